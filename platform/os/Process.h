@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Splits a command line the way the IDE's tools split theirs: blanks (space, tab) separate arguments
+// outside double quotes; double quotes group and are removed, also inside an argument (-U"a b" gives
+// -Ua b); backslashes are ordinary characters. An unclosed quote runs to the end of the line.
+std::vector<std::string> SplitCommandLine(const std::string& CommandLine);
+
+// Value in double quotes, ready to be put into a command line. No such line can carry a double quote
+// inside a value, so a value holding one raises ECommandLineError naming the value.
+std::string QuoteArgument(const std::string& Value);
+
+// A child process started from a command line, never through a shell, with its standard output and
+// standard error on one pipe (mixed in the order written) and its standard input on another.
+//
+// Program lookup: a first argument with a delimiter ('/' or '\') is a path under the file layer's
+// rules (Files.h); when it ends in ".exe" (any case) and is not found, the same path without the
+// extension is tried. A bare name is looked up in PATH. Every other argument reaches the program
+// unchanged, as data.
+//
+// The output pipe ends when every holder of its write end has closed it: the child and any process
+// it started that inherited it. Only the child receives the pipe ends; this process keeps none of
+// the child's ends open.
+class TProcess {
+public:
+    TProcess() = default;
+    TProcess(const TProcess&) = delete;
+    TProcess& operator=(const TProcess&) = delete;
+    // Closes this side's pipe ends and collects the child's status if it has ended; a running child
+    // is neither waited for nor stopped.
+    ~TProcess();
+
+    // Starts CommandLine in WorkingFolder (the current folder when empty). Returns false when the
+    // program could not be started (not found, not executable, folder missing, empty line);
+    // ErrorText() then says why, and Read() reports the end of the output at once.
+    bool Start(const std::string& CommandLine, const std::string& WorkingFolder);
+
+    // Reads up to Size bytes of the child's output, blocking until some arrive or the pipe ends.
+    // Returns the number of bytes read; 0 when the pipe has ended; -1 on a read error, with the
+    // system's code in LastError(). Interrupted reads are retried.
+    std::ptrdiff_t Read(void* Buffer, std::size_t Size);
+
+    // Writes to the child's standard input; false on failure (LastError() tells why).
+    bool WriteInput(const void* Data, std::size_t Size);
+    // Closes the child's standard input, so that a child reading it sees its end.
+    void CloseInput();
+
+    // Waits for the child to end and returns its exit status (128 + signal number when a signal
+    // ended it); -1 when no child was started.
+    int Wait();
+
+    bool Started() const { return FPid > 0; }
+    pid_t ProcessId() const { return FPid; }
+    // The program path that was started, after lookup.
+    const std::string& ProgramPath() const { return FProgramPath; }
+    const std::string& ErrorText() const { return FErrorText; }
+    int LastError() const { return FLastError; }
+
+private:
+    void CloseAll();
+
+    pid_t FPid = -1;
+    int FOutputRead = -1;
+    int FInputWrite = -1;
+    int FExitStatus = -1;
+    bool FReaped = false;
+    int FLastError = 0;
+    std::string FProgramPath;
+    std::string FErrorText;
+};
