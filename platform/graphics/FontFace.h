@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/graphics/Font.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One rasterised glyph: 8-bit coverage rows, placed relative to the pen position on the baseline.
+struct TGlyph {
+    int Left = 0; // columns from the pen position to the first coverage column
+    int Top = 0;  // rows from the baseline up to the first coverage row
+    int Width = 0;
+    int Rows = 0;
+    int Advance = 0; // whole pixels the pen moves after this glyph
+    std::vector<std::uint8_t> Coverage;
+};
+
+// A face at one pixel size and style, with its glyph cache. Faces are shared by every TFont with the same
+// name, height and style and live until the program ends.
+class TFontFace {
+public:
+    ~TFontFace();
+    TFontFace(const TFontFace&) = delete;
+    TFontFace& operator=(const TFontFace&) = delete;
+
+    // The face for a font description; found through fontconfig once per distinct description.
+    static TFontFace& Find(const std::string& name, int height, TFontStyles style);
+
+    // Family actually used, after aliases and fallback ("Liberation Sans" for "Segoe UI").
+    const std::string& FamilyName() const { return FFamily; }
+    const std::string& FileName() const { return FFile; }
+    int PixelSize() const { return FPixelSize; }
+    int Ascent() const { return FAscent; }
+    int Descent() const { return FDescent; }
+    // Ascent + descent: the line height that TextHeight reports.
+    int Height() const { return FAscent + FDescent; }
+    int InternalLeading() const { return Height() - FPixelSize; }
+    int ExternalLeading() const { return FExternalLeading; }
+    int AverageCharWidth() const { return FAverageCharWidth; }
+    int UnderlinePosition() const { return FUnderlinePosition; } // rows below the baseline
+    int UnderlineThickness() const { return FUnderlineThickness; }
+    int StrikeOutPosition() const { return FStrikeOutPosition; } // rows above the baseline
+
+    const TGlyph& Glyph(char32_t codepoint);
+    // Advance width of UTF-8 text in pixels (no kerning, as the classic text calls).
+    int TextWidth(std::string_view utf8);
+
+private:
+    struct TImpl;
+    explicit TFontFace(std::unique_ptr<TImpl> impl);
+
+    std::unique_ptr<TImpl> FImpl;
+    std::string FFamily;
+    std::string FFile;
+    int FPixelSize = 0;
+    int FAscent = 0;
+    int FDescent = 0;
+    int FExternalLeading = 0;
+    int FAverageCharWidth = 0;
+    int FUnderlinePosition = 1;
+    int FUnderlineThickness = 1;
+    int FStrikeOutPosition = 0;
+    std::vector<const TGlyph*> FLatin; // quick path for code points below 256
+};
+
+// Decodes one code point from UTF-8 at pos and advances pos; a malformed sequence gives U+FFFD and skips
+// one byte.
+char32_t NextCodepoint(std::string_view text, std::size_t& pos);
