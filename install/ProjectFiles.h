@@ -1,0 +1,43 @@
+#pragma once
+
+#include "install/PackageNames.h"
+
+#include <string>
+#include <vector>
+
+class TDelphiCompiler;
+
+// The project files written beside each package source before it is built: the option file ".dof"
+// (Delphi 6 and 7), the project file ".bdsproj" (later IDEs), the compiler configuration ".cfg" and the
+// version script ".RC". The Build functions return the exact lines of a file; the Write functions build
+// them for one package and save them in the package folder, each line ended by CR LF, replacing any
+// file of the same name. A file that cannot be written raises the file
+// layer's error.
+
+// True for the IDEs that read ".dof" option files (codes 60 and 70); the others read ".bdsproj".
+bool UsesDofFiles(int Version);
+
+std::vector<std::string> BuildDofLines(int Version);
+// BplOutputDir keeps its trailing backslash here; the switch lines drop it.
+std::vector<std::string> BuildCfgLines(int Version, const std::string& ExeDir,
+                                       const std::string& BplOutputDir);
+// Values go in as they are, without XML escaping: the IDE reads the file that way.
+std::vector<std::string> BuildBdsprojLines(const std::string& BaseName, const std::string& Guid,
+                                           const std::string& Description);
+// Year is the end of the copyright span that starts in 2009.
+std::vector<std::string> BuildRcLines(const std::string& BaseName, const std::string& Description, int Year);
+
+// The full path of a generated file: package folder + base name + Extension (".cfg", ".RC", ...).
+std::string ProjectFilePath(const std::string& ExeDir, int Version, const std::string& Package,
+                            TPackageKind Kind, const std::string& Extension);
+
+void WriteDofFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
+                  TPackageKind Kind);
+void WriteCfgFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
+                  TPackageKind Kind);
+// Each call puts a new GUID into the file.
+void WriteBdsprojFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
+                      TPackageKind Kind);
+// The copyright span ends in the current year of the local date.
+void WriteRcFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
+                 TPackageKind Kind);

@@ -1,0 +1,130 @@
+#include "compile/ProcessRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records what the runner shows and how often it lets messages through.
+struct TRunRecorder {
+    std::vector<std::string> Messages;
+    int Pumps = 0;
+
+    std::string Run(const std::string& CommandLine, const std::string& Folder = "") {
+        return RunCaptured(
+            CommandLine, Folder, [this] { ++Pumps; },
+            [this](const std::string& Text) { Messages.push_back(Text); });
+    }
+};
+
+std::string Quoted(const std::string& Path) {
+    return "\"" + Path + "\"";
+}
+
+TEST(RunCaptured, KeepsStandardOutputAndErrorInTheOrderWritten) {
+    TRunRecorder Recorder;
+    const std::string Output = Recorder.Run(Quoted(ORVL_TEST_WRITER));
+    EXPECT_EQ(Output, "out 1\r\nerr 1\r\nout 2\r\nerr 2\r\nout 3\r\nerr 3\r\n"
+                      "out 4\r\nerr 4\r\nout 5\r\nerr 5\r\nout 6\r\nerr 6\r\n");
+    EXPECT_TRUE(Recorder.Messages.empty());
+    // One pump before the loop and one after every read: the output needs at least 84 / 16 reads.
+    EXPECT_GE(Recorder.Pumps, 1 + 6);
+}
+
+TEST(RunCaptured, SplitsTheCommandLineAsTheIdeToolsDo) {
+    TRunRecorder Recorder;
+    const std::string Output =
+        Recorder.Run(Quoted(ORVL_TEST_WRITER) + " -U\"C:\\My Libs;D:\\x\" plain  last");
+    EXPECT_NE(Output.find("arg <-UC:\\My Libs;D:\\x>\r\narg <plain>\r\narg <last>\r\n"), std::string::npos)
+        << Output;
+}
+
+TEST(RunCaptured, ReadsUntilAGrandchildHoldingThePipeHasEnded) {
+    TRunRecorder Recorder;
+    const std::string Output = Recorder.Run(Quoted(ORVL_TEST_GRANDCHILD));
+    EXPECT_EQ(Output, "child done\r\ngrandchild done\r\n");
+    EXPECT_TRUE(Recorder.Messages.empty());
+}
+
+TEST(RunCaptured, GivesAToolThatReadsItsInputTheEndOfIt) {
+    const std::string Folder = std::filesystem::temp_directory_path().string();
+    TRunRecorder Recorder;
+    const std::string Output = Recorder.Run(Quoted(ORVL_TEST_READER), Folder);
+    EXPECT_EQ(Output, "input ended after 0 bytes in " + std::filesystem::canonical(Folder).string() + "\r\n");
+}
+
+TEST(RunCaptured, MissingProgramShowsOneMessageAndGivesNothing) {
+    TRunRecorder Recorder;
+    const std::string Output = Recorder.Run("\"/nonexistent/orvl/DCC32.EXE\" -U\"x\" OrvCoreD11R.dpk");
+    EXPECT_EQ(Output, "");
+    ASSERT_EQ(Recorder.Messages.size(), 1u);
+    EXPECT_EQ(Recorder.Messages[0], "Fatal error: I could not execute the compiler !");
+}
+
+TEST(RunCaptured, DropsTheRestOfAChunkAfterAZeroByte) {
+    TRunRecorder Recorder;
+    // "abcd\0efghijklmno" is the first chunk; "PQRSTUVWXYZ012345" arrives whole.
+    EXPECT_EQ(Recorder.Run(Quoted(ORVL_TEST_WRITER) + " --zero"), "abcdPQRSTUVWXYZ012345");
+}
+
+TEST(RunCaptured, JoinsLongOutputWithoutAddingAnything) {
+    TRunRecorder Recorder;
+    const std::string Output = Recorder.Run(Quoted(ORVL_TEST_WRITER) + " --bytes 100000");
+    ASSERT_EQ(Output.size(), 100000u);
+    for (size_t I = 0; I < Output.size(); I += 4096)
+        ASSERT_EQ(Output.compare(I, 26, "abcdefghijklmnopqrstuvwxyz"), 0) << "at " << I;
+    EXPECT_GE(Recorder.Pumps, int(100000 / RunReadChunkSize));
+}
+
+// A source whose reads fail a given number of times in a row, between two pieces of text.
+struct TFailingSource {
+    int FailuresLeft;
+    std::vector<std::string> Pieces{"before ", "after"};
+    size_t Next = 0;
+    bool Failed = false;
+
+    std::ptrdiff_t Read(void* Buffer, std::size_t Size) {
+        if (Next == 1 && !Failed) {
+            if (FailuresLeft-- > 0)
+                return -1;
+            Failed = true;
+        }
+        if (Next >= Pieces.size())
+            return 0;
+        const std::string& Piece = Pieces[Next++];
+        const size_t Count = std::min(Size, Piece.size());
+        std::memcpy(Buffer, Piece.data(), Count);
+        return std::ptrdiff_t(Count);
+    }
+};
+
+TEST(ReadCapturedOutput, GoesOnAfterAPassingReadErrorAndStopsOnARepeatingOne) {
+    struct TCase {
+        int Failures;
+        const char* Output;
+        size_t Messages;
+    };
+    const TCase Cases[] = {
+        {0, "before after", 0},
+        {1, "before after", 1},
+        {MaxRepeatedReadErrors - 1, "before after", size_t(MaxRepeatedReadErrors - 1)},
+        // The error that keeps coming back ends the loop instead of showing its message forever.
+        {1000, "before ", size_t(MaxRepeatedReadErrors)},
+    };
+    for (const TCase& Case : Cases) {
+        TFailingSource Source{Case.Failures};
+        std::vector<std::string> Messages;
+        const std::string Output = ReadCapturedOutput(
+            Source, [] {}, [&](const std::string& Text) { Messages.push_back(Text); });
+        EXPECT_EQ(Output, Case.Output) << Case.Failures << " failures";
+        ASSERT_EQ(Messages.size(), Case.Messages) << Case.Failures << " failures";
+        for (const std::string& Text : Messages)
+            EXPECT_EQ(Text, "Pipe read error, could not execute file !");
+    }
+}
+
+} // namespace
