@@ -1,0 +1,299 @@
+#include "ide/DelphiCompilersUtils.h"
+#include "ide/RegistryUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Quotes a string for a .reg file: backslashes and double quotes are escaped.
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+const char* const D2007 = "SOFTWARE\\Borland\\BDS\\5.0";
+const char* const D2006 = "SOFTWARE\\Borland\\BDS\\4.0";
+const char* const D2005 = "SOFTWARE\\Borland\\BDS\\3.0";
+const char* const D7 = "SOFTWARE\\Borland\\Delphi\\7.0";
+const char* const D6 = "SOFTWARE\\Borland\\Delphi\\6.0";
+
+// A registry file and a home folder of its own for every test, so that the documents folder in
+// which detection looks for the projects folder is under the test's control.
+class DetectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvl-ide-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        FRoot = pattern;
+        fs::create_directories(FRoot / "home");
+        fs::create_directories(FRoot / "config");
+        for (const char* name : {"ORVL_REGISTRY", "HOME", "XDG_CONFIG_HOME"}) {
+            const char* old = std::getenv(name);
+            FSaved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        }
+        setenv("ORVL_REGISTRY", (FRoot / "HKCU.reg").c_str(), 1);
+        setenv("HOME", (FRoot / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (FRoot / "config").c_str(), 1);
+    }
+
+    void TearDown() override {
+        for (const auto& [name, value] : FSaved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        std::error_code ignored;
+        fs::remove_all(FRoot, ignored);
+    }
+
+    // Appends one key with its value lines, as the registry editor exports it.
+    void Key(const std::string& path, const std::vector<std::string>& values = {},
+             const std::string& root = "HKEY_CURRENT_USER") {
+        FText += "\n[" + root + "\\" + path + "]\n";
+        for (const std::string& v : values)
+            FText += v + "\n";
+    }
+    static std::string Str(const std::string& name, const std::string& value) {
+        return Quoted(name) + "=" + Quoted(value);
+    }
+    void WriteRegistry() {
+        std::ofstream out(FRoot / "HKCU.reg", std::ios::binary);
+        out << "Windows Registry Editor Version 5.00\n" << FText;
+    }
+    std::string Documents() const { return (FRoot / "home" / "Documents").string(); }
+    void MakeDocumentsFolder(const std::string& name) {
+        fs::create_directories(fs::path(Documents()) / name);
+    }
+
+    fs::path FRoot;
+    std::string FText;
+    std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
+};
+
+TEST_F(DetectionTest, FindsAllFiveIdesNewestFirst) {
+    Key(D6, {Str("RootDir", "C:\\D6")});
+    Key(D7, {Str("RootDir", "C:\\D7")});
+    Key(D2005, {Str("RootDir", "C:\\BDS3")});
+    Key(std::string(D2005) + "\\Globals", {Str("DefaultProjectsDirectory", "P:\\Projects3")});
+    Key(D2006, {Str("RootDir", "C:\\BDS4")});
+    Key(std::string(D2006) + "\\Globals", {Str("DefaultProjectsDirectory", "P:\\Projects4")});
+    Key(D2007, {Str("RootDir", "C:\\BDS5")});
+    Key(std::string(D2007) + "\\Globals", {Str("DefaultProjectsDirectory", "P:\\Projects5")});
+    WriteRegistry();
+
+    struct Expected {
+        const char* name;
+        int version;
+        const char* rootDir;
+        const char* key;
+        const char* bpl;
+    };
+    const std::vector<Expected> expected = {
+        {"Delphi 2007", 110, "C:\\BDS5", D2007, "P:\\Projects5\\Bpl\\"},
+        {"Delphi 2006", 100, "C:\\BDS4", D2006, "P:\\Projects4\\Bpl\\"},
+        {"Delphi 2005", 90, "C:\\BDS3", D2005, "P:\\Projects3\\Bpl\\"},
+        {"Delphi 7", 70, "C:\\D7", D7, "C:\\D7\\Projects\\Bpl\\"},
+        {"Delphi 6", 60, "C:\\D6", D6, "C:\\D6\\Projects\\Bpl\\"},
+    };
+
+    TDelphiCompilers compilers;
+    ASSERT_EQ(compilers.Count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const Expected& e = expected[static_cast<size_t>(i)];
+        const TDelphiCompiler& c = *compilers.Items(i);
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(c.Name, e.name);
+        EXPECT_EQ(c.Version, e.version);
+        EXPECT_EQ(c.RootDir, e.rootDir);
+        EXPECT_EQ(c.CompilerPath, std::string(e.rootDir) + "\\Bin\\DCC32.EXE");
+        EXPECT_EQ(c.LibraryKey, std::string(e.key) + "\\Library");
+        EXPECT_EQ(c.SearchPathName, "Search Path");
+        EXPECT_EQ(c.BrowsingPathName, "Browsing Path");
+        EXPECT_EQ(c.BplOutputDir, e.bpl);
+        EXPECT_EQ(c.DcpOutputDir, e.bpl);
+        EXPECT_EQ(c.SearchPath, "");
+        EXPECT_EQ(c.BrowsingPath, "");
+    }
+    EXPECT_THROW(compilers.Items(5), std::out_of_range);
+}
+
+TEST_F(DetectionTest, NoRegistryFileMeansNoIde) {
+    TDelphiCompilers compilers;
+    EXPECT_EQ(compilers.Count(), 0);
+}
+
+// Which product keys count as an installed IDE. Delphi 7 is always there, so that a file the
+// registry rejects as a whole cannot pass for a correctly skipped IDE.
+TEST_F(DetectionTest, OnlyAReadableStringRootDirUnderTheCurrentUserMeansInstalled) {
+    Key(D7, {Str("RootDir", "C:\\D7")});
+    Key(D2007, {Str("Version", "11")});                             // key without RootDir
+    Key(D2006, {Quoted("RootDir") + "=dword:00000001"});            // a value of another type
+    Key(D2005, {Str("RootDir", "C:\\BDS3")}, "HKEY_LOCAL_MACHINE"); // the machine's keys are not read
+    Key(D6, {Str("rootdir", "C:\\D6")});                            // names compare without case
+    WriteRegistry();
+
+    TDelphiCompilers compilers;
+    ASSERT_EQ(compilers.Count(), 2);
+    EXPECT_EQ(compilers.Items(0)->Name, "Delphi 7");
+    EXPECT_EQ(compilers.Items(1)->Name, "Delphi 6");
+}
+
+TEST_F(DetectionTest, TrailingDelimiterOfRootDirIsDropped) {
+    Key(D7, {Str("RootDir", "C:\\Program Files\\Borland\\Delphi7\\")});
+    Key(D6, {Str("RootDir", "/opt/delphi6/")});
+    WriteRegistry();
+
+    TDelphiCompilers compilers;
+    ASSERT_EQ(compilers.Count(), 2);
+    EXPECT_EQ(compilers.Items(0)->RootDir, "C:\\Program Files\\Borland\\Delphi7");
+    EXPECT_EQ(compilers.Items(0)->CompilerPath, "C:\\Program Files\\Borland\\Delphi7\\Bin\\DCC32.EXE");
+    EXPECT_EQ(compilers.Items(0)->BplOutputDir, "C:\\Program Files\\Borland\\Delphi7\\Projects\\Bpl\\");
+    EXPECT_EQ(compilers.Items(1)->RootDir, "/opt/delphi6");
+}
+
+TEST_F(DetectionTest, ProjectsFolderOfTheStudioIdes) {
+    struct Case {
+        const char* why;
+        std::optional<std::string> defaultDirectoryLine; // the Globals value line, if any
+        std::vector<std::string> documentsFolders;       // folders made in the documents folder
+        std::string expectedProjects;                    // "<docs>" stands for the documents folder
+    };
+    const std::vector<Case> cases = {
+        {"a value is used unchanged, existing or not",
+         Str("DefaultProjectsDirectory", "Q:\\Nowhere"),
+         {"Borland Studio Projects"},
+         "Q:\\Nowhere"},
+        {"a value ending in a backslash doubles it",
+         Str("DefaultProjectsDirectory", "Q:\\Mine\\"),
+         {},
+         "Q:\\Mine\\"},
+        {"the English folder", std::nullopt, {"Borland Studio Projects"}, "<docs>\\Borland Studio Projects"},
+        {"the German folder", std::nullopt, {"Borland Studio-Projekte"}, "<docs>\\Borland Studio-Projekte"},
+        {"the French folder", std::nullopt, {"Projets Borland Studio"}, "<docs>\\Projets Borland Studio"},
+        {"the first of the three in order wins",
+         std::nullopt,
+         {"Projets Borland Studio", "Borland Studio-Projekte"},
+         "<docs>\\Borland Studio-Projekte"},
+        {"none of the three", std::nullopt, {"Other Projects"}, ""},
+        {"a value of another type counts as absent",
+         Quoted("DefaultProjectsDirectory") + "=dword:00000000",
+         {"Borland Studio Projects"},
+         "<docs>\\Borland Studio Projects"},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        FText.clear();
+        std::error_code ignored;
+        fs::remove_all(FRoot / "home", ignored);
+        fs::create_directories(FRoot / "home");
+        Key(D2006, {Str("RootDir", "C:\\BDS4")});
+        if (c.defaultDirectoryLine)
+            Key(std::string(D2006) + "\\Globals", {*c.defaultDirectoryLine});
+        WriteRegistry();
+        for (const std::string& folder : c.documentsFolders)
+            MakeDocumentsFolder(folder);
+
+        std::string projects = c.expectedProjects;
+        if (projects.rfind("<docs>", 0) == 0)
+            projects = Documents() + projects.substr(6);
+
+        TDelphiCompilers compilers;
+        ASSERT_EQ(compilers.Count(), 1);
+        EXPECT_EQ(compilers.Items(0)->BplOutputDir, projects + "\\Bpl\\");
+        EXPECT_EQ(compilers.Items(0)->DcpOutputDir, projects + "\\Bpl\\");
+    }
+}
+
+TEST_F(DetectionTest, LibraryPathsExpandOnlyTheIdesOwnMacro) {
+    Key(D2007, {Str("RootDir", "C:\\BDS5")});
+    Key(std::string(D2007) + "\\Globals", {Str("DefaultProjectsDirectory", "P:")});
+    Key(std::string(D2007) + "\\Library",
+        {Str("Search Path", "$(BDS)\\Lib;$(bds)\\Imports;$(Bds)x;$(DELPHI)\\Lib;$(BDSCOMMONDIR)"),
+         Str("Browsing Path", "$(BDS)\\Source\\Vcl")});
+    Key(D7, {Str("RootDir", "C:\\D7\\")});
+    Key(std::string(D7) + "\\Library", {Str("Search Path", "$(delphi)\\Lib;$(BDS)\\Lib;$(DELPHI)$(DELPHI)")});
+    Key(D6, {Str("RootDir", "C:\\D6")});
+    Key(std::string(D6) + "\\Library",
+        {Quoted("Search Path") + "=hex(2):24,00,00,00", Str("Browsing Path", "")});
+    WriteRegistry();
+
+    TDelphiCompilers compilers;
+    ASSERT_EQ(compilers.Count(), 3);
+    const TDelphiCompiler& bds = *compilers.Items(0);
+    EXPECT_EQ(bds.SearchPath, "C:\\BDS5\\Lib;C:\\BDS5\\Imports;C:\\BDS5x;$(DELPHI)\\Lib;$(BDSCOMMONDIR)");
+    EXPECT_EQ(bds.BrowsingPath, "C:\\BDS5\\Source\\Vcl");
+
+    const TDelphiCompiler& d7 = *compilers.Items(1);
+    EXPECT_EQ(d7.SearchPath, "C:\\D7\\Lib;$(BDS)\\Lib;C:\\D7C:\\D7");
+    EXPECT_EQ(d7.BrowsingPath, "") << "a missing value leaves the path empty";
+
+    const TDelphiCompiler& d6 = *compilers.Items(2);
+    EXPECT_EQ(d6.SearchPath, "$") << "an expandable string is a string";
+    EXPECT_EQ(d6.BrowsingPath, "");
+}
+
+TEST_F(DetectionTest, ReadLibraryPathsRereadsAndKeepsAPathThatIsGone) {
+    Key(D7, {Str("RootDir", "C:\\D7")});
+    Key(std::string(D7) + "\\Library", {Str("Search Path", "$(DELPHI)\\Lib"), Str("Browsing Path", "old")});
+    WriteRegistry();
+    TDelphiCompilers compilers;
+    TDelphiCompiler& d7 = *compilers.Items(0);
+
+    FText.clear();
+    Key(D7, {Str("RootDir", "C:\\D7")});
+    Key(std::string(D7) + "\\Library", {Str("Search Path", "$(DELPHI)\\Lib;$(DELPHI)\\New")});
+    WriteRegistry();
+    d7.ReadLibraryPaths();
+    EXPECT_EQ(d7.SearchPath, "C:\\D7\\Lib;C:\\D7\\New");
+    EXPECT_EQ(d7.BrowsingPath, "old") << "a value that is gone keeps what was read before";
+}
+
+TEST_F(DetectionTest, RegReadStringLeavesValueAloneWhenNothingIsRead) {
+    Key("Software\\Test", {Str("Text", "hello"), Quoted("Number") + "=dword:0000002a"});
+    WriteRegistry();
+
+    std::string value = "untouched";
+    EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, "software\\TEST", "text", value));
+    EXPECT_EQ(value, "hello");
+
+    for (const auto& [key, name] : std::vector<std::pair<std::string, std::string>>{
+             {"Software\\Test", "Number"}, {"Software\\Test", "Missing"}, {"Software\\Absent", "Text"}}) {
+        value = "untouched";
+        EXPECT_FALSE(RegReadString(HKEY_CURRENT_USER, key, name, value)) << key << " / " << name;
+        EXPECT_EQ(value, "untouched");
+    }
+    value = "untouched";
+    EXPECT_FALSE(RegReadString(HKEY_LOCAL_MACHINE, "Software\\Test", "Text", value));
+    EXPECT_EQ(value, "untouched");
+}
+
+TEST_F(DetectionTest, DamagedRegistryFileMeansNoIdeAndIsNotWrittenOver) {
+    const std::string damaged =
+        "this is not a registry file\n[HKEY_CURRENT_USER\\SOFTWARE\\Borland\\Delphi\\7.0]\n";
+    {
+        std::ofstream out(FRoot / "HKCU.reg", std::ios::binary);
+        out << damaged;
+    }
+    TDelphiCompilers compilers;
+    EXPECT_EQ(compilers.Count(), 0);
+    std::ifstream in(FRoot / "HKCU.reg", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+}
+
+} // namespace
