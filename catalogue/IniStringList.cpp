@@ -1,7 +1,6 @@
 #include "catalogue/IniStringList.h"
 
-#include <fstream>
-#include <stdexcept>
+#include "platform/os/Files.h"
 
 TIniStringList::TIniStringList(const std::string& fileName) {
     if (!fileName.empty())
@@ -25,10 +24,8 @@ void TIniStringList::LoadFromStream(std::istream& stream) {
 
 void TIniStringList::LoadFromFile(const std::string& fileName) {
     Clear();
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file)
-        throw std::runtime_error("Cannot open file \"" + fileName + "\"");
-    FRawLines.LoadFromStream(file);
+    for (const std::string& line : ReadTextLines(fileName))
+        FRawLines.Add(line);
     Parse();
 }
 

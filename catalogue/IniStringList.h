@@ -27,8 +27,8 @@ public:
 
     // Replace everything with the lines read from the stream's current position to its end.
     void LoadFromStream(std::istream& stream);
-    // Replace everything with the file's lines. A file that cannot be opened throws
-    // std::runtime_error naming it; the reader is left empty.
+    // Replace everything with the file's lines (read by the platform's text-file rules). A file that
+    // cannot be opened raises EFOpenError naming it; the reader is left empty.
     void LoadFromFile(const std::string& fileName);
     void Clear();
 

@@ -1,4 +1,5 @@
 #include "catalogue/IniStringList.h"
+#include "platform/os/OsError.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,7 @@ TEST(IniStringListTest, LoadsFromFileAndReportsAFileThatCannotBeOpened) {
     try {
         ini.LoadFromFile(path);
         FAIL() << "a missing file must raise an error";
-    } catch (const std::exception& e) {
+    } catch (const EFOpenError& e) {
         EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
     }
     EXPECT_EQ(ini.Entries().Count(), 0) << "the reader is cleared before the read";
