@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+// Flags and answers of MessageBox, with the classic values.
+constexpr unsigned MB_OK = 0x0;
+constexpr unsigned MB_ICONERROR = 0x10;
+constexpr unsigned MB_ICONWARNING = 0x30;
+constexpr unsigned MB_ICONINFORMATION = 0x40;
+constexpr int IDOK = 1;
+
+// A modal message box with one OK button; returns IDOK. The caption defaults to the application's title.
+// In headless runs nothing is shown: "message box: TEXT" is written to standard output and the box is
+// answered with OK at once. In windowed runs the box is a modal form named "MessageBox" whose button is
+// named "OKButton", so a script can press it.
+int MessageBox(const std::string& text, const std::string& caption = std::string(), unsigned flags = MB_OK);
+void ShowMessage(const std::string& text);

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "platform/graphics/Font.h"
+#include "platform/ui/CustomControl.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class TRichEdit;
+
+// The platform's out-of-resources error; a rich-text box raises it with "RichEdit line insertion error"
+// when a line does not fit (MaxLength).
+class EOutOfResources : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Format of the selection (or, with an empty selection, of the text inserted next).
+class TTextAttributes {
+public:
+    TColor Color() const;
+    void SetColor(TColor value);
+    TFontStyles Style() const;
+    void SetStyle(TFontStyles value);
+
+private:
+    friend class TRichEdit;
+    explicit TTextAttributes(TRichEdit* owner) : FOwner(owner) {}
+    TRichEdit* FOwner;
+};
+
+// The lines of a rich-text box.
+class TRichEditLines {
+public:
+    int Count() const;
+    const std::string& Strings(int index) const;
+    const std::string& operator[](int index) const { return Strings(index); }
+    // Appends a line in the current insertion format; returns its index.
+    int Add(const std::string& text);
+    void Clear();
+    // The lines, each followed by CR LF.
+    std::string Text() const;
+
+private:
+    friend class TRichEdit;
+    explicit TRichEditLines(TRichEdit* owner) : FOwner(owner) {}
+    TRichEdit* FOwner;
+};
+
+enum class TRichEditBorderStyle : std::uint8_t { bsNone, bsSingle };
+
+// A read-only rich-text log. Text is held as lines; each character carries a colour and a font style.
+// Positions (SelStart, SelLength) count the bytes of the UTF-8 text and every line break as one. The box
+// shows as many whole lines as fit and scrolls by lines (EM_LINESCROLL, ScrollLines, the wheel, the scroll
+// bar).
+class TRichEdit : public TCustomControl {
+public:
+    explicit TRichEdit(TComponent* AOwner);
+    ~TRichEdit() override;
+
+    TRichEditLines& Lines() { return FLinesAccess; }
+    const TRichEditLines& Lines() const { return FLinesAccess; }
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value) { FReadOnly = value; }
+    // Most characters the box holds; 0: no limit.
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int value) { FMaxLength = value; }
+    TRichEditBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TRichEditBorderStyle value);
+
+    int SelStart() const { return FSelStart; }
+    void SetSelStart(int value);
+    int SelLength() const { return FSelLength; }
+    void SetSelLength(int value);
+    // Length of the whole text in character positions.
+    int TextLength() const;
+    TTextAttributes& SelAttributes() { return FSelAttributes; }
+
+    // The first line shown, and scrolling by lines (clamped so the last line stays at the bottom at most).
+    int TopLine() const { return FTopLine; }
+    void ScrollLines(int count);
+    int VisibleLineCount();
+    int LineHeight();
+
+    // Colour and style of a line's first character (the line's format when it has no characters).
+    TColor LineColor(int index) const;
+    TFontStyles LineStyle(int index) const;
+
+    void DumpLines(TDumpLines& lines) const override;
+    void WndProc(TMessage& Message) override;
+    bool WantsKey(std::uint16_t Key) const override;
+
+    TNotifyEvent OnChange;
+
+protected:
+    void Paint() override;
+    void Change();
+    void FontChanged() override;
+    bool HasCaption() const override { return false; }
+    int EdgeWidth() const override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
+
+private:
+    friend class TTextAttributes;
+    friend class TRichEditLines;
+    struct TRun {
+        std::size_t Length;
+        TColor Color;
+        TFontStyles Style;
+    };
+    struct TLine {
+        std::string Text;
+        std::vector<TRun> Runs; // cover the text; empty for an empty line
+        TColor BreakColor;      // format of the line break (the line's format when empty)
+        TFontStyles BreakStyle;
+    };
+    void ApplyToSelection(const TColor* color, const TFontStyles* style);
+    void LocatePosition(int position, int& line, int& column) const;
+    int MaxTopLine();
+    int ScrollBarWidth();
+
+    TRichEditLines FLinesAccess{this};
+    TTextAttributes FSelAttributes{this};
+    std::vector<TLine> FLines;
+    bool FReadOnly = false;
+    int FMaxLength = 0;
+    TRichEditBorderStyle FBorderStyle = TRichEditBorderStyle::bsSingle;
+    int FSelStart = 0;
+    int FSelLength = 0;
+    TColor FInsertColor = clWindowText;
+    TFontStyles FInsertStyle;
+    int FTopLine = 0;
+};
