@@ -1,0 +1,450 @@
+#include "controls/gradient/OrvRBDrawCore.h"
+#include "controls/gradient/OrvRBPixelMath.h"
+
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Region.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+constexpr TColor Marker = 0x123456;
+
+TBitmap Filled(int w, int h, TColor color) {
+    TBitmap bitmap(w, h);
+    bitmap.Fill(color);
+    return bitmap;
+}
+
+TColor Grey(int level) {
+    return RGB(std::uint8_t(level), std::uint8_t(level), std::uint8_t(level));
+}
+
+// The plain formula a gradient pixel follows, for checking whole rows.
+int Expected(double step, double t, int from) {
+    return int(std::nearbyint(step * t + from));
+}
+
+TEST(PaintGradientTest, VerticalWhiteToButtonGreyOver33Rows) {
+    TBitmap bitmap = Filled(4, 33, Marker);
+    PaintGradient(bitmap, Rect(0, 0, 4, 33), clWhite, 0xA4A4A4, gtVertical);
+    EXPECT_EQ(bitmap.Pixel(0, 0), clWhite);
+    EXPECT_EQ(bitmap.Pixel(3, 32), Grey(167));
+    for (int y = 0; y < 33; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(bitmap.Pixel(x, y), Grey(Expected(-91.0 / 33, y, 255))) << "pixel " << x << ", " << y;
+}
+
+TEST(PaintGradientTest, HorizontalRunsLeftToRightPerChannel) {
+    TBitmap bitmap = Filled(10, 2, Marker);
+    // Red rises, green falls, blue stays: each channel keeps its own step.
+    PaintGradient(bitmap, Rect(0, 0, 10, 2), RGB(0, 200, 50), RGB(100, 0, 50), gtHorizontal);
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(bitmap.Pixel(x, 1), RGB(std::uint8_t(10 * x), std::uint8_t(200 - 20 * x), 50))
+            << "column " << x;
+}
+
+TEST(PaintGradientTest, DoubleHorzHasFromOnTheCentreLine) {
+    TBitmap bitmap = Filled(10, 3, Marker);
+    PaintGradient(bitmap, Rect(0, 0, 10, 3), clBlack, Grey(200), gtDoubleHorz);
+    // D = 5; the step is 40 a pixel away from column 5.
+    const int expected[10] = {200, 160, 120, 80, 40, 0, 40, 80, 120, 160};
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(bitmap.Pixel(x, 2), Grey(expected[x])) << "column " << x;
+}
+
+TEST(PaintGradientTest, DoubleVertHasFromOnTheCentreRow) {
+    TBitmap bitmap = Filled(2, 8, Marker);
+    PaintGradient(bitmap, Rect(0, 0, 2, 8), clBlack, Grey(200), gtDoubleVert);
+    const int expected[8] = {200, 150, 100, 50, 0, 50, 100, 150};
+    for (int y = 0; y < 8; ++y)
+        EXPECT_EQ(bitmap.Pixel(0, y), Grey(expected[y])) << "row " << y;
+}
+
+TEST(PaintGradientTest, FromTopLeftOver13By13) {
+    TBitmap bitmap = Filled(13, 13, Marker);
+    // D = round(sqrt(338)) = 18, so 180 steps by 10 a pixel of distance.
+    PaintGradient(bitmap, Rect(0, 0, 13, 13), clBlack, Grey(180), gtFromTopLeft);
+    EXPECT_EQ(bitmap.Pixel(0, 0), clBlack);
+    EXPECT_EQ(bitmap.Pixel(12, 0), Grey(120));
+    EXPECT_EQ(bitmap.Pixel(12, 12), Grey(170)); // t = 16.97
+    EXPECT_EQ(bitmap.Pixel(3, 4), Grey(50));
+}
+
+TEST(PaintGradientTest, FromTopRightMeasuresFromTheRightEdge) {
+    TBitmap bitmap = Filled(13, 13, Marker);
+    PaintGradient(bitmap, Rect(0, 0, 13, 13), clBlack, Grey(180), gtFromTopRight);
+    // The distance is taken from Rect.Right, one past the last column.
+    EXPECT_EQ(bitmap.Pixel(12, 0), Grey(10));
+    EXPECT_EQ(bitmap.Pixel(0, 0), Grey(130));
+    EXPECT_EQ(bitmap.Pixel(10, 4), Grey(50));
+}
+
+TEST(PaintGradientTest, RadialHasFromAtTheCentre) {
+    TBitmap bitmap = Filled(20, 10, Marker);
+    // Diagonal round(sqrt(500)) = 22, D = 11; centre (10, 5).
+    PaintGradient(bitmap, Rect(0, 0, 20, 10), clBlack, Grey(220), gtRadial);
+    EXPECT_EQ(bitmap.Pixel(10, 5), clBlack);
+    EXPECT_EQ(bitmap.Pixel(13, 9), Grey(100));
+    EXPECT_EQ(bitmap.Pixel(0, 0), Grey(Expected(20.0, std::sqrt(125.0), 0)));
+}
+
+TEST(PaintGradientTest, RegionLeavesOutsidePixelsUntouched) {
+    TBitmap bitmap = Filled(13, 13, Marker);
+    const TRegion region = CreateEllipticRgnIndirect(Rect(0, 0, 13, 13));
+    PaintGradient(bitmap, Rect(0, 0, 13, 13), clWhite, clBlack, gtFromTopLeft, &region);
+    EXPECT_EQ(bitmap.Pixel(0, 0), Marker);
+    EXPECT_EQ(bitmap.Pixel(12, 6), Marker); // the region is 12 pixels across
+    EXPECT_EQ(bitmap.Pixel(4, 0), Grey(Expected(-255.0 / 18, 4.0, 255)));
+    EXPECT_EQ(bitmap.Pixel(6, 6), Grey(Expected(-255.0 / 18, std::sqrt(72.0), 255)));
+}
+
+TEST(PaintGradientTest, EqualColoursFillInOneColour) {
+    for (TGradientType type : {gtVertical, gtRadial}) {
+        TBitmap bitmap = Filled(6, 6, Marker);
+        PaintGradient(bitmap, Rect(1, 1, 5, 5), clBtnFace, clBtnFace, type);
+        EXPECT_EQ(bitmap.Pixel(1, 1), Grey(240)) << int(type);
+        EXPECT_EQ(bitmap.Pixel(4, 4), Grey(240)) << int(type);
+        EXPECT_EQ(bitmap.Pixel(0, 0), Marker) << int(type);
+        EXPECT_EQ(bitmap.Pixel(5, 5), Marker) << int(type);
+    }
+    TBitmap bitmap = Filled(13, 13, Marker);
+    const TRegion region = CreateEllipticRgnIndirect(Rect(0, 0, 13, 13));
+    PaintGradient(bitmap, Rect(0, 0, 13, 13), clGreen, clGreen, gtFromTopLeft, &region);
+    EXPECT_EQ(bitmap.Pixel(6, 6), clGreen);
+    EXPECT_EQ(bitmap.Pixel(0, 0), Marker);
+}
+
+TEST(PaintGradientTest, ResolvesSystemColoursBeforeMixing) {
+    TBitmap bitmap = Filled(2, 2, Marker);
+    PaintGradient(bitmap, Rect(0, 0, 2, 2), clBtnFace, clBlack, gtVertical);
+    EXPECT_EQ(bitmap.Pixel(0, 0), Grey(240));
+    EXPECT_EQ(bitmap.Pixel(0, 1), Grey(120));
+}
+
+// Lengths of 0 or below and distances past the length: nothing wraps around.
+TEST(PaintGradientTest, DegenerateLengthsAndOvershootStayInByteRange) {
+    struct Case {
+        const char* why;
+        int bitmapWidth;
+        TRect rect;
+        TColor from, to;
+        TGradientType type;
+        TPoint pixel;
+        TColor expected;
+    };
+    const Case cases[] = {
+        {"D = 0: one column across",
+         1,
+         Rect(0, 0, 1, 4),
+         Grey(30),
+         Grey(200),
+         gtDoubleHorz,
+         {0, 2},
+         Grey(30)},
+        {"D = 0: one row high", 4, Rect(0, 0, 4, 1), Grey(30), Grey(200), gtDoubleVert, {3, 0}, Grey(30)},
+        {"D < 0: diagonal far right",
+         20,
+         Rect(10, 0, 14, 4),
+         Grey(30),
+         Grey(200),
+         gtFromTopLeft,
+         {13, 3},
+         Grey(30)},
+        {"D < 0: radial far right", 20, Rect(10, 0, 14, 4), Grey(30), Grey(200), gtRadial, {13, 3}, Grey(30)},
+        // D = round(sqrt(32)) - 3 = 3 while (6, 3) lies sqrt(18) away: 85 * 4.24 runs past 255.
+        {"t > D upwards saturates at 255",
+         8,
+         Rect(3, 0, 7, 4),
+         clBlack,
+         clWhite,
+         gtFromTopLeft,
+         {6, 3},
+         clWhite},
+        {"t > D downwards saturates at 0",
+         8,
+         Rect(3, 0, 7, 4),
+         clWhite,
+         clBlack,
+         gtFromTopLeft,
+         {6, 3},
+         clBlack},
+    };
+    for (const Case& c : cases) {
+        TBitmap bitmap = Filled(c.bitmapWidth, 4, Marker);
+        PaintGradient(bitmap, c.rect, c.from, c.to, c.type);
+        EXPECT_EQ(bitmap.Pixel(c.pixel.X, c.pixel.Y), c.expected) << c.why;
+    }
+}
+
+TEST(PaintGradientTest, EmptyTargetsPaintNothing) {
+    TBitmap empty;
+    PaintGradient(empty, Rect(0, 0, 5, 5), clWhite, clBlack, gtVertical);
+    EXPECT_TRUE(empty.Empty());
+
+    TBitmap bitmap = Filled(4, 4, Marker);
+    PaintGradient(bitmap, Rect(2, 2, 2, 4), clWhite, clBlack, gtHorizontal);
+    PaintGradient(bitmap, Rect(0, 3, 4, 2), clWhite, clBlack, gtVertical);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(bitmap.Pixel(x, y), Marker);
+    // Rectangles larger than the bitmap are clipped to it.
+    PaintGradient(bitmap, Rect(-3, -3, 10, 10), clWhite, clBlack, gtVertical);
+    EXPECT_EQ(bitmap.Pixel(0, 0), Grey(Expected(-255.0 / 13, 3, 255)));
+}
+
+// The integer shortcut must give what the double formula gives, ties included.
+TEST(PixelMathTest, BlendByteMatchesTheDoubleFormulaEverywhere) {
+    for (int percent = 0; percent <= 100; ++percent) {
+        const double keep = (100 - percent) / 100.0;
+        const double mix = 1.0 - keep;
+        for (unsigned t = 0; t < 256; ++t)
+            for (unsigned o = 0; o < 256; ++o) {
+                const int expected = int(std::nearbyint(t * keep + o * mix));
+                ASSERT_EQ(OrvRBPixelMath::BlendByte(t, o, percent), expected)
+                    << "target " << t << ", overlay " << o << ", percent " << percent;
+            }
+    }
+}
+
+TEST(PixelMathTest, RoundingIsHalfToEvenAndClamped) {
+    const struct {
+        double value;
+        int expected;
+    } cases[] = {{0.5, 0},     {1.5, 2},   {2.5, 2}, {166.5, 166}, {-0.5, 0},   {254.6, 255},
+                 {255.5, 255}, {300, 255}, {-40, 0}, {1e300, 255}, {-1e300, 0}, {NAN, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(OrvRBPixelMath::RoundToByte(c.value), c.expected) << c.value;
+}
+
+TEST(BlendBitmapTest, MixesByPercentWithOverlayOriginOnRectCorner) {
+    TBitmap target = Filled(6, 6, Grey(200));
+    TBitmap overlay = Filled(4, 4, Grey(100));
+    overlay.Canvas().SetPixels(0, 0, Grey(0));
+    BlendBitmap(target, overlay, Rect(2, 2, 6, 6), 25);
+    EXPECT_EQ(target.Pixel(3, 3), Grey(175));
+    EXPECT_EQ(target.Pixel(2, 2), Grey(150)); // overlay's (0, 0)
+    EXPECT_EQ(target.Pixel(1, 1), Grey(200));
+    EXPECT_EQ(target.Pixel(1, 4), Grey(200));
+
+    BlendBitmap(target, overlay, Rect(2, 2, 6, 6), 100);
+    EXPECT_EQ(target.Pixel(2, 2), clBlack);
+    EXPECT_EQ(target.Pixel(5, 5), Grey(100));
+}
+
+TEST(BlendBitmapTest, ClipsToBothImages) {
+    TBitmap target = Filled(4, 4, Grey(200));
+    TBitmap overlay = Filled(2, 2, Grey(0));
+    // The rectangle reaches past the overlay and past the target: only the common part is mixed.
+    BlendBitmap(target, overlay, Rect(3, 3, 9, 9), 50);
+    EXPECT_EQ(target.Pixel(3, 3), Grey(100));
+    EXPECT_EQ(target.Pixel(2, 2), Grey(200));
+    BlendBitmap(target, overlay, Rect(-1, -1, 3, 3), 50);
+    EXPECT_EQ(target.Pixel(0, 0), Grey(100));
+    EXPECT_EQ(target.Pixel(1, 1), Grey(200));
+}
+
+class DrawFadedTest : public ::testing::Test {
+protected:
+    TBitmap target = Filled(6, 6, Marker);
+    TBitmap base = Filled(6, 6, Grey(200));
+    TBitmap overlay = Filled(6, 6, Grey(100));
+};
+
+TEST_F(DrawFadedTest, InsetOneKeepsTheFirstRowAndColumn) {
+    base.Canvas().SetPixels(0, 0, clBlack);
+    DrawFaded(target, base, overlay, 0, Rect(0, 0, 6, 6), 1);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(target.Pixel(0, i), Marker) << "column 0, row " << i;
+        EXPECT_EQ(target.Pixel(i, 0), Marker) << "row 0, column " << i;
+    }
+    EXPECT_EQ(target.Pixel(1, 1), clBlack); // base's (0, 0), moved
+    EXPECT_EQ(target.Pixel(5, 5), Grey(200));
+}
+
+TEST_F(DrawFadedTest, BlendsOverTheUnmovedRect) {
+    DrawFaded(target, base, overlay, 50, Rect(0, 0, 6, 6), 1);
+    EXPECT_EQ(target.Pixel(3, 3), Grey(150));
+    // Column 0 kept the marker and is blended with it: the blend uses the unmoved rectangle.
+    const TColor mixed =
+        RGB(std::uint8_t((0x56 + 100) / 2), std::uint8_t((0x34 + 100) / 2), std::uint8_t((0x12 + 100) / 2));
+    EXPECT_EQ(target.Pixel(0, 3), mixed);
+}
+
+TEST_F(DrawFadedTest, PercentAboveHundredCountsAsHundredAndInsetZeroCopiesAll) {
+    DrawFaded(target, base, overlay, 250, Rect(0, 0, 6, 6), 0);
+    EXPECT_EQ(target.Pixel(0, 0), Grey(100));
+    DrawFaded(target, base, overlay, -20, Rect(0, 0, 6, 6), 0);
+    EXPECT_EQ(target.Pixel(0, 0), Grey(200));
+}
+
+TEST_F(DrawFadedTest, BaseMayBeTheTargetItself) {
+    for (int x = 0; x < 6; ++x)
+        for (int y = 0; y < 6; ++y)
+            target.Canvas().SetPixels(x, y, RGB(std::uint8_t(x * 10), std::uint8_t(y * 10), 0));
+    // Shift by 4: content from (0, 0) lands at (4, 4), as an overlapping block copy would place it.
+    DrawFaded(target, target, overlay, 0, Rect(3, 3, 6, 6), 1);
+    EXPECT_EQ(target.Pixel(4, 4), RGB(0, 0, 0));
+    EXPECT_EQ(target.Pixel(5, 5), RGB(10, 10, 0));
+    EXPECT_EQ(target.Pixel(3, 3), RGB(30, 30, 0));
+    DrawFaded(target, target, overlay, 0, Rect(0, 0, 6, 6), 1);
+    EXPECT_EQ(target.Pixel(1, 1), RGB(0, 0, 0));
+    EXPECT_EQ(target.Pixel(2, 3), RGB(10, 20, 0));
+    EXPECT_EQ(target.Pixel(5, 5),
+              RGB(0, 0, 0)); // the (4, 4) written by the first shift, read before it moved
+}
+
+TEST(TintBitmapTest, GreyPlusTintSaturated) {
+    TBitmap bitmap(3, 1);
+    bitmap.Canvas().SetPixels(0, 0, clBlack);
+    bitmap.Canvas().SetPixels(1, 0, clWhite);
+    bitmap.Canvas().SetPixels(2, 0, RGB(30, 60, 91)); // grey (181 div 3) = 60
+    TintBitmap(bitmap, clGreen);
+    EXPECT_EQ(bitmap.Pixel(0, 0), TColor(0x008000));
+    EXPECT_EQ(bitmap.Pixel(1, 0), clWhite);
+    EXPECT_EQ(bitmap.Pixel(2, 0), RGB(60, 188, 60));
+    TintBitmap(bitmap, clBlack);
+    EXPECT_EQ(bitmap.Pixel(0, 0), Grey(42)); // (0 + 128 + 0) div 3
+}
+
+TEST(TintBitmapTest, EightBitBitmapsAreSwitchedToTwentyFourBits) {
+    TBitmap bitmap(2, 1);
+    bitmap.SetPixelFormat(pf8bit);
+    bitmap.SetPalette({clBlack, clWhite});
+    bitmap.ScanLine(0)[0] = 0;
+    bitmap.ScanLine(0)[1] = 1;
+    TintBitmap(bitmap, 0x396CA6);
+    EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+    EXPECT_EQ(bitmap.Pixel(0, 0), TColor(0x396CA6));
+    EXPECT_EQ(bitmap.Pixel(1, 0), clWhite);
+}
+
+TEST(ShrinkBitmapTest, ByFourTakesTheTruncatedMeanOfEachBlock) {
+    TBitmap source(52, 52);
+    for (int y = 0; y < 52; ++y)
+        for (int x = 0; x < 52; ++x)
+            source.Canvas().SetPixels(x, y,
+                                      RGB(std::uint8_t((x * 7 + y * 3) % 256), std::uint8_t(x * y % 256),
+                                          std::uint8_t(x == y ? 255 : 0)));
+    TBitmap target = Filled(13, 13, Marker);
+    ShrinkBitmap(source, target, 4);
+    for (int r = 0; r < 13; ++r)
+        for (int c = 0; c < 13; ++c) {
+            int sumR = 0, sumG = 0, sumB = 0;
+            for (int y = r * 4; y < r * 4 + 4; ++y)
+                for (int x = c * 4; x < c * 4 + 4; ++x) {
+                    const TColor p = source.Pixel(x, y);
+                    sumR += GetRValue(p);
+                    sumG += GetGValue(p);
+                    sumB += GetBValue(p);
+                }
+            ASSERT_EQ(target.Pixel(c, r),
+                      RGB(std::uint8_t(sumR / 16), std::uint8_t(sumG / 16), std::uint8_t(sumB / 16)))
+                << "pixel " << c << ", " << r;
+        }
+    // A diagonal block holds four 255s among sixteen: 1020 div 16 = 63.
+    EXPECT_EQ(GetBValue(target.Pixel(2, 2)), 63);
+}
+
+TEST(ShrinkBitmapTest, RefusesBadFactorsAndSmallSources) {
+    TBitmap source(10, 10);
+    TBitmap target(3, 3);
+    EXPECT_THROW(ShrinkBitmap(source, target, 0), std::invalid_argument);
+    EXPECT_THROW(ShrinkBitmap(source, target, 4), std::invalid_argument);
+    EXPECT_NO_THROW(ShrinkBitmap(source, target, 3));
+}
+
+TEST(MakeTextFormatTest, Flags) {
+    const struct {
+        TAlignment alignment;
+        bool wordWrap;
+        TTextFormat expected;
+    } cases[] = {
+        {taCenter, false, 0x8804 | DT_CENTER | DT_SINGLELINE},
+        {taLeftJustify, false, 0x8804 | DT_SINGLELINE},
+        {taRightJustify, false, 0x8804 | DT_RIGHT | DT_SINGLELINE},
+        {taCenter, true, 0x8804 | DT_CENTER | DT_WORDBREAK},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeTextFormat(c.alignment, c.wordWrap), c.expected)
+            << "alignment " << int(c.alignment) << ", word wrap " << c.wordWrap;
+    EXPECT_EQ(MakeTextFormat(taCenter, false), 0x8825u);
+    EXPECT_EQ(MakeTextFormat(taLeftJustify, false), 0x8824u);
+}
+
+// Which colours a piece of text left on a plain background, and where the ink of one colour starts.
+struct TInk {
+    std::set<TColor> colours;
+    TPoint firstOf(const TBitmap& bitmap, TColor colour) const {
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x)
+                if (bitmap.Pixel(x, y) == colour)
+                    return {x, y};
+        return {-1, -1};
+    }
+};
+
+TInk InkOf(const TBitmap& bitmap) {
+    TInk ink;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            ink.colours.insert(bitmap.Pixel(x, y));
+    return ink;
+}
+
+class DrawShadowTextTest : public ::testing::Test {
+protected:
+    void Draw(bool enabled, bool textShadow) {
+        frame.Fill(Grey(128));
+        TCanvas& canvas = frame.Canvas();
+        canvas.SetBackgroundMode(bkTransparent);
+        font.SetName("Segoe UI");
+        font.SetHeight(-15);
+        font.SetColor(clBlack);
+        // A bold "I" has stems of full coverage, so each drawing leaves pixels of exactly its colour.
+        font.SetStyle({fsBold});
+        DrawShadowText(canvas, "II", font, enabled, Rect(0, 0, 40, 24), MakeTextFormat(taCenter, false),
+                       textShadow, clRed);
+    }
+    TBitmap frame{40, 24};
+    TFont font;
+};
+
+TEST_F(DrawShadowTextTest, EnabledWithShadowDrawsTheShadowOneRightAndBelow) {
+    Draw(true, true);
+    const TInk ink = InkOf(frame);
+    ASSERT_TRUE(ink.colours.count(clRed));
+    ASSERT_TRUE(ink.colours.count(clBlack));
+    const TPoint text = ink.firstOf(frame, clBlack);
+    EXPECT_EQ(frame.Pixel(text.X + 1, text.Y + 1), clBlack) << "stem continues";
+    // The shadow's first full pixel lies one row below the text's first one.
+    EXPECT_EQ(ink.firstOf(frame, clRed).Y, text.Y + 1);
+    EXPECT_EQ(frame.Canvas().Font().Color(), clBlack);
+}
+
+TEST_F(DrawShadowTextTest, EnabledWithoutShadowDrawsOnce) {
+    Draw(true, false);
+    const TInk ink = InkOf(frame);
+    EXPECT_TRUE(ink.colours.count(clBlack));
+    EXPECT_FALSE(ink.colours.count(clRed));
+}
+
+TEST_F(DrawShadowTextTest, DisabledIsEmbossedWhateverTheShadowSetting) {
+    for (bool shadow : {true, false}) {
+        Draw(false, shadow);
+        const TInk ink = InkOf(frame);
+        EXPECT_TRUE(ink.colours.count(clWhite)) << shadow;   // button highlight, moved
+        EXPECT_TRUE(ink.colours.count(Grey(160))) << shadow; // button shadow
+        EXPECT_FALSE(ink.colours.count(clRed)) << shadow;
+        EXPECT_FALSE(ink.colours.count(clBlack)) << shadow;
+        EXPECT_EQ(ink.firstOf(frame, clWhite).Y, ink.firstOf(frame, Grey(160)).Y + 1) << shadow;
+        EXPECT_EQ(frame.Canvas().Font().Color(), clBtnShadow) << shadow;
+    }
+}
+
+} // namespace
