@@ -1,5 +1,7 @@
 #include "install/PackageNames.h"
 
+#include <stdexcept>
+
 namespace {
 
 struct TVersionNames {
@@ -35,6 +37,12 @@ const TVersionNames* Find(int Version) {
 
 bool IsKnownVersion(int Version) {
     return Find(Version) != nullptr;
+}
+
+void CheckKnownVersion(int Version) {
+    if (!IsKnownVersion(Version))
+        throw std::invalid_argument("Unknown IDE version code " + std::to_string(Version) +
+                                    ": no package folder or suffix is defined for it");
 }
 
 std::string VersionFolder(int Version) {

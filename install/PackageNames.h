@@ -10,6 +10,9 @@ inline constexpr const char* CorePackageName = "OrvCore";
 
 // True when the naming table knows the code.
 bool IsKnownVersion(int Version);
+// Raises std::invalid_argument naming the code when the naming table does not know it; the file
+// names and folders of such an IDE would be malformed.
+void CheckKnownVersion(int Version);
 // The distribution sub-folder of an IDE; empty for a code the table does not know.
 std::string VersionFolder(int Version);
 // The suffix in package file names; empty for a code the table does not know.

@@ -1,6 +1,8 @@
 #include "install/ProjectFiles.h"
 
+#include "ide/DelphiCompilersUtils.h"
 #include "install/InstallerUtils.h"
+#include "platform/os/Files.h"
 
 #include <ctime>
 #include <initializer_list>
@@ -334,6 +336,34 @@ std::vector<std::string> BuildRcLines(const std::string& BaseName, const std::st
 
 std::string ProjectFilePath(const std::string& ExeDir, int Version, const std::string& Package,
                             TPackageKind Kind, const std::string& Extension) {
+    CheckKnownVersion(Version);
     return PackageFolder(ExeDir, VersionFolder(Version)) +
            PackageBaseName(Package, PackageSuffix(Version), Kind) + Extension;
+}
+
+void WriteDofFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
+                  TPackageKind Kind) {
+    WriteTextFile(ProjectFilePath(ExeDir, Ide.Version, Package, Kind, ".dof"), BuildDofLines(Ide.Version));
+}
+
+void WriteCfgFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
+                  TPackageKind Kind) {
+    WriteTextFile(ProjectFilePath(ExeDir, Ide.Version, Package, Kind, ".cfg"),
+                  BuildCfgLines(Ide.Version, ExeDir, Ide.BplOutputDir));
+}
+
+void WriteBdsprojFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
+                      TPackageKind Kind) {
+    const std::string BaseName = PackageBaseName(Package, PackageSuffix(Ide.Version), Kind);
+    WriteTextFile(
+        ProjectFilePath(ExeDir, Ide.Version, Package, Kind, ".bdsproj"),
+        BuildBdsprojLines(BaseName, NewGuidText(), DescriptionOf(ExeDir, Ide.Version, Package, Kind)));
+}
+
+void WriteRcFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
+                 TPackageKind Kind) {
+    const std::string BaseName = PackageBaseName(Package, PackageSuffix(Ide.Version), Kind);
+    WriteTextFile(
+        ProjectFilePath(ExeDir, Ide.Version, Package, Kind, ".RC"),
+        BuildRcLines(BaseName, DescriptionOf(ExeDir, Ide.Version, Package, Kind), CurrentLocalYear()));
 }

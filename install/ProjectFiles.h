@@ -28,6 +28,7 @@ std::vector<std::string> BuildBdsprojLines(const std::string& BaseName, const st
 std::vector<std::string> BuildRcLines(const std::string& BaseName, const std::string& Description, int Year);
 
 // The full path of a generated file: package folder + base name + Extension (".cfg", ".RC", ...).
+// An unknown version code raises std::invalid_argument (CheckKnownVersion), as do the writers.
 std::string ProjectFilePath(const std::string& ExeDir, int Version, const std::string& Package,
                             TPackageKind Kind, const std::string& Extension);
 

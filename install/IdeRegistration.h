@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+class TDelphiCompiler;
+class TInstallReport;
+class TStringList;
+
+// Registers a built library with the IDE in its per-user settings: appends the unit folder and the
+// resources folder to the library's "Search Path" and enters every design-time package among the
+// "Known Packages", named by the compiled package's path, with the description compiled into it
+// ("(untitled)" when it has none). Nothing is looked up first: installing twice lists the folders twice.
+//
+// Sets the information label to "Update registry...", logs one line per entry and advances the bar
+// once after the search path and once per package. Folder and Suffix are the IDE's VersionFolder and
+// PackageSuffix. Errors leave at once: a package file that cannot be loaded (EPackageError), a value
+// of the wrong type or a refused write (ERegistryException); what was written before stays. An IDE
+// version without a known settings key raises std::invalid_argument before anything is written.
+void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Folder,
+                      const std::string& Suffix, const TStringList& SelectedPackageList,
+                      TInstallReport& Report);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "install/ProgressTarget.h"
+
+#include <functional>
+#include <string>
+
+class TControl;
+class TRichEdit;
+
+// What the install steps and the uninstall report through: the process log, the progress bar, the
+// information label above it and the window's message pump. None of them is owned.
+class TInstallReport {
+public:
+    // Info may be null (nothing shows the step); an empty pump lets no messages through.
+    TInstallReport(TRichEdit& Log, IProgressTarget& Progress, std::function<void()> ProcessMessages,
+                   TControl* Info = nullptr);
+
+    // Appends one line to the process log.
+    void Log(const std::string& Line);
+    // Lets pending window messages through, then moves the bar on by Steps (the bar clamps).
+    void Advance(int Steps = 1);
+    void SetInfo(const std::string& Text);
+    IProgressTarget& Progress() { return FProgress; }
+
+private:
+    TRichEdit& FLog;
+    IProgressTarget& FProgress;
+    std::function<void()> FProcessMessages;
+    TControl* FInfo;
+};
