@@ -49,6 +49,8 @@ public:
     bool HasAlpha() const { return !FAlpha.empty(); }
     std::uint8_t* AlphaLine(int y);
     const std::uint8_t* AlphaLine(int y) const;
+    // Width x Height bytes, top row first (0 transparent, 255 opaque).
+    void SetAlphaPlane(std::vector<std::uint8_t> plane);
     void DropAlpha() { FAlpha.clear(); }
 
     // The canvas drawing on this bitmap (created on first use). An 8-bit bitmap is switched to pf24bit.

@@ -39,7 +39,8 @@ constexpr TColor clMoneyGreen = 0xC0DCC0;
 constexpr TColor clSkyBlue = 0xF0CAA6;
 constexpr TColor clCream = 0xF0FBFF;
 constexpr TColor clMedGray = 0xA4A0A0;
-// Markers, not colours: "no colour" and "the owner's default". ColorToRGB resolves them to black.
+// Markers, not colours: "no colour" and "the owner's default". Like any explicit value, ColorToRGB
+// keeps only their low three bytes.
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 
@@ -80,5 +81,5 @@ constexpr bool IsSystemColor(TColor c) {
 }
 
 // Turns a system colour into its explicit value (the Windows 7 standard theme's defaults) and returns an
-// explicit colour unchanged, without its high byte. An unknown system index resolves to black.
+// explicit colour without its high byte. An unknown system index resolves to black.
 TColor ColorToRGB(TColor c);

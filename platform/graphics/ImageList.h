@@ -40,7 +40,7 @@ private:
         bool Keyed = false;
         TColor Key = clNone;
     };
-    void AddImages(const TBitmap& image, bool keyed, TColor key);
+    int AddImages(const TBitmap& image, bool keyed, TColor key);
 
     int FWidth;
     int FHeight;

@@ -1,0 +1,370 @@
+// Text on the canvas: TextOut, TextRect and DrawText with its layout flags.
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/FontFace.h"
+#include "platform/graphics/PixelOps.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view Ellipsis = "...";
+
+// A line ready to draw: its text and, when a prefix marked one, the byte range of the underlined
+// character.
+struct TLine {
+    std::string Text;
+    std::size_t UnderlineFrom = std::string::npos;
+    std::size_t UnderlineTo = 0;
+};
+
+// Width of a line in pixels; a tab moves to the next multiple of tabWidth from the line's start (no tab
+// expansion when tabWidth is 0: the tab takes no room).
+int LineWidth(TFontFace& face, std::string_view text, int tabWidth) {
+    int x = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t cp = NextCodepoint(text, pos);
+        if (cp == U'\t' && tabWidth > 0)
+            x = (x / tabWidth + 1) * tabWidth;
+        else
+            x += face.Glyph(cp).Advance;
+    }
+    return x;
+}
+
+// Removes mnemonic prefixes: "&x" keeps x and marks it, "&&" keeps one '&', a final lone '&' stays. The
+// last marked character is the one underlined, as the classic call does.
+TLine StripPrefixes(std::string_view text) {
+    TLine line;
+    line.Text.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&' || i + 1 == text.size()) {
+            line.Text += text[i];
+            continue;
+        }
+        ++i;
+        if (text[i] == '&') {
+            line.Text += '&';
+            continue;
+        }
+        std::size_t from = line.Text.size();
+        std::size_t pos = i;
+        NextCodepoint(text, pos);
+        line.Text.append(text.substr(i, pos - i));
+        if (text[i] != '\r' && text[i] != '\n') {
+            line.UnderlineFrom = from;
+            line.UnderlineTo = line.Text.size();
+        }
+        i = pos - 1;
+    }
+    return line;
+}
+
+// The part [from, to) of a line, keeping the underline when it falls inside.
+TLine Slice(const TLine& line, std::size_t from, std::size_t to) {
+    TLine part;
+    part.Text = line.Text.substr(from, to - from);
+    if (line.UnderlineFrom != std::string::npos && line.UnderlineFrom >= from && line.UnderlineTo <= to) {
+        part.UnderlineFrom = line.UnderlineFrom - from;
+        part.UnderlineTo = line.UnderlineTo - from;
+    }
+    return part;
+}
+
+// Breaks one hard line into lines no wider than width where spaces allow: after the last word that fits,
+// dropping one space at the break. A word wider than width stays whole on its own line.
+void WrapLine(TFontFace& face, const TLine& line, int width, int tabWidth, std::vector<TLine>& out) {
+    const std::string& s = line.Text;
+    std::size_t start = 0;
+    if (s.empty()) {
+        out.push_back(line);
+        return;
+    }
+    while (start < s.size()) {
+        int x = 0;
+        std::size_t pos = start;
+        std::size_t breakAt = std::string::npos; // index of the space to break at
+        bool overflow = false;
+        while (pos < s.size()) {
+            std::size_t at = pos;
+            char32_t cp = NextCodepoint(s, pos);
+            if (cp == U' ')
+                breakAt = at;
+            x = cp == U'\t' && tabWidth > 0 ? (x / tabWidth + 1) * tabWidth : x + face.Glyph(cp).Advance;
+            if (x > width && cp != U' ') {
+                overflow = true;
+                break;
+            }
+        }
+        if (!overflow) {
+            out.push_back(Slice(line, start, s.size()));
+            return;
+        }
+        if (breakAt == std::string::npos || breakAt == start) {
+            // No space to break at: the first word runs to its end and is clipped on drawing.
+            std::size_t wordStart = s.find_first_not_of(' ', start);
+            std::size_t end = wordStart == std::string::npos ? std::string::npos : s.find(' ', wordStart);
+            if (end == std::string::npos) {
+                out.push_back(Slice(line, start, s.size()));
+                return;
+            }
+            out.push_back(Slice(line, start, end));
+            start = end + 1;
+            continue;
+        }
+        out.push_back(Slice(line, start, breakAt));
+        start = breakAt + 1;
+    }
+}
+
+// Shortens a line wider than width to the longest head that fits with "..." after it; "..." alone when
+// nothing fits.
+void AddEllipsis(TFontFace& face, TLine& line, int width, int tabWidth) {
+    if (LineWidth(face, line.Text, tabWidth) <= width)
+        return;
+    std::vector<std::size_t> starts;
+    for (std::size_t pos = 0; pos < line.Text.size();) {
+        starts.push_back(pos);
+        NextCodepoint(line.Text, pos);
+    }
+    int ellipsisWidth = LineWidth(face, Ellipsis, 0);
+    std::size_t keep = 0;
+    for (std::size_t n = starts.size(); n-- > 0;) {
+        if (LineWidth(face, std::string_view(line.Text).substr(0, starts[n]), tabWidth) + ellipsisWidth <=
+            width) {
+            keep = starts[n];
+            break;
+        }
+    }
+    line.Text = line.Text.substr(0, keep) + std::string(Ellipsis);
+    if (line.UnderlineTo > keep)
+        line.UnderlineFrom = std::string::npos;
+}
+
+} // namespace
+
+// Draws glyph runs into the canvas's bitmap; a friend of TCanvas for its clip and origin.
+class TTextPainter {
+public:
+    explicit TTextPainter(TCanvas& canvas)
+        : FCanvas(canvas), FFace(canvas.Font().Face()), FColor(ToBgr(canvas.Font().Color())) {
+        FCanvas.FBitmap->SetPixelFormat(pf24bit);
+    }
+
+    TFontFace& Face() { return FFace; }
+
+    // One line with its cell's top-left corner at (x, y), logical coordinates, within clip (device).
+    void Line(int x, int y, const TLine& line, int tabWidth, const TRect& clip, bool prefixUnderline) {
+        TBitmap& bitmap = *FCanvas.FBitmap;
+        x += FCanvas.FOrigin.X;
+        y += FCanvas.FOrigin.Y;
+        int width = LineWidth(FFace, line.Text, tabWidth);
+        if (FCanvas.FBackgroundMode == bkOpaque) {
+            TRect cell{x, y, x + width, y + FFace.Height()}, visible;
+            if (IntersectRect(visible, cell, clip)) {
+                TBgr back = ToBgr(FCanvas.FBrush.Color());
+                for (int row = visible.Top; row < visible.Bottom; ++row)
+                    FillPixels(bitmap.ScanLine(row) + 3 * visible.Left, visible.Width(), back);
+            }
+        }
+        int baseline = y + FFace.Ascent();
+        int pen = 0;
+        int underlineLeft = 0, underlineRight = 0;
+        for (std::size_t pos = 0; pos < line.Text.size();) {
+            std::size_t at = pos;
+            char32_t cp = NextCodepoint(line.Text, pos);
+            int advance;
+            if (cp == U'\t' && tabWidth > 0) {
+                advance = (pen / tabWidth + 1) * tabWidth - pen;
+            } else {
+                const TGlyph& g = FFace.Glyph(cp);
+                Glyph(g, x + pen, baseline, clip);
+                advance = g.Advance;
+            }
+            if (at == line.UnderlineFrom) {
+                underlineLeft = pen;
+                underlineRight = pen + advance;
+            }
+            pen += advance;
+        }
+        const TFontStyles style = FCanvas.FFont.Style();
+        if (style.Contains(fsUnderline))
+            Bar(x, x + width, baseline + FFace.UnderlinePosition(), FFace.UnderlineThickness(), clip);
+        if (style.Contains(fsStrikeOut))
+            Bar(x, x + width, baseline - FFace.StrikeOutPosition(), FFace.UnderlineThickness(), clip);
+        if (prefixUnderline && underlineRight > underlineLeft)
+            Bar(x + underlineLeft, x + underlineRight, baseline + 1, 1, clip);
+    }
+
+private:
+    void Glyph(const TGlyph& g, int penX, int baseline, const TRect& clip) {
+        TRect box{penX + g.Left, baseline - g.Top, penX + g.Left + g.Width, baseline - g.Top + g.Rows},
+            visible;
+        if (!IntersectRect(visible, box, clip))
+            return;
+        TBitmap& bitmap = *FCanvas.FBitmap;
+        for (int y = visible.Top; y < visible.Bottom; ++y) {
+            const std::uint8_t* coverage =
+                g.Coverage.data() + std::size_t(y - box.Top) * std::size_t(g.Width);
+            std::uint8_t* row = bitmap.ScanLine(y);
+            for (int x = visible.Left; x < visible.Right; ++x) {
+                std::uint8_t a = coverage[x - box.Left];
+                if (a == 0)
+                    continue;
+                if (a == 255)
+                    StorePixel(row + 3 * x, FColor);
+                else
+                    BlendPixel(row + 3 * x, FColor, a);
+            }
+        }
+    }
+
+    void Bar(int left, int right, int top, int rows, const TRect& clip) {
+        TRect bar{left, top, right, top + rows}, visible;
+        if (!IntersectRect(visible, bar, clip))
+            return;
+        for (int y = visible.Top; y < visible.Bottom; ++y)
+            FillPixels(FCanvas.FBitmap->ScanLine(y) + 3 * visible.Left, visible.Width(), FColor);
+    }
+
+    TCanvas& FCanvas;
+    TFontFace& FFace;
+    TBgr FColor;
+};
+
+int TCanvas::TextOut(int x, int y, std::string_view text) {
+    TTextPainter painter(*this);
+    TLine line;
+    line.Text = std::string(text);
+    painter.Line(x, y, line, 0, DeviceClip(), false);
+    int width = painter.Face().TextWidth(text);
+    FPenPos = {x + width, y};
+    return width;
+}
+
+void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
+    TRect device = r, clip;
+    OffsetRect(device, FOrigin.X, FOrigin.Y);
+    if (!IntersectRect(clip, device, DeviceClip()))
+        return;
+    if (FBackgroundMode == bkOpaque) {
+        TBgr back = ToBgr(FBrush.Color());
+        FBitmap->SetPixelFormat(pf24bit);
+        for (int row = clip.Top; row < clip.Bottom; ++row)
+            FillPixels(FBitmap->ScanLine(row) + 3 * clip.Left, clip.Width(), back);
+    }
+    TTextPainter painter(*this);
+    TLine line;
+    line.Text = std::string(text);
+    // The rectangle is already painted; the text cell must not paint again outside the glyphs' order.
+    TBackgroundMode mode = FBackgroundMode;
+    FBackgroundMode = bkTransparent;
+    painter.Line(x, y, line, 0, clip, false);
+    FBackgroundMode = mode;
+}
+
+int TCanvas::TextWidth(std::string_view text) {
+    return FFont.Face().TextWidth(text);
+}
+
+int TCanvas::TextHeight(std::string_view) {
+    return FFont.Face().Height();
+}
+
+TSize TCanvas::TextExtent(std::string_view text) {
+    return {TextWidth(text), TextHeight(text)};
+}
+
+int TCanvas::DrawText(std::string_view text, const TRect& r, TTextFormat format) {
+    TRect copy = r;
+    return DrawText(text, copy, format & ~DT_CALCRECT);
+}
+
+int TCanvas::DrawText(std::string_view text, TRect& r, TTextFormat format) {
+    TFontFace& face = FFont.Face();
+    // With DT_TABSTOP bits 8..15 are the tab size, not flags.
+    int tabChars = 8;
+    if ((format & DT_TABSTOP) != 0 && (format & DT_EXPANDTABS) != 0) {
+        tabChars = int((format >> 8) & 0xFF);
+        format &= ~TTextFormat(0xFF00);
+    }
+    int tabWidth = (format & DT_EXPANDTABS) != 0 ? tabChars * face.AverageCharWidth() : 0;
+    int lineHeight = face.Height() + ((format & DT_EXTERNALLEADING) != 0 ? face.ExternalLeading() : 0);
+    bool singleLine = (format & DT_SINGLELINE) != 0;
+    bool prefixes = (format & DT_NOPREFIX) == 0;
+
+    // Hard lines first (CR, LF, CRLF and LFCR each end one), then prefixes, word breaks and ellipses.
+    std::vector<std::string_view> hard;
+    if (singleLine) {
+        hard.push_back(text);
+    } else {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\r' && text[i] != '\n')
+                continue;
+            hard.push_back(text.substr(start, i - start));
+            if (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') && text[i + 1] != text[i])
+                ++i;
+            start = i + 1;
+        }
+        if (start < text.size() || hard.empty())
+            hard.push_back(text.substr(start));
+    }
+    std::vector<TLine> lines;
+    for (std::string_view h : hard) {
+        TLine line = prefixes ? StripPrefixes(h) : TLine{std::string(h)};
+        if (!singleLine && (format & DT_WORDBREAK) != 0)
+            WrapLine(face, line, r.Width(), tabWidth, lines);
+        else
+            lines.push_back(std::move(line));
+    }
+    if ((format & DT_END_ELLIPSIS) != 0) {
+        for (TLine& line : lines)
+            AddEllipsis(face, line, r.Width(), tabWidth);
+    }
+
+    int y = r.Top;
+    int textHeight = int(lines.size()) * lineHeight;
+    if (text.empty())
+        textHeight = singleLine ? lineHeight : 0;
+    if (singleLine && (format & DT_VCENTER) != 0)
+        y = r.Top + r.Height() / 2 - textHeight / 2;
+    else if (singleLine && (format & DT_BOTTOM) != 0)
+        y = r.Bottom - textHeight;
+
+    if ((format & DT_CALCRECT) != 0) {
+        int widest = 0;
+        for (const TLine& line : lines)
+            widest = std::max(widest, LineWidth(face, line.Text, tabWidth));
+        r.Right = r.Left + (text.empty() ? 0 : widest);
+        r.Bottom = r.Top + textHeight;
+        return textHeight;
+    }
+    if (text.empty())
+        return 0;
+
+    TRect clip = DeviceClip();
+    if ((format & DT_NOCLIP) == 0) {
+        TRect device = r;
+        OffsetRect(device, FOrigin.X, FOrigin.Y);
+        IntersectRect(clip, clip, device);
+    }
+    TTextPainter painter(*this);
+    bool underline = prefixes && (format & DT_HIDEPREFIX) == 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TLine& line = lines[i];
+        int width = LineWidth(face, line.Text, tabWidth);
+        int x = r.Left;
+        if ((format & DT_CENTER) != 0)
+            x = (r.Left + r.Right - width) / 2;
+        else if ((format & DT_RIGHT) != 0)
+            x = r.Right - width;
+        if (!clip.IsEmpty())
+            painter.Line(x, y + int(i) * lineHeight, line, tabWidth, clip, underline);
+    }
+    if (singleLine && (format & (DT_VCENTER | DT_BOTTOM)) != 0)
+        return y - r.Top + textHeight;
+    return textHeight;
+}
