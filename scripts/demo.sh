@@ -13,7 +13,7 @@ if [ ! -x "$build/app/ORVLInstaller" ] || [ ! -x "$build/tools/ide-sim/ide-sim" 
   exit 0
 fi
 sandbox=${ORVL_DEMO_DIR:-$root/demo}
-"$build/tools/ide-sim/make-demo" "$sandbox"
+"$build/tools/ide-sim/make-demo" "$sandbox" --installer "$build/app/ORVLInstaller"
 export ORVL_REGISTRY="$sandbox/HKCU.reg"
 cd "$sandbox/ORVL"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${ORVL_BACKEND:-}" ]; then
