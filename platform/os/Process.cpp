@@ -1,0 +1,305 @@
+#include "platform/os/Process.h"
+
+#include "platform/os/Files.h"
+#include "platform/os/OsError.h"
+#include "platform/os/TextCodec.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Children whose end was not collected when their TProcess went away; collected later, so that
+// they do not stay behind as zombies.
+std::vector<pid_t> Unreaped;
+
+void ReapFinished() {
+    std::erase_if(Unreaped, [](pid_t Pid) {
+        int Status;
+        pid_t Done = waitpid(Pid, &Status, WNOHANG);
+        return Done == Pid || (Done < 0 && errno == ECHILD);
+    });
+}
+
+bool IsExecutableFile(const std::string& Path) {
+    struct stat Info;
+    return stat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) && access(Path.c_str(), X_OK) == 0;
+}
+
+bool EndsWithExe(const std::string& Name) {
+    return Name.size() > 4 && SameTextFolded(std::string_view(Name).substr(Name.size() - 4), ".exe");
+}
+
+// The file that a path names, under the file layer's rules, with the ".exe" fallback.
+bool FindProgramAt(const std::string& Path, std::string& Found) {
+    std::string Native = ResolvePath(Path);
+    if (IsExecutableFile(Native) || (FileExists(Native) && !EndsWithExe(Path))) {
+        Found = Native;
+        return true;
+    }
+    if (EndsWithExe(Path)) {
+        std::string Bare = ResolvePath(Path.substr(0, Path.size() - 4));
+        if (IsExecutableFile(Bare)) {
+            Found = Bare;
+            return true;
+        }
+        if (FileExists(Native)) {
+            Found = Native; // not executable: let the start report that
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FindProgram(const std::string& Name, std::string& Found) {
+    if (Name.find_first_of("/\\") != std::string::npos)
+        return FindProgramAt(Name, Found);
+    const char* Search = std::getenv("PATH");
+    std::string_view List = Search && *Search ? Search : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t Pos = 0;
+    while (Pos <= List.size()) {
+        std::size_t End = List.find(':', Pos);
+        if (End == std::string_view::npos)
+            End = List.size();
+        std::string Folder(List.substr(Pos, End - Pos));
+        Pos = End + 1;
+        if (Folder.empty())
+            Folder = ".";
+        std::string Candidate;
+        if (FindProgramAt(Folder + "/" + Name, Candidate) && IsExecutableFile(Candidate)) {
+            Found = Candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CloseFd(int& Fd) {
+    if (Fd >= 0)
+        close(Fd);
+    Fd = -1;
+}
+
+} // namespace
+
+std::vector<std::string> SplitCommandLine(const std::string& CommandLine) {
+    std::vector<std::string> Arguments;
+    std::size_t Pos = 0;
+    const std::size_t Size = CommandLine.size();
+    while (true) {
+        while (Pos < Size && (CommandLine[Pos] == ' ' || CommandLine[Pos] == '\t'))
+            ++Pos;
+        if (Pos >= Size)
+            break;
+        std::string Argument;
+        bool Quoted = false;
+        while (Pos < Size) {
+            char C = CommandLine[Pos];
+            if (C == '"') {
+                Quoted = !Quoted;
+            } else if (!Quoted && (C == ' ' || C == '\t')) {
+                break;
+            } else {
+                Argument += C;
+            }
+            ++Pos;
+        }
+        Arguments.push_back(std::move(Argument));
+    }
+    return Arguments;
+}
+
+std::string QuoteArgument(const std::string& Value) {
+    if (Value.find('"') != std::string::npos)
+        throw ECommandLineError(
+            "The value <" + Value +
+            "> holds a double quote, which a command line cannot carry; it was not passed on");
+    return '"' + Value + '"';
+}
+
+TProcess::~TProcess() {
+    CloseAll();
+    if (FPid > 0 && !FReaped) {
+        int Status;
+        if (waitpid(FPid, &Status, WNOHANG) != FPid)
+            Unreaped.push_back(FPid);
+    }
+    ReapFinished();
+}
+
+void TProcess::CloseAll() {
+    CloseFd(FOutputRead);
+    CloseFd(FInputWrite);
+}
+
+bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingFolder) {
+    ReapFinished();
+    CloseAll();
+    FPid = -1;
+    FReaped = false;
+    FExitStatus = -1;
+    FErrorText.clear();
+    FProgramPath.clear();
+
+    std::vector<std::string> Arguments = SplitCommandLine(CommandLine);
+    if (Arguments.empty() || Arguments[0].empty()) {
+        FErrorText = "The command line names no program";
+        return false;
+    }
+    if (!FindProgram(Arguments[0], FProgramPath)) {
+        FErrorText = "The program \"" + Arguments[0] + "\" was not found";
+        return false;
+    }
+    std::string Folder;
+    if (!WorkingFolder.empty()) {
+        Folder = ResolvePath(WorkingFolder);
+        if (!DirectoryExists(Folder)) {
+            FErrorText = "The working folder \"" + WorkingFolder + "\" does not exist";
+            return false;
+        }
+    }
+
+    std::vector<char*> Argv;
+    Argv.push_back(FProgramPath.data());
+    for (std::size_t I = 1; I < Arguments.size(); ++I)
+        Argv.push_back(Arguments[I].data());
+    Argv.push_back(nullptr);
+
+    // Every end is close-on-exec here; the child moves its own three onto 0, 1 and 2, which clears
+    // that flag for them alone. So no other process started meanwhile keeps a write end alive.
+    int Output[2], Input[2], Report[2];
+    if (pipe2(Output, O_CLOEXEC) != 0) {
+        FErrorText = std::string("Cannot create a pipe: ") + std::strerror(errno);
+        return false;
+    }
+    if (pipe2(Input, O_CLOEXEC) != 0) {
+        FErrorText = std::string("Cannot create a pipe: ") + std::strerror(errno);
+        close(Output[0]), close(Output[1]);
+        return false;
+    }
+    if (pipe2(Report, O_CLOEXEC) != 0) {
+        FErrorText = std::string("Cannot create a pipe: ") + std::strerror(errno);
+        close(Output[0]), close(Output[1]), close(Input[0]), close(Input[1]);
+        return false;
+    }
+
+    pid_t Pid = fork();
+    if (Pid == 0) {
+        // Child: only async-signal-safe calls from here on.
+        signal(SIGPIPE, SIG_DFL);
+        int Failure = 0;
+        if (dup2(Input[0], 0) < 0 || dup2(Output[1], 1) < 0 || dup2(Output[1], 2) < 0)
+            Failure = errno;
+        if (!Failure)
+            syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
+        if (!Failure && !Folder.empty() && chdir(Folder.c_str()) != 0)
+            Failure = errno;
+        if (!Failure) {
+            execv(FProgramPath.c_str(), Argv.data());
+            Failure = errno;
+        }
+        ssize_t Ignored = write(Report[1], &Failure, sizeof Failure);
+        (void)Ignored;
+        _exit(127);
+    }
+    int ForkError = errno;
+    close(Output[1]);
+    close(Input[0]);
+    close(Report[1]);
+    if (Pid < 0) {
+        close(Output[0]), close(Input[1]), close(Report[0]);
+        FErrorText = std::string("Cannot start a process: ") + std::strerror(ForkError);
+        return false;
+    }
+
+    // The report pipe closes without data when exec succeeded.
+    int Failure = 0;
+    ssize_t Count;
+    do
+        Count = read(Report[0], &Failure, sizeof Failure);
+    while (Count < 0 && errno == EINTR);
+    close(Report[0]);
+    if (Count == static_cast<ssize_t>(sizeof Failure)) {
+        int Status;
+        while (waitpid(Pid, &Status, 0) < 0 && errno == EINTR)
+            ;
+        close(Output[0]), close(Input[1]);
+        FErrorText = "The program \"" + FProgramPath + "\" could not be started: " + std::strerror(Failure);
+        return false;
+    }
+    FPid = Pid;
+    FOutputRead = Output[0];
+    FInputWrite = Input[1];
+    return true;
+}
+
+std::ptrdiff_t TProcess::Read(void* Buffer, std::size_t Size) {
+    if (FOutputRead < 0)
+        return 0;
+    for (;;) {
+        ssize_t Count = read(FOutputRead, Buffer, Size);
+        if (Count >= 0)
+            return Count;
+        if (errno != EINTR) {
+            FLastError = errno;
+            return -1;
+        }
+    }
+}
+
+bool TProcess::WriteInput(const void* Data, std::size_t Size) {
+    if (FInputWrite < 0) {
+        FLastError = EBADF;
+        return false;
+    }
+    const char* Bytes = static_cast<const char*>(Data);
+    // A child that has closed its input must not kill this process with SIGPIPE.
+    struct sigaction Ignore {
+    }, Old{};
+    Ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &Ignore, &Old);
+    bool Ok = true;
+    while (Size > 0) {
+        ssize_t Count = write(FInputWrite, Bytes, Size);
+        if (Count < 0 && errno == EINTR)
+            continue;
+        if (Count < 0) {
+            FLastError = errno;
+            Ok = false;
+            break;
+        }
+        Bytes += Count;
+        Size -= static_cast<std::size_t>(Count);
+    }
+    sigaction(SIGPIPE, &Old, nullptr);
+    return Ok;
+}
+
+void TProcess::CloseInput() {
+    CloseFd(FInputWrite);
+}
+
+int TProcess::Wait() {
+    if (FPid <= 0)
+        return -1;
+    if (FReaped)
+        return FExitStatus;
+    int Status = 0;
+    while (waitpid(FPid, &Status, 0) < 0) {
+        if (errno != EINTR) {
+            FLastError = errno;
+            return -1;
+        }
+    }
+    FReaped = true;
+    FExitStatus = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+    return FExitStatus;
+}

@@ -1,0 +1,706 @@
+#include "platform/os/RegFile.h"
+
+#include "platform/os/OsError.h"
+#include "platform/os/TextCodec.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr std::string_view HeaderVersion5 = "Windows Registry Editor Version 5.00";
+constexpr std::string_view HeaderRegedit4 = "REGEDIT4";
+constexpr std::string_view KnownRoots[] = {"HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_CLASSES_ROOT",
+                                           "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
+
+bool IsBlank(char C) {
+    return C == ' ' || C == '\t';
+}
+
+std::string_view TrimLeft(std::string_view S) {
+    std::size_t I = 0;
+    while (I < S.size() && IsBlank(S[I]))
+        ++I;
+    return S.substr(I);
+}
+
+std::string_view TrimRight(std::string_view S) {
+    std::size_t N = S.size();
+    while (N > 0 && IsBlank(S[N - 1]))
+        --N;
+    return S.substr(0, N);
+}
+
+std::string_view Trim(std::string_view S) {
+    return TrimRight(TrimLeft(S));
+}
+
+bool StartsWithNoCase(std::string_view S, std::string_view Prefix) {
+    return S.size() >= Prefix.size() && SameTextFolded(S.substr(0, Prefix.size()), Prefix);
+}
+
+int HexDigit(char C) {
+    if (C >= '0' && C <= '9')
+        return C - '0';
+    if (C >= 'a' && C <= 'f')
+        return C - 'a' + 10;
+    if (C >= 'A' && C <= 'F')
+        return C - 'A' + 10;
+    return -1;
+}
+
+bool IsStringType(DWORD Type) {
+    return Type == REG_SZ || Type == REG_EXPAND_SZ || Type == REG_MULTI_SZ;
+}
+
+struct TLine {
+    std::string_view Text;
+    int Number;
+};
+
+class TParser {
+public:
+    TParser(const std::string& FileName) : FFileName(FileName) {}
+
+    [[noreturn]] void Fail(int Line, const std::string& Reason) const {
+        throw ERegistryFileError(FFileName, Line, Reason);
+    }
+
+    // Reads a quoted text starting at Pos (on the opening quote); Pos ends after the closing quote.
+    std::string Quoted(std::string_view S, std::size_t& Pos, int Line) const {
+        std::string Result;
+        ++Pos;
+        while (Pos < S.size()) {
+            char C = S[Pos];
+            if (C == '"') {
+                ++Pos;
+                return Result;
+            }
+            if (C == '\\' && Pos + 1 < S.size() && (S[Pos + 1] == '\\' || S[Pos + 1] == '"')) {
+                Result += S[Pos + 1];
+                Pos += 2;
+                continue;
+            }
+            Result += C;
+            ++Pos;
+        }
+        Fail(Line, "a quoted text has no closing double quote");
+    }
+
+    // Nothing but blanks or a comment may follow a complete entry.
+    void ExpectEnd(std::string_view Rest, int Line) const {
+        Rest = TrimLeft(Rest);
+        if (!Rest.empty() && Rest.front() != ';')
+            Fail(Line, "unexpected text after the value: \"" + std::string(Rest) + "\"");
+    }
+
+    std::string HexBytes(std::string_view List, int Line) const {
+        std::string Bytes;
+        std::size_t Pos = 0;
+        while (true) {
+            std::size_t Comma = List.find(',', Pos);
+            bool LastToken = Comma == std::string_view::npos;
+            std::string_view Token = Trim(List.substr(Pos, LastToken ? List.npos : Comma - Pos));
+            if (Token.empty()) {
+                // Only the end may be empty: "hex:" or a list closed by a comma.
+                if (!LastToken)
+                    Fail(Line, "a byte is missing in a hexadecimal list");
+                break;
+            }
+            if (Token.size() > 2 || HexDigit(Token[0]) < 0 || (Token.size() == 2 && HexDigit(Token[1]) < 0))
+                Fail(Line, "\"" + std::string(Token) + "\" is not a hexadecimal byte");
+            int Value = HexDigit(Token[0]);
+            if (Token.size() == 2)
+                Value = Value * 16 + HexDigit(Token[1]);
+            Bytes += static_cast<char>(Value);
+            if (LastToken)
+                break;
+            Pos = Comma + 1;
+        }
+        return Bytes;
+    }
+
+private:
+    const std::string& FFileName;
+};
+
+void AppendWithLineEnds(std::string& Out, std::string_view Text, std::string_view LineEnd) {
+    std::size_t Pos = 0;
+    while (true) {
+        std::size_t Next = Text.find('\n', Pos);
+        if (Next == std::string_view::npos) {
+            Out.append(Text.substr(Pos));
+            return;
+        }
+        Out.append(Text.substr(Pos, Next - Pos));
+        Out.append(LineEnd);
+        Pos = Next + 1;
+    }
+}
+
+void AppendEscaped(std::string& Out, std::string_view Text) {
+    for (char C : Text) {
+        if (C == '\\' || C == '"')
+            Out += '\\';
+        Out += C;
+    }
+}
+
+void CheckWritable(std::string_view Text, const char* What) {
+    if (Text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+        throw ERegistryException(std::string(What) + " \"" + std::string(Text) +
+                                 "\" holds a line break or a zero character, which a .reg file cannot carry");
+}
+
+} // namespace
+
+TRegFileValue* TRegFileKey::FindValue(std::string_view Name) {
+    for (TRegFileValue& Value : Values)
+        if (Value.Name.size() == Name.size() && SameTextFolded(Value.Name, Name))
+            return &Value;
+    return nullptr;
+}
+
+TRegFile::TRegFile() = default;
+
+TRegFile TRegFile::Parse(std::string_view Bytes, const std::string& FileName) {
+    TRegFile File;
+    TParser Parser(FileName);
+    std::string Text;
+
+    // Encoding: a UTF-16LE byte-order mark (or a zero high byte in the first unit), a UTF-8 mark,
+    // else bytes that are UTF-8 when they can be and Windows-1252 otherwise.
+    bool Utf16 = false;
+    if (Bytes.size() >= 2 && Bytes.substr(0, 2) == "\xFF\xFE") {
+        Utf16 = true;
+        Bytes.remove_prefix(2);
+    } else if (Bytes.size() >= 2 && Bytes[0] != '\0' && Bytes[1] == '\0') {
+        Utf16 = true;
+        File.FByteOrderMark = false;
+    } else if (Bytes.size() >= 3 && Bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        Bytes.remove_prefix(3);
+    } else {
+        File.FByteOrderMark = false;
+    }
+    if (Utf16) {
+        if (!Utf16LeToUtf8(Bytes, Text)) {
+            // Point the user at the line of the first unpaired surrogate (or the last line).
+            int Line = 1;
+            for (std::size_t I = 0; I + 1 < Bytes.size(); I += 2) {
+                unsigned Unit =
+                    static_cast<unsigned char>(Bytes[I]) | static_cast<unsigned char>(Bytes[I + 1]) << 8;
+                if (Unit >= 0xD800 && Unit <= 0xDBFF && I + 3 < Bytes.size()) {
+                    unsigned Next = static_cast<unsigned char>(Bytes[I + 2]) |
+                                    static_cast<unsigned char>(Bytes[I + 3]) << 8;
+                    if (Next >= 0xDC00 && Next <= 0xDFFF) {
+                        I += 2;
+                        continue;
+                    }
+                }
+                if (Unit >= 0xD800 && Unit <= 0xDFFF)
+                    break;
+                if (Unit == '\n')
+                    ++Line;
+            }
+            Parser.Fail(Line, "the text is not valid UTF-16");
+        }
+        File.FEncoding = TRegFileEncoding::reUtf16Le;
+    } else {
+        Text.assign(Bytes);
+        File.FEncoding = TRegFileEncoding::reUtf8;
+    }
+
+    // Lines, ended by CR LF, LF or a lone CR.
+    std::vector<TLine> Lines;
+    Lines.reserve(Text.size() / 32 + 1);
+    {
+        std::size_t Start = 0;
+        bool FirstEnd = true;
+        for (std::size_t Pos = 0; Pos < Text.size(); ++Pos) {
+            char C = Text[Pos];
+            if (C != '\r' && C != '\n')
+                continue;
+            bool Pair = C == '\r' && Pos + 1 < Text.size() && Text[Pos + 1] == '\n';
+            if (FirstEnd) {
+                File.FCrlf = Pair;
+                FirstEnd = false;
+            }
+            Lines.push_back(
+                {std::string_view(Text).substr(Start, Pos - Start), static_cast<int>(Lines.size()) + 1});
+            if (Pair)
+                ++Pos;
+            Start = Pos + 1;
+        }
+        if (Start < Text.size())
+            Lines.push_back({std::string_view(Text).substr(Start), static_cast<int>(Lines.size()) + 1});
+    }
+
+    if (Lines.empty())
+        Parser.Fail(1, "the file is empty but for its encoding mark: no registry header");
+    std::string_view Header = TrimRight(Lines[0].Text);
+    if (Header == HeaderVersion5) {
+        File.FFormat = TRegFileFormat::rfVersion5;
+    } else if (Header == HeaderRegedit4) {
+        File.FFormat = TRegFileFormat::rfRegedit4;
+    } else {
+        Parser.Fail(1, "the first line is not \"Windows Registry Editor Version 5.00\" or \"REGEDIT4\"");
+    }
+
+    if (!Utf16 && !IsValidUtf8(Text)) {
+        if (File.FFormat == TRegFileFormat::rfVersion5 || File.FByteOrderMark) {
+            std::size_t Bad = 0;
+            for (const TLine& Line : Lines)
+                if (!IsValidUtf8(Line.Text)) {
+                    Bad = static_cast<std::size_t>(Line.Number);
+                    break;
+                }
+            Parser.Fail(static_cast<int>(Bad), "the text is not valid UTF-8");
+        }
+        // A REGEDIT4 file in the ANSI code page: read it again as Windows-1252 text.
+        File.FEncoding = TRegFileEncoding::reAnsi;
+        std::string Converted = Cp1252ToUtf8(Text);
+        Text.swap(Converted);
+        Lines.clear();
+        std::size_t Start = 0;
+        for (std::size_t Pos = 0; Pos < Text.size(); ++Pos) {
+            char C = Text[Pos];
+            if (C != '\r' && C != '\n')
+                continue;
+            Lines.push_back(
+                {std::string_view(Text).substr(Start, Pos - Start), static_cast<int>(Lines.size()) + 1});
+            if (C == '\r' && Pos + 1 < Text.size() && Text[Pos + 1] == '\n')
+                ++Pos;
+            Start = Pos + 1;
+        }
+        if (Start < Text.size())
+            Lines.push_back({std::string_view(Text).substr(Start), static_cast<int>(Lines.size()) + 1});
+    }
+
+    // String data in hex form is UTF-16LE in version 5 files and ANSI text in REGEDIT4 files.
+    auto DecodeStringBytes = [&](const std::string& Raw) {
+        std::string Result;
+        if (File.FFormat == TRegFileFormat::rfVersion5) {
+            if (Utf16LeToUtf8(Raw, Result))
+                return Result;
+            return Raw;
+        }
+        if (File.FEncoding == TRegFileEncoding::reUtf8 && IsValidUtf8(Raw))
+            return Raw;
+        return Cp1252ToUtf8(Raw);
+    };
+
+    TRegFileKey* Current = nullptr;
+    bool InDeletedKey = false;
+    std::string PendingComments;
+    for (std::size_t Index = 1; Index < Lines.size(); ++Index) {
+        const TLine& Line = Lines[Index];
+        std::string_view Body = Trim(Line.Text);
+        if (Body.empty())
+            continue;
+        if (Body.front() == ';') {
+            PendingComments.append(Line.Text);
+            PendingComments += '\n';
+            continue;
+        }
+        if (Body.front() == '[') {
+            if (Body.back() != ']')
+                Parser.Fail(Line.Number, "a key line does not end with \"]\"");
+            std::string_view Path = Body.substr(1, Body.size() - 2);
+            bool Delete = !Path.empty() && Path.front() == '-';
+            if (Delete)
+                Path.remove_prefix(1);
+            std::string_view Root = Path.substr(0, Path.find('\\'));
+            if (std::none_of(std::begin(KnownRoots), std::end(KnownRoots),
+                             [&](std::string_view Known) { return SameTextFolded(Known, Root); }))
+                Parser.Fail(Line.Number, "\"" + std::string(Root) + "\" is not a registry root key");
+            if (Path.find("\\\\") != std::string_view::npos || Path.back() == '\\')
+                Parser.Fail(Line.Number, "a key name is empty");
+            if (Delete) {
+                File.DeleteKey(Path);
+                Current = nullptr;
+                InDeletedKey = true;
+                PendingComments.clear();
+                continue;
+            }
+            bool Created;
+            Current = &File.CreateKeyAt(Path, Created, true);
+            Current->Comments += PendingComments;
+            PendingComments.clear();
+            InDeletedKey = false;
+            continue;
+        }
+
+        // A value entry: "name"=data or @=data, the data perhaps continued on following lines.
+        std::size_t FirstLine = Index;
+        std::string_view Entry = TrimLeft(Line.Text);
+        std::size_t Pos = 0;
+        std::string Name;
+        if (Entry.front() == '@') {
+            Pos = 1;
+        } else if (Entry.front() == '"') {
+            Name = Parser.Quoted(Entry, Pos, Line.Number);
+        } else {
+            Parser.Fail(Line.Number, "a line is neither a key, a value nor a comment");
+        }
+        while (Pos < Entry.size() && IsBlank(Entry[Pos]))
+            ++Pos;
+        if (Pos >= Entry.size() || Entry[Pos] != '=')
+            Parser.Fail(Line.Number, "a value name is not followed by \"=\"");
+        ++Pos;
+        while (Pos < Entry.size() && IsBlank(Entry[Pos]))
+            ++Pos;
+        std::string_view Data = Entry.substr(Pos);
+
+        TRegFileValue Value;
+        Value.Name = std::move(Name);
+        bool Delete = false;
+        if (!Data.empty() && Data.front() == '-') {
+            Parser.ExpectEnd(Data.substr(1), Line.Number);
+            Delete = true;
+        } else if (!Data.empty() && Data.front() == '"') {
+            std::size_t End = 0;
+            Value.Type = REG_SZ;
+            Value.Data = Parser.Quoted(Data, End, Line.Number);
+            Value.Data += '\0';
+            Parser.ExpectEnd(Data.substr(End), Line.Number);
+        } else if (StartsWithNoCase(Data, "dword:")) {
+            std::string_view Digits = TrimRight(Data.substr(6));
+            std::size_t Comment = Digits.find(';');
+            if (Comment != std::string_view::npos)
+                Digits = TrimRight(Digits.substr(0, Comment));
+            if (Digits.empty() || Digits.size() > 8 ||
+                std::any_of(Digits.begin(), Digits.end(), [](char C) { return HexDigit(C) < 0; }))
+                Parser.Fail(Line.Number, "a dword value needs one to eight hexadecimal digits");
+            std::uint32_t Number = 0;
+            for (char C : Digits)
+                Number = Number * 16 + static_cast<std::uint32_t>(HexDigit(C));
+            Value.Type = REG_DWORD;
+            for (int Shift = 0; Shift < 32; Shift += 8)
+                Value.Data += static_cast<char>((Number >> Shift) & 0xFF);
+        } else if (StartsWithNoCase(Data, "hex")) {
+            std::size_t At = 3;
+            Value.Type = REG_BINARY;
+            if (At < Data.size() && Data[At] == '(') {
+                std::size_t Close = Data.find(')', At);
+                std::string_view Digits =
+                    Close == std::string_view::npos ? "" : Data.substr(At + 1, Close - At - 1);
+                if (Digits.empty() || Digits.size() > 8 ||
+                    std::any_of(Digits.begin(), Digits.end(), [](char C) { return HexDigit(C) < 0; }))
+                    Parser.Fail(Line.Number, "a hex(type) value needs a hexadecimal type number");
+                DWORD Type = 0;
+                for (char C : Digits)
+                    Type = Type * 16 + static_cast<DWORD>(HexDigit(C));
+                Value.Type = Type;
+                At = Close + 1;
+            }
+            if (At >= Data.size() || Data[At] != ':')
+                Parser.Fail(Line.Number, "hexadecimal data must follow \"hex:\"");
+            // Gather the list across continued lines, each ended by a backslash.
+            std::string List;
+            std::string_view Part = TrimRight(Data.substr(At + 1));
+            int LastNumber = Line.Number;
+            while (!Part.empty() && Part.back() == '\\') {
+                List.append(Part.substr(0, Part.size() - 1));
+                if (Index + 1 >= Lines.size()) {
+                    Part = {};
+                    break;
+                }
+                ++Index;
+                LastNumber = Lines[Index].Number;
+                Part = Trim(Lines[Index].Text);
+            }
+            std::size_t Comment = Part.find(';');
+            if (Comment != std::string_view::npos)
+                Part = TrimRight(Part.substr(0, Comment));
+            List.append(Part);
+            std::string Raw = Parser.HexBytes(List, LastNumber);
+            Value.Data = IsStringType(Value.Type) ? DecodeStringBytes(Raw) : std::move(Raw);
+        } else {
+            Parser.Fail(Line.Number, "the data of a value is not a quoted text, dword:, hex: or -");
+        }
+
+        if (!Current) {
+            if (InDeletedKey)
+                continue; // values of a deleted key have nowhere to go, as when the registry editor imports
+                          // them
+            Parser.Fail(Line.Number, "a value comes before any key");
+        }
+        if (Delete) {
+            File.DeleteValue(*Current, Value.Name);
+            PendingComments.clear();
+            continue;
+        }
+        for (std::size_t I = FirstLine; I <= Index; ++I) {
+            if (I > FirstLine)
+                Value.Source += '\n';
+            Value.Source.append(Lines[I].Text);
+        }
+        Value.Comments = std::move(PendingComments);
+        PendingComments.clear();
+        if (TRegFileValue* Existing = Current->FindValue(Value.Name))
+            *Existing = std::move(Value);
+        else
+            Current->Values.push_back(std::move(Value));
+    }
+    File.FTrailingComments = std::move(PendingComments);
+    return File;
+}
+
+TRegFileKey* TRegFile::FindKey(std::string_view Path) {
+    auto It = FIndex.find(FoldText(Path));
+    return It == FIndex.end() ? nullptr : It->second;
+}
+
+bool TRegFile::KeyExists(std::string_view Path) const {
+    std::string Folded = FoldText(Path);
+    return FIndex.count(Folded) != 0 || FPrefixes.count(Folded) != 0;
+}
+
+void TRegFile::AddPrefixes(std::string_view Folded) {
+    for (std::size_t Pos = Folded.find('\\'); Pos != std::string_view::npos; Pos = Folded.find('\\', Pos + 1))
+        if (!FPrefixes.emplace(Folded.substr(0, Pos)).second)
+            break; // its own ancestors were added with it
+}
+
+TRegFileKey& TRegFile::CreateKey(std::string_view Path, bool& Created) {
+    return CreateKeyAt(Path, Created, false);
+}
+
+TRegFileKey& TRegFile::CreateKeyAt(std::string_view Path, bool& Created, bool Append) {
+    std::string Folded = FoldText(Path);
+    auto It = FIndex.find(Folded);
+    if (It != FIndex.end()) {
+        Created = false;
+        return *It->second;
+    }
+    CheckWritable(Path, "The key name");
+    if (FEncoding == TRegFileEncoding::reAnsi) {
+        std::string Probe;
+        if (!Utf8ToCp1252(Path, Probe))
+            throw ERegistryException("The key name \"" + std::string(Path) +
+                                     "\" cannot be written in the registry file's Windows-1252 code page");
+    }
+    Created = !KeyExists(Path);
+    auto Key = std::make_unique<TRegFileKey>();
+    Key->Path = std::string(Path);
+    TRegFileKey* Result = Key.get();
+
+    // Place a new key after the last key of its nearest present ancestor's subtree, as an export
+    // would list it; keys read from a file keep their order.
+    std::size_t InsertAt = FKeys.size();
+    if (!Append && !FKeys.empty()) {
+        std::string Ancestor = Folded;
+        while (true) {
+            std::size_t Cut = Ancestor.rfind('\\');
+            if (Cut == std::string::npos)
+                break;
+            Ancestor.resize(Cut);
+            if (FIndex.count(Ancestor) == 0 && FPrefixes.count(Ancestor) == 0)
+                continue;
+            std::string Below = Ancestor + '\\';
+            for (std::size_t I = FKeys.size(); I-- > 0;) {
+                std::string Other = FoldText(FKeys[I]->Path);
+                if (Other == Ancestor || Other.compare(0, Below.size(), Below) == 0) {
+                    InsertAt = I + 1;
+                    break;
+                }
+            }
+            break;
+        }
+    }
+    FKeys.insert(FKeys.begin() + static_cast<std::ptrdiff_t>(InsertAt), std::move(Key));
+    FIndex.emplace(Folded, Result);
+    AddPrefixes(Folded);
+    return *Result;
+}
+
+bool TRegFile::DeleteKey(std::string_view Path) {
+    std::string Folded = FoldText(Path);
+    std::string Below = Folded + '\\';
+    std::size_t Before = FKeys.size();
+    std::erase_if(FKeys, [&](const std::unique_ptr<TRegFileKey>& Key) {
+        std::string Other = FoldText(Key->Path);
+        return Other == Folded || Other.compare(0, Below.size(), Below) == 0;
+    });
+    if (FKeys.size() == Before)
+        return false;
+    RebuildIndex();
+    return true;
+}
+
+void TRegFile::RebuildIndex() {
+    FIndex.clear();
+    FPrefixes.clear();
+    for (const auto& Key : FKeys) {
+        std::string Folded = FoldText(Key->Path);
+        FIndex.emplace(Folded, Key.get());
+        AddPrefixes(Folded);
+    }
+}
+
+std::vector<std::string> TRegFile::SubKeyNames(std::string_view Path) const {
+    std::string Below = FoldText(Path) + '\\';
+    std::vector<std::string> Names;
+    std::unordered_set<std::string> Seen;
+    for (const auto& Key : FKeys) {
+        if (Key->Path.size() <= Below.size())
+            continue;
+        std::string Folded = FoldText(Key->Path);
+        if (Folded.compare(0, Below.size(), Below) != 0)
+            continue;
+        std::size_t End = Folded.find('\\', Below.size());
+        std::size_t Length = (End == std::string::npos ? Folded.size() : End) - Below.size();
+        // Folding keeps byte lengths for ASCII only, so cut the written name by its own separators.
+        std::string_view Written = Key->Path;
+        std::size_t Depth = static_cast<std::size_t>(std::count(Below.begin(), Below.end(), '\\'));
+        std::size_t Start = 0;
+        for (std::size_t I = 0; I < Depth; ++I)
+            Start = Written.find('\\', Start) + 1;
+        std::size_t Stop = Written.find('\\', Start);
+        std::string Name(Written.substr(Start, Stop == std::string_view::npos ? Written.npos : Stop - Start));
+        if (Seen.insert(Folded.substr(Below.size(), Length)).second)
+            Names.push_back(std::move(Name));
+    }
+    return Names;
+}
+
+void TRegFile::SetValue(TRegFileKey& Key, std::string_view Name, DWORD Type, std::string Data) {
+    CheckWritable(Name, "The value name");
+    if (FEncoding == TRegFileEncoding::reAnsi) {
+        std::string Probe;
+        if (!Utf8ToCp1252(Name, Probe) || (IsStringType(Type) && !Utf8ToCp1252(Data, Probe)))
+            throw ERegistryException("The value \"" + std::string(Name) +
+                                     "\" cannot be written in the registry file's Windows-1252 code page");
+    }
+    TRegFileValue* Value = Key.FindValue(Name);
+    if (!Value) {
+        Key.Values.emplace_back();
+        Value = &Key.Values.back();
+        Value->Name = std::string(Name);
+    }
+    Value->Type = Type;
+    Value->Data = std::move(Data);
+    Value->Source.clear();
+}
+
+bool TRegFile::DeleteValue(TRegFileKey& Key, std::string_view Name) {
+    TRegFileValue* Value = Key.FindValue(Name);
+    if (!Value)
+        return false;
+    Key.Values.erase(Key.Values.begin() + (Value - Key.Values.data()));
+    return true;
+}
+
+void TRegFile::AppendValueText(std::string& Out, const TRegFileValue& Value) const {
+    std::string_view LineEnd = FCrlf ? "\r\n" : "\n";
+    std::size_t LineStart = Out.size();
+    if (Value.Name.empty()) {
+        Out += '@';
+    } else {
+        Out += '"';
+        AppendEscaped(Out, Value.Name);
+        Out += '"';
+    }
+    Out += '=';
+
+    const std::string& Data = Value.Data;
+    if (Value.Type == REG_SZ && !Data.empty() && Data.back() == '\0' &&
+        Data.find_first_of(std::string_view("\r\n\0", 3)) == Data.size() - 1) {
+        Out += '"';
+        AppendEscaped(Out, std::string_view(Data).substr(0, Data.size() - 1));
+        Out += '"';
+        return;
+    }
+    if (Value.Type == REG_DWORD && Data.size() == 4) {
+        std::uint32_t Number = 0;
+        for (int I = 3; I >= 0; --I)
+            Number = Number << 8 | static_cast<unsigned char>(Data[static_cast<std::size_t>(I)]);
+        char Text[16];
+        std::snprintf(Text, sizeof Text, "dword:%08x", Number);
+        Out += Text;
+        return;
+    }
+
+    std::string Raw;
+    if (IsStringType(Value.Type)) {
+        if (FFormat == TRegFileFormat::rfVersion5)
+            Raw = Utf8ToUtf16Le(Data);
+        else if (FEncoding == TRegFileEncoding::reAnsi)
+            Utf8ToCp1252(Data, Raw); // checked when the value was set
+        else
+            Raw = Data;
+    } else {
+        Raw = Data;
+    }
+    if (Value.Type == REG_BINARY) {
+        Out += "hex:";
+    } else {
+        char Text[24];
+        std::snprintf(Text, sizeof Text, "hex(%x):", static_cast<unsigned>(Value.Type));
+        Out += Text;
+    }
+    // Wrap the byte list as the registry editor does, keeping lines within 80 columns.
+    static constexpr char Digits[] = "0123456789abcdef";
+    for (std::size_t I = 0; I < Raw.size(); ++I) {
+        bool Last = I + 1 == Raw.size();
+        if (Out.size() - LineStart + (Last ? 2 : 3) > 79) {
+            Out += '\\';
+            Out += LineEnd;
+            LineStart = Out.size();
+            Out += "  ";
+        }
+        unsigned char B = static_cast<unsigned char>(Raw[I]);
+        Out += Digits[B >> 4];
+        Out += Digits[B & 15];
+        if (!Last)
+            Out += ',';
+    }
+}
+
+std::string TRegFile::Serialize() const {
+    std::string_view LineEnd = FCrlf ? "\r\n" : "\n";
+    std::string Out;
+    std::size_t Estimate = 64;
+    for (const auto& Key : FKeys) {
+        Estimate += Key->Path.size() + Key->Comments.size() + 8;
+        for (const TRegFileValue& Value : Key->Values)
+            Estimate +=
+                Value.Source.size() + Value.Comments.size() + Value.Data.size() * 3 + Value.Name.size() + 16;
+    }
+    Out.reserve(Estimate);
+    Out += FFormat == TRegFileFormat::rfVersion5 ? HeaderVersion5 : HeaderRegedit4;
+    Out += LineEnd;
+    Out += LineEnd;
+    for (const auto& Key : FKeys) {
+        AppendWithLineEnds(Out, Key->Comments, LineEnd);
+        Out += '[';
+        Out += Key->Path;
+        Out += ']';
+        Out += LineEnd;
+        for (const TRegFileValue& Value : Key->Values) {
+            AppendWithLineEnds(Out, Value.Comments, LineEnd);
+            if (Value.Source.empty())
+                AppendValueText(Out, Value);
+            else
+                AppendWithLineEnds(Out, Value.Source, LineEnd);
+            Out += LineEnd;
+        }
+        Out += LineEnd;
+    }
+    AppendWithLineEnds(Out, FTrailingComments, LineEnd);
+
+    switch (FEncoding) {
+    case TRegFileEncoding::reUtf16Le:
+        return (FByteOrderMark ? std::string("\xFF\xFE") : std::string()) + Utf8ToUtf16Le(Out);
+    case TRegFileEncoding::reAnsi: {
+        std::string Bytes;
+        if (!Utf8ToCp1252(Out, Bytes))
+            throw ERegistryException(
+                "The registry file's text cannot be written in the Windows-1252 code page");
+        return Bytes;
+    }
+    case TRegFileEncoding::reUtf8:
+        break;
+    }
+    return FByteOrderMark ? "\xEF\xBB\xBF" + Out : Out;
+}

@@ -1,0 +1,884 @@
+#include "platform/os/Registry.h"
+
+#include "platform/os/Files.h"
+#include "platform/os/OsError.h"
+#include "platform/os/RegFile.h"
+#include "platform/os/RegistryWriteHook.h"
+#include "platform/os/TextCodec.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+
+ERegistryFileError::ERegistryFileError(const std::string& FileName, int Line, const std::string& Reason)
+    : ERegistryException("Registry file \"" + FileName + "\"" +
+                         (Line > 0 ? ", line " + std::to_string(Line) : "") + ": " + Reason),
+      FFileName(FileName), FLine(Line), FReason(Reason) {}
+
+struct TRegKeyHandle {
+    std::string Path; // full path, root included
+    REGSAM Access;
+};
+
+namespace {
+
+constexpr const char* RootName = "HKEY_CURRENT_USER";
+
+struct TStamp {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = -1;
+    timespec Modified{};
+    timespec Changed{};
+
+    static TStamp Of(const struct stat& Info) {
+        return {Info.st_dev, Info.st_ino, Info.st_size, Info.st_mtim, Info.st_ctim};
+    }
+    bool operator==(const TStamp& O) const {
+        return Device == O.Device && Inode == O.Inode && Size == O.Size &&
+               Modified.tv_sec == O.Modified.tv_sec && Modified.tv_nsec == O.Modified.tv_nsec &&
+               Changed.tv_sec == O.Changed.tv_sec && Changed.tv_nsec == O.Changed.tv_nsec;
+    }
+};
+
+// What this process last read of the file. The stamp alone can miss a rewrite (a new file may get a
+// freed inode back within one clock tick), so every writer also counts its writes in the lock file.
+struct TCache {
+    bool Valid = false;
+    std::string Path;
+    bool Exists = false;
+    TStamp Stamp;
+    std::uint64_t Generation = 0;
+    TRegFile File;
+};
+
+TCache Cache;
+std::optional<ERegistryFileError> LastFileError;
+std::string LastErrorText;
+TRegWriteHook WriteHook = nullptr;
+std::unordered_set<HKEY> OpenHandles;
+unsigned TempCounter = 0;
+
+void Invalidate() {
+    Cache.Valid = false;
+}
+
+std::uint64_t ReadGeneration(int Fd) {
+    char Buffer[32] = {};
+    ssize_t Count = pread(Fd, Buffer, sizeof Buffer - 1, 0);
+    return Count > 0 ? std::strtoull(Buffer, nullptr, 10) : 0;
+}
+
+std::uint64_t ReadGeneration(const std::string& LockPath) {
+    int Fd = open(LockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0)
+        return 0;
+    std::uint64_t Result = ReadGeneration(Fd);
+    close(Fd);
+    return Result;
+}
+
+std::string ReadAll(int Fd, const std::string& Path, off_t SizeHint) {
+    std::string Bytes;
+    Bytes.resize(SizeHint > 0 ? static_cast<std::size_t>(SizeHint) : 0);
+    std::size_t Done = 0;
+    for (;;) {
+        if (Done == Bytes.size())
+            Bytes.resize(Bytes.size() + 65536);
+        ssize_t Count = read(Fd, Bytes.data() + Done, Bytes.size() - Done);
+        if (Count < 0 && errno == EINTR)
+            continue;
+        if (Count < 0)
+            throw ERegistryFileError(Path, 0, std::string("cannot be read: ") + std::strerror(errno));
+        if (Count == 0)
+            break;
+        Done += static_cast<std::size_t>(Count);
+    }
+    Bytes.resize(Done);
+    return Bytes;
+}
+
+// The file's current contents, from the cache when neither the file nor the write count changed.
+// A missing file (or an empty one) is an empty registry.
+TRegFile& Load(const std::string& Path, std::uint64_t Generation) {
+    int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0) {
+        if (errno != ENOENT)
+            throw ERegistryFileError(Path, 0, std::string("cannot be opened: ") + std::strerror(errno));
+        if (!(Cache.Valid && Cache.Path == Path && !Cache.Exists && Cache.Generation == Generation)) {
+            Cache.File = TRegFile();
+            Cache.Path = Path;
+            Cache.Exists = false;
+            Cache.Generation = Generation;
+            Cache.Valid = true;
+        }
+        return Cache.File;
+    }
+    struct stat Info;
+    if (fstat(Fd, &Info) != 0) {
+        int Code = errno;
+        close(Fd);
+        throw ERegistryFileError(Path, 0, std::string("cannot be read: ") + std::strerror(Code));
+    }
+    TStamp Stamp = TStamp::Of(Info);
+    if (Cache.Valid && Cache.Path == Path && Cache.Exists && Cache.Stamp == Stamp &&
+        Cache.Generation == Generation) {
+        close(Fd);
+        return Cache.File;
+    }
+    Invalidate();
+    std::string Bytes;
+    try {
+        Bytes = ReadAll(Fd, Path, Info.st_size);
+    } catch (...) {
+        close(Fd);
+        throw;
+    }
+    close(Fd);
+    Cache.File = Bytes.empty() ? TRegFile() : TRegFile::Parse(Bytes, Path);
+    Cache.Path = Path;
+    Cache.Exists = true;
+    Cache.Stamp = Stamp;
+    Cache.Generation = Generation;
+    Cache.Valid = true;
+    return Cache.File;
+}
+
+TRegFile& ReadState() {
+    std::string Path = RegistryFileName();
+    return Load(Path, ReadGeneration(Path + ".lock"));
+}
+
+void Hook(TRegWriteStage Stage) {
+    if (WriteHook)
+        WriteHook(Stage);
+}
+
+class TLock {
+public:
+    explicit TLock(const std::string& Path) {
+        FFd = open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (FFd < 0)
+            throw ERegistryException("Cannot create the registry lock file \"" + Path +
+                                     "\": " + std::strerror(errno));
+        while (flock(FFd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                int Code = errno;
+                close(FFd);
+                throw ERegistryException("Cannot lock the registry file \"" + Path +
+                                         "\": " + std::strerror(Code));
+            }
+        }
+    }
+    ~TLock() {
+        flock(FFd, LOCK_UN);
+        close(FFd);
+    }
+    int Fd() const { return FFd; }
+
+private:
+    int FFd;
+};
+
+bool WriteAll(int Fd, const char* Data, std::size_t Size) {
+    while (Size > 0) {
+        ssize_t Count = write(Fd, Data, Size);
+        if (Count < 0 && errno == EINTR)
+            continue;
+        if (Count <= 0) {
+            if (Count == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        Data += Count;
+        Size -= static_cast<std::size_t>(Count);
+    }
+    return true;
+}
+
+// Temporary files left by a writer that was stopped mid-way; only called under the lock.
+void RemoveStaleTemporaries(const std::string& Folder, const std::string& Base) {
+    DIR* Dir = opendir(Folder.c_str());
+    if (!Dir)
+        return;
+    std::string Prefix = Base + ".";
+    while (dirent* Entry = readdir(Dir)) {
+        std::string_view Name = Entry->d_name;
+        if (Name.size() > Prefix.size() + 4 && Name.substr(0, Prefix.size()) == Prefix &&
+            Name.substr(Name.size() - 4) == ".tmp")
+            unlinkat(dirfd(Dir), Entry->d_name, 0);
+    }
+    closedir(Dir);
+}
+
+// Replaces the file by Bytes: a temporary file beside it, flushed, renamed over it, then the folder
+// flushed so that the rename itself survives a crash.
+void WriteDurably(const std::string& Path, const std::string& Bytes, bool Existed) {
+    std::string Folder = ExtractFilePath(Path);
+    std::string Base = ExtractFileName(Path);
+    if (Folder.empty())
+        Folder = "./";
+    RemoveStaleTemporaries(Folder, Base);
+    std::string Temp = Path + "." + std::to_string(getpid()) + "." + std::to_string(++TempCounter) + ".tmp";
+    int Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (Fd < 0)
+        throw ERegistryException("Cannot write the registry file \"" + Path + "\": " + std::strerror(errno));
+    auto Fail = [&](int Code) {
+        close(Fd);
+        unlink(Temp.c_str());
+        throw ERegistryException("Cannot write the registry file \"" + Path + "\": " + std::strerror(Code));
+    };
+    struct stat Old;
+    if (Existed && stat(Path.c_str(), &Old) == 0)
+        fchmod(Fd, Old.st_mode & 07777);
+    std::size_t Half = Bytes.size() / 2;
+    if (!WriteAll(Fd, Bytes.data(), Half))
+        Fail(errno);
+    Hook(TRegWriteStage::rwTempPartlyWritten);
+    if (!WriteAll(Fd, Bytes.data() + Half, Bytes.size() - Half))
+        Fail(errno);
+    if (fsync(Fd) != 0)
+        Fail(errno);
+    Hook(TRegWriteStage::rwTempSynced);
+    if (close(Fd) != 0) {
+        int Code = errno;
+        unlink(Temp.c_str());
+        throw ERegistryException("Cannot write the registry file \"" + Path + "\": " + std::strerror(Code));
+    }
+    if (rename(Temp.c_str(), Path.c_str()) != 0) {
+        int Code = errno;
+        unlink(Temp.c_str());
+        throw ERegistryException("Cannot replace the registry file \"" + Path + "\": " + std::strerror(Code));
+    }
+    Hook(TRegWriteStage::rwRenamed);
+    int DirFd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DirFd >= 0) {
+        fsync(DirFd);
+        close(DirFd);
+    }
+}
+
+// Runs Change on the current contents under the lock and, when it reports a change, writes the file.
+// Change returns the result code; the file is written only when Changed is set.
+template <typename TChange> LONG Mutate(TChange&& Change) {
+    std::string Path = RegistryFileName();
+    std::string Folder = ExtractFilePath(Path);
+    if (!Folder.empty() && !ForceDirectories(Folder))
+        throw ERegistryException("Cannot create the registry folder \"" + Folder +
+                                 "\": " + std::strerror(errno));
+    TLock Lock(Path + ".lock");
+    std::uint64_t Generation = ReadGeneration(Lock.Fd());
+    TRegFile& File = Load(Path, Generation);
+    bool Existed = Cache.Exists;
+    bool Changed = false;
+    LONG Result;
+    try {
+        Result = Change(File, Changed);
+        if (!Changed)
+            return Result;
+        std::string Bytes = File.Serialize();
+        Invalidate();
+        WriteDurably(Path, Bytes, Existed);
+    } catch (...) {
+        Invalidate();
+        throw;
+    }
+    // Count the write for the other processes, then remember what is on disk now.
+    std::string Count = std::to_string(Generation + 1);
+    if (ftruncate(Lock.Fd(), 0) == 0)
+        pwrite(Lock.Fd(), Count.data(), Count.size(), 0);
+    struct stat Info;
+    if (stat(Path.c_str(), &Info) == 0) {
+        Cache.Path = Path;
+        Cache.Exists = true;
+        Cache.Stamp = TStamp::Of(Info);
+        Cache.Generation = Generation + 1;
+        Cache.Valid = true;
+    }
+    return Result;
+}
+
+// Runs Body and turns the layer's exceptions into the codes of the raw interface.
+template <typename TBody> LONG Guarded(TBody&& Body) {
+    try {
+        return Body();
+    } catch (const ERegistryFileError& Error) {
+        LastFileError = Error;
+        LastErrorText = Error.what();
+        return ERROR_BADDB;
+    } catch (const ERegistryException& Error) {
+        LastFileError.reset();
+        LastErrorText = Error.what();
+        return ERROR_CANTWRITE;
+    }
+}
+
+bool IsPredefined(HKEY Key) {
+    auto Value = reinterpret_cast<std::uintptr_t>(Key);
+    return Value >= 0x80000000 && Value <= 0x80000006;
+}
+
+// Full path and access of an open key; Error is set when the handle names nothing usable.
+bool Resolve(HKEY Key, std::string& Path, REGSAM& Access, LONG& Error) {
+    if (Key == HKEY_CURRENT_USER) {
+        Path = RootName;
+        Access = KEY_ALL_ACCESS;
+        return true;
+    }
+    if (IsPredefined(Key)) {
+        Error = ERROR_FILE_NOT_FOUND; // only the current user's keys are kept
+        return false;
+    }
+    if (!Key || OpenHandles.count(Key) == 0) {
+        Error = ERROR_INVALID_HANDLE;
+        return false;
+    }
+    Path = Key->Path;
+    Access = Key->Access;
+    return true;
+}
+
+// Appends a backslash-separated sub-key to Path; false when a name in it is empty.
+bool Join(std::string& Path, const char* SubKey) {
+    std::string_view Sub = SubKey ? SubKey : "";
+    while (!Sub.empty() && Sub.front() == '\\')
+        Sub.remove_prefix(1);
+    while (!Sub.empty() && Sub.back() == '\\')
+        Sub.remove_suffix(1);
+    if (Sub.empty())
+        return true;
+    if (Sub.find("\\\\") != std::string_view::npos)
+        return false;
+    Path += '\\';
+    Path += Sub;
+    return true;
+}
+
+HKEY NewHandle(std::string Path, REGSAM Access) {
+    HKEY Handle = new TRegKeyHandle{std::move(Path), Access};
+    OpenHandles.insert(Handle);
+    return Handle;
+}
+
+// Strings handed in through the A functions are UTF-8; anything else is taken as Windows-1252.
+std::string NormalizeData(DWORD Type, const BYTE* Data, DWORD Size) {
+    std::string Bytes(reinterpret_cast<const char*>(Data), Data ? Size : 0);
+    if (Type != REG_SZ && Type != REG_EXPAND_SZ && Type != REG_MULTI_SZ)
+        return Bytes;
+    if (!IsValidUtf8(Bytes))
+        Bytes = Cp1252ToUtf8(Bytes);
+    if (Bytes.empty() || Bytes.back() != '\0')
+        Bytes += '\0';
+    if (Type == REG_MULTI_SZ && (Bytes.size() < 2 || Bytes[Bytes.size() - 2] != '\0'))
+        Bytes += '\0';
+    return Bytes;
+}
+
+} // namespace
+
+void SetRegistryWriteHook(TRegWriteHook Hook) {
+    WriteHook = Hook;
+}
+
+std::string RegistryFileName() {
+    const char* Explicit = std::getenv("ORVL_REGISTRY");
+    if (Explicit && *Explicit)
+        return ResolvePath(Explicit);
+    std::string Config;
+    const char* Xdg = std::getenv("XDG_CONFIG_HOME");
+    if (Xdg && *Xdg == '/') {
+        Config = Xdg;
+    } else {
+        const char* Home = std::getenv("HOME");
+        std::string HomeDir = Home && *Home ? Home : "";
+        if (HomeDir.empty()) {
+            if (passwd* Entry = getpwuid(getuid()))
+                HomeDir = Entry->pw_dir;
+        }
+        Config = HomeDir + "/.config";
+    }
+    return ResolvePath(IncludeTrailingPathDelimiter(Config) + "orvl-installer/HKCU.reg");
+}
+
+std::string RegistryLastErrorText() {
+    return LastErrorText;
+}
+
+LONG RegOpenKeyExA(HKEY Key, const char* SubKey, DWORD, REGSAM Desired, HKEY* Result) {
+    if (!Result)
+        return ERROR_INVALID_PARAMETER;
+    std::string Path;
+    REGSAM Access;
+    LONG Error;
+    if (!Resolve(Key, Path, Access, Error))
+        return Error;
+    if (!Join(Path, SubKey))
+        return ERROR_INVALID_PARAMETER;
+    return Guarded([&]() -> LONG {
+        TRegFile& File = ReadState();
+        if (Path != RootName && !File.KeyExists(Path))
+            return ERROR_FILE_NOT_FOUND;
+        *Result = NewHandle(Path, Desired);
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegCreateKeyExA(HKEY Key, const char* SubKey, DWORD, char*, DWORD, REGSAM Desired, void*, HKEY* Result,
+                     DWORD* Disposition) {
+    if (!Result)
+        return ERROR_INVALID_PARAMETER;
+    std::string Path;
+    REGSAM Access;
+    LONG Error;
+    if (!Resolve(Key, Path, Access, Error))
+        return Error == ERROR_FILE_NOT_FOUND ? ERROR_ACCESS_DENIED : Error;
+    if (!Join(Path, SubKey))
+        return ERROR_INVALID_PARAMETER;
+    return Guarded([&]() -> LONG {
+        bool Created = false;
+        if (Path != RootName && !ReadState().KeyExists(Path)) {
+            if (!(Access & KEY_CREATE_SUB_KEY))
+                return ERROR_ACCESS_DENIED;
+            Mutate([&](TRegFile& File, bool& Changed) -> LONG {
+                if (!File.KeyExists(Path)) {
+                    File.CreateKey(Path, Created);
+                    Changed = true;
+                }
+                return ERROR_SUCCESS;
+            });
+        }
+        if (Disposition)
+            *Disposition = Created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+        *Result = NewHandle(Path, Desired);
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegQueryValueExA(HKEY Key, const char* ValueName, DWORD*, DWORD* Type, BYTE* Data, DWORD* DataSize) {
+    std::string Path;
+    REGSAM Access;
+    LONG Error;
+    if (!Resolve(Key, Path, Access, Error))
+        return Error;
+    if (!(Access & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    if (Data && !DataSize)
+        return ERROR_INVALID_PARAMETER;
+    return Guarded([&]() -> LONG {
+        TRegFile& File = ReadState();
+        TRegFileKey* Found = File.FindKey(Path);
+        if (!Found)
+            return Path == RootName || File.KeyExists(Path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+        const TRegFileValue* Value = Found->FindValue(ValueName ? ValueName : "");
+        if (!Value)
+            return ERROR_FILE_NOT_FOUND;
+        std::string_view Bytes = Value->Data;
+        std::string Terminated;
+        if ((Value->Type == REG_SZ || Value->Type == REG_EXPAND_SZ) &&
+            (Bytes.empty() || Bytes.back() != '\0')) {
+            Terminated = std::string(Bytes) + '\0';
+            Bytes = Terminated;
+        }
+        if (Type)
+            *Type = Value->Type;
+        if (!DataSize)
+            return ERROR_SUCCESS;
+        DWORD Needed = static_cast<DWORD>(Bytes.size());
+        if (Data && *DataSize < Needed) {
+            *DataSize = Needed;
+            return ERROR_MORE_DATA;
+        }
+        if (Data)
+            std::memcpy(Data, Bytes.data(), Bytes.size());
+        *DataSize = Needed;
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegSetValueExA(HKEY Key, const char* ValueName, DWORD, DWORD Type, const BYTE* Data, DWORD DataSize) {
+    std::string Path;
+    REGSAM Access;
+    LONG Error;
+    if (!Resolve(Key, Path, Access, Error))
+        return Error == ERROR_FILE_NOT_FOUND ? ERROR_ACCESS_DENIED : Error;
+    if (!(Access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    if (!Data && DataSize > 0)
+        return ERROR_INVALID_PARAMETER;
+    std::string Name = ValueName ? ValueName : "";
+    std::string Bytes = NormalizeData(Type, Data, DataSize);
+    return Guarded([&]() -> LONG {
+        return Mutate([&](TRegFile& File, bool& Changed) -> LONG {
+            if (Path != RootName && !File.KeyExists(Path))
+                return ERROR_KEY_DELETED;
+            TRegFileKey* Existing = File.FindKey(Path);
+            const TRegFileValue* Old = Existing ? Existing->FindValue(Name) : nullptr;
+            if (Old && Old->Type == Type && Old->Data == Bytes)
+                return ERROR_SUCCESS; // nothing to write
+            bool Created;
+            File.SetValue(File.CreateKey(Path, Created), Name, Type, Bytes);
+            Changed = true;
+            return ERROR_SUCCESS;
+        });
+    });
+}
+
+LONG RegDeleteValueA(HKEY Key, const char* ValueName) {
+    std::string Path;
+    REGSAM Access;
+    LONG Error;
+    if (!Resolve(Key, Path, Access, Error))
+        return Error;
+    if (!(Access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    std::string Name = ValueName ? ValueName : "";
+    return Guarded([&]() -> LONG {
+        TRegFile& File = ReadState();
+        TRegFileKey* Found = File.FindKey(Path);
+        if (!Found || !Found->FindValue(Name))
+            return ERROR_FILE_NOT_FOUND;
+        return Mutate([&](TRegFile& Current, bool& Changed) -> LONG {
+            TRegFileKey* Target = Current.FindKey(Path);
+            if (!Target || !Current.DeleteValue(*Target, Name))
+                return ERROR_FILE_NOT_FOUND;
+            Changed = true;
+            return ERROR_SUCCESS;
+        });
+    });
+}
+
+LONG RegDeleteKeyA(HKEY Key, const char* SubKey) {
+    std::string Path;
+    REGSAM Access;
+    LONG Error;
+    if (!Resolve(Key, Path, Access, Error))
+        return Error;
+    if (!Join(Path, SubKey))
+        return ERROR_INVALID_PARAMETER;
+    if (Path == RootName)
+        return ERROR_ACCESS_DENIED;
+    return Guarded([&]() -> LONG {
+        if (!ReadState().KeyExists(Path))
+            return ERROR_FILE_NOT_FOUND;
+        return Mutate([&](TRegFile& File, bool& Changed) -> LONG {
+            Changed = File.DeleteKey(Path);
+            return Changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        });
+    });
+}
+
+LONG RegCloseKey(HKEY Key) {
+    if (IsPredefined(Key))
+        return ERROR_SUCCESS;
+    if (!Key || OpenHandles.erase(Key) == 0)
+        return ERROR_INVALID_HANDLE;
+    delete Key;
+    return ERROR_SUCCESS;
+}
+
+// ---- TRegistry ----------------------------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void RaiseFileError() {
+    if (LastFileError)
+        throw ERegistryFileError(*LastFileError);
+    throw ERegistryException(LastErrorText);
+}
+
+std::string Reason() {
+    return LastErrorText.empty() ? std::string() : ": " + LastErrorText;
+}
+
+} // namespace
+
+TRegistry::TRegistry(REGSAM Access) : FAccess(Access) {}
+
+TRegistry::~TRegistry() {
+    CloseKey();
+}
+
+void TRegistry::SetRootKey(HKEY Value) {
+    CloseKey();
+    FRootKey = Value;
+}
+
+void TRegistry::CloseKey() {
+    if (FCurrentKey)
+        RegCloseKey(FCurrentKey);
+    FCurrentKey = nullptr;
+    FCurrentPath.clear();
+}
+
+HKEY TRegistry::ParentFor(const std::string& Key, std::string& Relative) const {
+    bool Absolute = !Key.empty() && Key.front() == '\\';
+    Relative = Absolute ? Key.substr(1) : Key;
+    return (!Absolute && FCurrentKey) ? FCurrentKey : FRootKey;
+}
+
+bool TRegistry::OpenKey(const std::string& Key, TRegOpen Mode) {
+    std::string Relative;
+    HKEY Parent = ParentFor(Key, Relative);
+    bool FromCurrent = Parent == FCurrentKey && FCurrentKey;
+    HKEY Opened = nullptr;
+    LONG Result = Mode == TRegOpen::roCreate
+                      ? RegCreateKeyExA(Parent, Relative.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                        FAccess, nullptr, &Opened, nullptr)
+                      : RegOpenKeyExA(Parent, Relative.c_str(), 0, FAccess, &Opened);
+    if (Result == ERROR_BADDB)
+        RaiseFileError();
+    if (Result != ERROR_SUCCESS)
+        return false;
+    std::string Path = FromCurrent ? FCurrentPath + (Relative.empty() ? "" : "\\" + Relative) : Relative;
+    while (!Path.empty() && Path.back() == '\\')
+        Path.pop_back();
+    CloseKey();
+    FCurrentKey = Opened;
+    FCurrentPath = Path;
+    return true;
+}
+
+bool TRegistry::OpenKeyReadOnly(const std::string& Key) {
+    REGSAM Saved = FAccess;
+    FAccess = KEY_READ;
+    bool Result = OpenKey(Key, TRegOpen::roExisting);
+    FAccess = Saved;
+    return Result;
+}
+
+bool TRegistry::KeyExists(const std::string& Key) {
+    std::string Relative;
+    HKEY Parent = ParentFor(Key, Relative);
+    HKEY Opened = nullptr;
+    LONG Result = RegOpenKeyExA(Parent, Relative.c_str(), 0, KEY_READ, &Opened);
+    if (Result == ERROR_BADDB)
+        RaiseFileError();
+    if (Result != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(Opened);
+    return true;
+}
+
+bool TRegistry::CreateKey(const std::string& Key) {
+    std::string Relative;
+    HKEY Parent = ParentFor(Key, Relative);
+    HKEY Opened = nullptr;
+    LONG Result = RegCreateKeyExA(Parent, Relative.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, FAccess,
+                                  nullptr, &Opened, nullptr);
+    if (Result == ERROR_BADDB)
+        RaiseFileError();
+    if (Result != ERROR_SUCCESS)
+        throw ERegistryException("Failed to create key " + Key + Reason());
+    RegCloseKey(Opened);
+    return true;
+}
+
+bool TRegistry::DeleteKey(const std::string& Key) {
+    std::string Relative;
+    HKEY Parent = ParentFor(Key, Relative);
+    LONG Result = RegDeleteKeyA(Parent, Relative.c_str());
+    if (Result == ERROR_BADDB)
+        RaiseFileError();
+    return Result == ERROR_SUCCESS;
+}
+
+void TRegistry::RequireKey(const char* Operation) const {
+    if (!FCurrentKey)
+        throw ERegistryException(std::string("Cannot ") + Operation + ": no registry key is open");
+}
+
+bool TRegistry::ValueExists(const std::string& Name) {
+    RequireKey("test a value");
+    LONG Result = RegQueryValueExA(FCurrentKey, Name.c_str(), nullptr, nullptr, nullptr, nullptr);
+    if (Result == ERROR_BADDB)
+        RaiseFileError();
+    return Result == ERROR_SUCCESS;
+}
+
+TRegDataType TRegistry::GetDataType(const std::string& Name) {
+    RequireKey("read a value");
+    DWORD Type = REG_NONE;
+    LONG Result = RegQueryValueExA(FCurrentKey, Name.c_str(), nullptr, &Type, nullptr, nullptr);
+    if (Result == ERROR_BADDB)
+        RaiseFileError();
+    if (Result != ERROR_SUCCESS)
+        return TRegDataType::rdUnknown;
+    switch (Type) {
+    case REG_SZ:
+        return TRegDataType::rdString;
+    case REG_EXPAND_SZ:
+        return TRegDataType::rdExpandString;
+    case REG_DWORD:
+        return TRegDataType::rdInteger;
+    case REG_BINARY:
+        return TRegDataType::rdBinary;
+    case REG_MULTI_SZ:
+        return TRegDataType::rdMultiString;
+    default:
+        return TRegDataType::rdUnknown;
+    }
+}
+
+int TRegistry::GetDataSize(const std::string& Name) {
+    RequireKey("read a value");
+    DWORD Size = 0;
+    LONG Result = RegQueryValueExA(FCurrentKey, Name.c_str(), nullptr, nullptr, nullptr, &Size);
+    if (Result == ERROR_BADDB)
+        RaiseFileError();
+    return Result == ERROR_SUCCESS ? static_cast<int>(Size) : -1;
+}
+
+std::vector<std::string> TRegistry::GetValueNames() {
+    RequireKey("list values");
+    std::vector<std::string> Names;
+    std::string Path = FCurrentKey->Path;
+    LONG Result = Guarded([&]() -> LONG {
+        TRegFile& File = ReadState();
+        if (TRegFileKey* Found = File.FindKey(Path))
+            for (const TRegFileValue& Value : Found->Values)
+                Names.push_back(Value.Name);
+        return ERROR_SUCCESS;
+    });
+    if (Result == ERROR_BADDB)
+        RaiseFileError();
+    return Names;
+}
+
+std::vector<std::string> TRegistry::GetKeyNames() {
+    RequireKey("list keys");
+    std::vector<std::string> Names;
+    std::string Path = FCurrentKey->Path;
+    LONG Result = Guarded([&]() -> LONG {
+        Names = ReadState().SubKeyNames(Path);
+        return ERROR_SUCCESS;
+    });
+    if (Result == ERROR_BADDB)
+        RaiseFileError();
+    return Names;
+}
+
+std::string TRegistry::ReadBinaryData(const std::string& Name) {
+    RequireKey("read a value");
+    DWORD Size = 0;
+    LONG Result = RegQueryValueExA(FCurrentKey, Name.c_str(), nullptr, nullptr, nullptr, &Size);
+    std::string Data(Size, '\0');
+    if (Result == ERROR_SUCCESS)
+        Result = RegQueryValueExA(FCurrentKey, Name.c_str(), nullptr, nullptr,
+                                  reinterpret_cast<BYTE*>(Data.data()), &Size);
+    if (Result == ERROR_BADDB)
+        RaiseFileError();
+    if (Result != ERROR_SUCCESS)
+        throw ERegistryException("Failed to get data for '" + Name + "'");
+    Data.resize(Size);
+    return Data;
+}
+
+std::string TRegistry::ReadString(const std::string& Name) {
+    RequireKey("read a value");
+    DWORD Type = REG_NONE;
+    LONG Result = RegQueryValueExA(FCurrentKey, Name.c_str(), nullptr, &Type, nullptr, nullptr);
+    if (Result == ERROR_BADDB)
+        RaiseFileError();
+    if (Result != ERROR_SUCCESS)
+        return std::string();
+    if (Type != REG_SZ && Type != REG_EXPAND_SZ)
+        throw ERegistryException("Invalid data type for '" + Name + "'");
+    std::string Data = ReadBinaryData(Name);
+    return Data.substr(0, Data.find('\0'));
+}
+
+int TRegistry::ReadInteger(const std::string& Name) {
+    if (GetDataType(Name) != TRegDataType::rdInteger) {
+        if (!ValueExists(Name))
+            throw ERegistryException("Failed to get data for '" + Name + "'");
+        throw ERegistryException("Invalid data type for '" + Name + "'");
+    }
+    std::string Data = ReadBinaryData(Name);
+    if (Data.size() != 4)
+        throw ERegistryException("Invalid data type for '" + Name + "'");
+    std::uint32_t Value = 0;
+    for (int I = 3; I >= 0; --I)
+        Value = Value << 8 | static_cast<unsigned char>(Data[static_cast<std::size_t>(I)]);
+    return static_cast<int>(Value);
+}
+
+std::vector<std::string> TRegistry::ReadMultiString(const std::string& Name) {
+    if (GetDataType(Name) != TRegDataType::rdMultiString) {
+        if (!ValueExists(Name))
+            throw ERegistryException("Failed to get data for '" + Name + "'");
+        throw ERegistryException("Invalid data type for '" + Name + "'");
+    }
+    std::string Data = ReadBinaryData(Name);
+    std::vector<std::string> Result;
+    std::size_t Pos = 0;
+    while (Pos < Data.size()) {
+        std::size_t End = Data.find('\0', Pos);
+        if (End == std::string::npos)
+            End = Data.size();
+        if (End == Pos)
+            break; // the empty string ends the list
+        Result.push_back(Data.substr(Pos, End - Pos));
+        Pos = End + 1;
+    }
+    return Result;
+}
+
+void TRegistry::Write(const std::string& Name, DWORD Type, const std::string& Data) {
+    RequireKey("write a value");
+    LONG Result = RegSetValueExA(FCurrentKey, Name.c_str(), 0, Type,
+                                 reinterpret_cast<const BYTE*>(Data.data()), static_cast<DWORD>(Data.size()));
+    if (Result == ERROR_BADDB)
+        RaiseFileError();
+    if (Result != ERROR_SUCCESS)
+        throw ERegistryException("Failed to set data for '" + Name + "'" +
+                                 (Result == ERROR_CANTWRITE ? Reason() : std::string()));
+}
+
+void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
+    Write(Name, REG_SZ, Value + '\0');
+}
+
+void TRegistry::WriteExpandString(const std::string& Name, const std::string& Value) {
+    Write(Name, REG_EXPAND_SZ, Value + '\0');
+}
+
+void TRegistry::WriteInteger(const std::string& Name, int Value) {
+    std::string Data(4, '\0');
+    auto Bits = static_cast<std::uint32_t>(Value);
+    for (int I = 0; I < 4; ++I)
+        Data[static_cast<std::size_t>(I)] = static_cast<char>((Bits >> (8 * I)) & 0xFF);
+    Write(Name, REG_DWORD, Data);
+}
+
+void TRegistry::WriteMultiString(const std::string& Name, const std::vector<std::string>& Value) {
+    std::string Data;
+    for (const std::string& Item : Value) {
+        if (Item.empty() || Item.find('\0') != std::string::npos)
+            throw ERegistryException("Failed to set data for '" + Name +
+                                     "': a multi-string cannot hold an empty string or a zero character");
+        Data += Item;
+        Data += '\0';
+    }
+    Data += '\0';
+    Write(Name, REG_MULTI_SZ, Data);
+}
+
+void TRegistry::WriteBinaryData(const std::string& Name, const std::string& Value) {
+    Write(Name, REG_BINARY, Value);
+}
+
+bool TRegistry::DeleteValue(const std::string& Name) {
+    RequireKey("delete a value");
+    LONG Result = RegDeleteValueA(FCurrentKey, Name.c_str());
+    if (Result == ERROR_BADDB)
+        RaiseFileError();
+    return Result == ERROR_SUCCESS;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+// Points inside a durable registry write where a test may stop the process, to show that the file
+// on disk is always either the old or the new one.
+enum class TRegWriteStage { rwTempPartlyWritten, rwTempSynced, rwRenamed };
+
+using TRegWriteHook = void (*)(TRegWriteStage Stage);
+
+// Installs a hook called at each stage of every registry write (null removes it).
+void SetRegistryWriteHook(TRegWriteHook Hook);

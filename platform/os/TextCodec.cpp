@@ -1,0 +1,245 @@
+#include "platform/os/TextCodec.h"
+
+namespace {
+
+// Windows-1252 code points of the bytes 0x80 to 0x9F; the unassigned ones map to themselves.
+constexpr std::uint16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                          0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Length of a well-formed sequence starting at Pos, or 0.
+std::size_t SequenceLength(std::string_view Text, std::size_t Pos, std::uint32_t& CodePoint) {
+    auto Byte = [&](std::size_t I) { return static_cast<unsigned char>(Text[I]); };
+    unsigned char Lead = Byte(Pos);
+    if (Lead < 0x80) {
+        CodePoint = Lead;
+        return 1;
+    }
+    std::size_t Length;
+    std::uint32_t Min;
+    if ((Lead & 0xE0) == 0xC0) {
+        Length = 2, CodePoint = Lead & 0x1F, Min = 0x80;
+    } else if ((Lead & 0xF0) == 0xE0) {
+        Length = 3, CodePoint = Lead & 0x0F, Min = 0x800;
+    } else if ((Lead & 0xF8) == 0xF0) {
+        Length = 4, CodePoint = Lead & 0x07, Min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (Pos + Length > Text.size())
+        return 0;
+    for (std::size_t I = 1; I < Length; ++I) {
+        unsigned char C = Byte(Pos + I);
+        if ((C & 0xC0) != 0x80)
+            return 0;
+        CodePoint = (CodePoint << 6) | (C & 0x3F);
+    }
+    if (CodePoint < Min || CodePoint > 0x10FFFF || (CodePoint >= 0xD800 && CodePoint <= 0xDFFF))
+        return 0;
+    return Length;
+}
+
+} // namespace
+
+bool IsValidUtf8(std::string_view Text) {
+    std::size_t Pos = 0;
+    while (Pos < Text.size()) {
+        if (static_cast<unsigned char>(Text[Pos]) < 0x80) {
+            ++Pos;
+            continue;
+        }
+        std::uint32_t CodePoint;
+        std::size_t Length = SequenceLength(Text, Pos, CodePoint);
+        if (Length == 0)
+            return false;
+        Pos += Length;
+    }
+    return true;
+}
+
+std::uint32_t NextCodePoint(std::string_view Text, std::size_t& Pos) {
+    std::uint32_t CodePoint;
+    std::size_t Length = SequenceLength(Text, Pos, CodePoint);
+    if (Length == 0) {
+        CodePoint = static_cast<unsigned char>(Text[Pos]);
+        Length = 1;
+    }
+    Pos += Length;
+    return CodePoint;
+}
+
+void AppendUtf8(std::string& Out, std::uint32_t C) {
+    if (C < 0x80) {
+        Out += static_cast<char>(C);
+    } else if (C < 0x800) {
+        Out += static_cast<char>(0xC0 | (C >> 6));
+        Out += static_cast<char>(0x80 | (C & 0x3F));
+    } else if (C < 0x10000) {
+        Out += static_cast<char>(0xE0 | (C >> 12));
+        Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+        Out += static_cast<char>(0x80 | (C & 0x3F));
+    } else {
+        Out += static_cast<char>(0xF0 | (C >> 18));
+        Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
+        Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+        Out += static_cast<char>(0x80 | (C & 0x3F));
+    }
+}
+
+bool Utf16LeToUtf8(std::string_view Bytes, std::string& Result) {
+    if (Bytes.size() % 2 != 0)
+        return false;
+    std::string Out;
+    Out.reserve(Bytes.size() / 2);
+    auto Unit = [&](std::size_t I) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(Bytes[I])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(Bytes[I + 1])) << 8;
+    };
+    for (std::size_t I = 0; I < Bytes.size(); I += 2) {
+        std::uint32_t C = Unit(I);
+        if (C < 0x80) {
+            Out += static_cast<char>(C);
+            continue;
+        }
+        if (C >= 0xD800 && C <= 0xDBFF) {
+            if (I + 4 > Bytes.size())
+                return false;
+            std::uint32_t Low = Unit(I + 2);
+            if (Low < 0xDC00 || Low > 0xDFFF)
+                return false;
+            C = 0x10000 + ((C - 0xD800) << 10) + (Low - 0xDC00);
+            I += 2;
+        } else if (C >= 0xDC00 && C <= 0xDFFF) {
+            return false;
+        }
+        AppendUtf8(Out, C);
+    }
+    Result = std::move(Out);
+    return true;
+}
+
+std::string Utf8ToUtf16Le(std::string_view Text) {
+    std::string Out;
+    Out.reserve(Text.size() * 2);
+    auto Put = [&](std::uint32_t Unit) {
+        Out += static_cast<char>(Unit & 0xFF);
+        Out += static_cast<char>(Unit >> 8);
+    };
+    std::size_t Pos = 0;
+    while (Pos < Text.size()) {
+        unsigned char Lead = static_cast<unsigned char>(Text[Pos]);
+        if (Lead < 0x80) {
+            Out += static_cast<char>(Lead);
+            Out += '\0';
+            ++Pos;
+            continue;
+        }
+        std::uint32_t C;
+        std::size_t Length = SequenceLength(Text, Pos, C);
+        if (Length == 0) {
+            C = Lead >= 0xA0 || Lead < 0x80 ? Lead : Cp1252High[Lead - 0x80];
+            Length = 1;
+        }
+        Pos += Length;
+        if (C >= 0x10000) {
+            C -= 0x10000;
+            Put(0xD800 + (C >> 10));
+            Put(0xDC00 + (C & 0x3FF));
+        } else {
+            Put(C);
+        }
+    }
+    return Out;
+}
+
+std::string Cp1252ToUtf8(std::string_view Bytes) {
+    std::string Out;
+    Out.reserve(Bytes.size() + Bytes.size() / 8);
+    for (char Ch : Bytes) {
+        unsigned char B = static_cast<unsigned char>(Ch);
+        if (B < 0x80)
+            Out += Ch;
+        else if (B < 0xA0)
+            AppendUtf8(Out, Cp1252High[B - 0x80]);
+        else
+            AppendUtf8(Out, B);
+    }
+    return Out;
+}
+
+bool Utf8ToCp1252(std::string_view Text, std::string& Result) {
+    std::string Out;
+    Out.reserve(Text.size());
+    std::size_t Pos = 0;
+    while (Pos < Text.size()) {
+        std::uint32_t C = NextCodePoint(Text, Pos);
+        if (C < 0x80 || (C >= 0xA0 && C <= 0xFF)) {
+            Out += static_cast<char>(C);
+            continue;
+        }
+        int Found = -1;
+        for (int I = 0; I < 32; ++I)
+            if (Cp1252High[I] == C)
+                Found = I;
+        if (Found < 0)
+            return false;
+        Out += static_cast<char>(0x80 + Found);
+    }
+    Result = std::move(Out);
+    return true;
+}
+
+std::uint32_t FoldCase(std::uint32_t C) {
+    if (C < 0x80)
+        return C >= 'a' && C <= 'z' ? C - 32 : C;
+    // Latin-1: U+00E0..U+00FE except the division sign; U+00FF pairs with U+0178.
+    if (C >= 0xE0 && C <= 0xFE && C != 0xF7)
+        return C - 32;
+    if (C == 0xFF)
+        return 0x178;
+    // Latin Extended-A pairs upper/lower on even/odd code points, with two runs shifted by one.
+    if ((C >= 0x100 && C <= 0x137) || (C >= 0x14A && C <= 0x177))
+        return C & ~1u;
+    if ((C >= 0x139 && C <= 0x148) || (C >= 0x179 && C <= 0x17E))
+        return (C & 1u) ? C : C - 1;
+    return C;
+}
+
+std::string FoldText(std::string_view Text) {
+    std::string Out;
+    Out.reserve(Text.size());
+    std::size_t Pos = 0;
+    while (Pos < Text.size()) {
+        unsigned char B = static_cast<unsigned char>(Text[Pos]);
+        if (B < 0x80) {
+            Out += static_cast<char>(B >= 'a' && B <= 'z' ? B - 32 : B);
+            ++Pos;
+            continue;
+        }
+        std::size_t Start = Pos;
+        std::uint32_t C = NextCodePoint(Text, Pos);
+        std::uint32_t F = FoldCase(C);
+        if (F == C)
+            Out.append(Text.substr(Start, Pos - Start));
+        else
+            AppendUtf8(Out, F);
+    }
+    return Out;
+}
+
+bool SameTextFolded(std::string_view A, std::string_view B) {
+    std::size_t I = 0, J = 0;
+    while (I < A.size() && J < B.size()) {
+        unsigned char X = static_cast<unsigned char>(A[I]), Y = static_cast<unsigned char>(B[J]);
+        if (X < 0x80 && Y < 0x80) {
+            if (X != Y && FoldCase(X) != FoldCase(Y))
+                return false;
+            ++I, ++J;
+            continue;
+        }
+        if (FoldCase(NextCodePoint(A, I)) != FoldCase(NextCodePoint(B, J)))
+            return false;
+    }
+    return I == A.size() && J == B.size();
+}
