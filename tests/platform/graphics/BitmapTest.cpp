@@ -1,0 +1,224 @@
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/GraphicsError.h"
+#include "platform/graphics/Picture.h"
+
+#include "resources/Resources.h"
+
+#include "PixelArt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A scratch folder under the build tree, emptied per test.
+class BitmapFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FDir = std::filesystem::path(ORVL_BINARY_DIR) / "test-scratch" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(FDir);
+        std::filesystem::create_directories(FDir);
+    }
+    std::string PathOf(const std::string& name) const { return (FDir / name).string(); }
+    void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+        std::ofstream(PathOf(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::vector<std::uint8_t> Read(const std::string& name) const {
+        std::ifstream in(PathOf(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::filesystem::path FDir;
+};
+
+TBitmap Sample() {
+    TBitmap b(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            b.Canvas().SetPixels(x, y, RGB(std::uint8_t(50 * x), std::uint8_t(100 * y), std::uint8_t(x + y)));
+    return b;
+}
+
+void ExpectSamePixels(const TBitmap& a, const TBitmap& b) {
+    ASSERT_EQ(a.Width(), b.Width());
+    ASSERT_EQ(a.Height(), b.Height());
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            ASSERT_EQ(a.Pixel(x, y), b.Pixel(x, y)) << x << ", " << y;
+}
+
+} // namespace
+
+TEST(BitmapTest, RowsHoldBlueGreenRedBytes) {
+    TBitmap b(2, 2);
+    b.Canvas().SetPixels(1, 1, RGB(10, 20, 30));
+    const std::uint8_t* row = b.ScanLine(1);
+    EXPECT_EQ(row[3], 30);
+    EXPECT_EQ(row[4], 20);
+    EXPECT_EQ(row[5], 10);
+    b.ScanLine(0)[0] = 99;
+    EXPECT_EQ(b.Canvas().Pixels(0, 0), RGB(255, 255, 99));
+}
+
+TEST(BitmapTest, ResizingKeepsTheTopLeftPixelsAndWhitensNewOnes) {
+    TBitmap b = Sample();
+    b.SetSize(7, 2);
+    EXPECT_EQ(b.Pixel(4, 1), RGB(200, 100, 5));
+    EXPECT_EQ(b.Pixel(5, 0), clWhite);
+    b.SetSize(0, 0);
+    EXPECT_TRUE(b.Empty());
+}
+
+TEST(BitmapTest, PaletteBitmapSwitchesToTwentyFourBits) {
+    TBitmap b;
+    b.SetPixelFormat(pf8bit);
+    b.SetSize(3, 1);
+    b.SetPalette({clRed, clLime, RGB(1, 2, 3)});
+    b.ScanLine(0)[0] = 2;
+    b.ScanLine(0)[1] = 1;
+    b.ScanLine(0)[2] = 0;
+    b.SetPixelFormat(pf24bit);
+    EXPECT_EQ(b.Pixel(0, 0), RGB(1, 2, 3));
+    EXPECT_EQ(b.Pixel(1, 0), clLime);
+    EXPECT_EQ(b.Pixel(2, 0), clRed);
+
+    // Back to 8 bits: three colours fit the palette exactly.
+    b.SetPixelFormat(pf8bit);
+    EXPECT_EQ(b.Palette().size(), 3u);
+    EXPECT_EQ(b.Pixel(0, 0), RGB(1, 2, 3));
+}
+
+TEST(BitmapTest, CheckDotResourceHoldsTheListedPalettePixels) {
+    ASSERT_NE(FindProgramResource("circ3d"), nullptr); // resource names ignore case
+    TBitmap dot;
+    dot.LoadFromResourceName("CIRC3D");
+    ASSERT_EQ(dot.PixelFormat(), pf8bit);
+    ASSERT_EQ(dot.Width(), 8);
+    ASSERT_EQ(dot.Height(), 8);
+    const std::vector<std::string> rows = {"WWWWWWWW", "WWOKKWWW", "WONGKKWW", "WKGKKKWW",
+                                           "WKKKKKWW", "WWKKKWWW", "WWWWWWWW", "WWWWWWWW"};
+    auto colour = [](char c) {
+        switch (c) {
+        case 'W':
+            return RGB(255, 255, 255);
+        case 'K':
+            return RGB(0, 0, 0);
+        case 'O':
+            return RGB(96, 64, 0);
+        case 'N':
+            return RGB(128, 64, 0);
+        default:
+            return RGB(0, 64, 0);
+        }
+    };
+    dot.SetPixelFormat(pf24bit);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(dot.Pixel(x, y), colour(rows[std::size_t(y)][std::size_t(x)])) << x << ", " << y;
+    EXPECT_EQ(dot.TransparentColor(), clWhite);
+}
+
+TEST_F(BitmapFileTest, PngAndBmpRoundTrips) {
+    TBitmap original = Sample();
+    original.SaveToPngFile(PathOf("a.png"));
+    original.SaveToBmpFile(PathOf("a.bmp"));
+    for (const char* name : {"a.png", "a.bmp"}) {
+        TBitmap loaded;
+        loaded.LoadFromFile(PathOf(name));
+        SCOPED_TRACE(name);
+        ExpectSamePixels(loaded, original);
+    }
+    // An 8-bit bitmap is written with its palette and read back as one.
+    TBitmap indexed = Sample();
+    indexed.SetPixelFormat(pf8bit);
+    indexed.SaveToBmpFile(PathOf("i.bmp"));
+    TBitmap loaded;
+    loaded.LoadFromFile(PathOf("i.bmp"));
+    EXPECT_EQ(loaded.PixelFormat(), pf8bit);
+    ExpectSamePixels(loaded, original);
+}
+
+TEST_F(BitmapFileTest, PngAlphaIsKeptAndBlendedByDraw) {
+    TBitmap b(2, 1);
+    b.Fill(clBlack);
+    b.SetAlphaPlane({255, 128});
+    b.SaveToPngFile(PathOf("alpha.png"));
+    TBitmap loaded;
+    loaded.LoadFromFile(PathOf("alpha.png"));
+    ASSERT_TRUE(loaded.HasAlpha());
+    TBitmap target = WhiteBitmap(2, 1);
+    target.Canvas().Draw(0, 0, loaded);
+    EXPECT_EQ(target.Pixel(0, 0), clBlack);
+    EXPECT_EQ(target.Pixel(1, 0), RGB(127, 127, 127)); // 255 * 127 / 255, rounded
+}
+
+TEST_F(BitmapFileTest, BadFilesRaiseAnErrorNamingTheFileAndKeepTheOldPicture) {
+    std::vector<std::uint8_t> png = [&] {
+        Sample().SaveToPngFile(PathOf("good.png"));
+        return Read("good.png");
+    }();
+    std::vector<std::uint8_t> bmp = [&] {
+        Sample().SaveToBmpFile(PathOf("good.bmp"));
+        return Read("good.bmp");
+    }();
+    std::vector<std::uint8_t> cutPng(png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2));
+    std::vector<std::uint8_t> cutBmp(bmp.begin(), bmp.begin() + 60);
+    std::vector<std::uint8_t> badCrc = png;
+    badCrc[40] ^= 0xFF; // inside the first chunk's data
+    std::vector<std::uint8_t> hugeBmp = bmp;
+    hugeBmp[18] = 0xFF; // width far beyond the pixel data
+    hugeBmp[19] = 0xFF;
+    struct Case {
+        const char* Name;
+        std::vector<std::uint8_t> Bytes;
+    } cases[] = {{"cut.png", cutPng},   {"crc.png", badCrc}, {"cut.bmp", cutBmp},
+                 {"huge.bmp", hugeBmp}, {"empty.png", {}},   {"text.bmp", {'h', 'e', 'l', 'l', 'o'}}};
+    for (const Case& c : cases) {
+        Write(c.Name, c.Bytes);
+        TBitmap b = WhiteBitmap(2, 2);
+        try {
+            b.LoadFromFile(PathOf(c.Name));
+            ADD_FAILURE() << c.Name << " loaded";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_NE(std::string(e.what()).find(PathOf(c.Name)), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(b.Width(), 2) << c.Name;
+    }
+    try {
+        TPicture p;
+        p.LoadFromFile(PathOf("missing.png"));
+        ADD_FAILURE() << "missing file loaded";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_NE(std::string(e.what()).find("missing.png"), std::string::npos) << e.what();
+    }
+    TBitmap b;
+    EXPECT_THROW(b.LoadFromResourceName("NO_SUCH_PICTURE"), EInvalidGraphic);
+    EXPECT_THROW(Sample().SaveToPngFile(PathOf("no-folder/x.png")), EInvalidGraphic);
+}
+
+TEST(PictureTest, AssignCopiesContentAndRaisesOnChange) {
+    TPicture a, b;
+    int changes = 0;
+    b.OnChange = [&] { ++changes; };
+    EXPECT_TRUE(a.Empty());
+    EXPECT_EQ(a.Graphic(), nullptr);
+    a.SetBitmap(Sample());
+    b.Assign(a);
+    EXPECT_EQ(changes, 1);
+    ASSERT_FALSE(b.Empty());
+    EXPECT_NE(b.Graphic(), a.Graphic());
+    EXPECT_EQ(b.Width(), 5);
+    b.Assign(b);
+    EXPECT_EQ(changes, 1);
+    b.Clear();
+    EXPECT_TRUE(b.Empty());
+    EXPECT_EQ(changes, 2);
+}
