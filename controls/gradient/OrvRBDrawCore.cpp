@@ -315,3 +315,27 @@ void DrawShadowText(TCanvas& canvas, std::string_view text, const TFont& font, b
     }
     canvas.DrawText(text, rect, format);
 }
+
+void DrawFocusRect(TBitmap& bitmap, const TRect& r) {
+    Require24Bit(bitmap, "DrawFocusRect");
+    if (r.IsEmpty())
+        return;
+    auto invert = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= bitmap.Width() || y >= bitmap.Height() || (x + y) % 2 != 0)
+            return;
+        std::uint8_t* pixel = bitmap.ScanLine(y) + x * BytesPerPixel;
+        pixel[0] ^= 0xFF;
+        pixel[1] ^= 0xFF;
+        pixel[2] ^= 0xFF;
+    };
+    for (int x = r.Left; x < r.Right; ++x) {
+        invert(x, r.Top);
+        if (r.Bottom - 1 > r.Top)
+            invert(x, r.Bottom - 1);
+    }
+    for (int y = r.Top + 1; y < r.Bottom - 1; ++y) {
+        invert(r.Left, y);
+        if (r.Right - 1 > r.Left)
+            invert(r.Right - 1, y);
+    }
+}

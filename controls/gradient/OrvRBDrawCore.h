@@ -65,3 +65,7 @@ TTextFormat MakeTextFormat(TAlignment alignment, bool wordWrap);
 // highlight and shadow colours, whatever textShadow says, and leaves the canvas font in the shadow colour.
 void DrawShadowText(TCanvas& canvas, std::string_view text, const TFont& font, bool enabled,
                     const TRect& rect, TTextFormat format, bool textShadow, TColor shadowColor);
+
+// The classic focus mark: every other pixel of r's one-pixel outline inverted, so it shows on any
+// background. Clipped to the bitmap.
+void DrawFocusRect(TBitmap& bitmap, const TRect& r);

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "controls/gradient/OrvRBTypes.h"
+#include "platform/ui/CustomControl.h"
+
+class TOrvRBStyleManager;
+
+// The base of the gradient controls. A derived control pre-renders one state image per look (normal,
+// hover, pressed) in UpdateImages and, on every paint, mixes them by two percentages that a window timer
+// moves step by step:
+//
+// | level      | moves per tick | meaning                                       |
+// |------------|----------------|-----------------------------------------------|
+// | HoverLevel | 10             | per cent of the hover image over the normal   |
+// | PressLevel | 25             | per cent of the pressed image mixed in        |
+//
+// A level of 0 or below mixes nothing in, one above 100 counts as 100. The derived control chooses the
+// step the timer runs (FadeInStep towards hover or pressed, FadeOutStep back to normal) on every mouse or
+// state change and calls StartFade; the timer stops itself when the look it moves towards is reached.
+class TOrvRBCustomControl : public TCustomControl {
+public:
+    static constexpr unsigned FADE_TIMER_ID = 1;
+
+    explicit TOrvRBCustomControl(TComponent* AOwner);
+    ~TOrvRBCustomControl() override;
+
+    bool TextShadow() const { return FTextShadow; }
+    void SetTextShadow(bool value);
+    bool ShowCaption() const { return FShowCaption; }
+    void SetShowCaption(bool value);
+    TFadeSpeed FadeSpeed() const { return FFadeSpeed; }
+    // Takes effect at the next StartFade.
+    void SetFadeSpeed(TFadeSpeed value) { FFadeSpeed = value; }
+
+    // The manager this control is registered with; setting one registers, nullptr unregisters.
+    TOrvRBStyleManager* StyleManager() const { return FStyleManager; }
+    void SetStyleManager(TOrvRBStyleManager* value);
+
+    int HoverLevel() const { return FHoverLevel; }
+    int PressLevel() const { return FPressLevel; }
+    TOrvRBMouseState MouseState() const { return FMouseState; }
+    // Whether the fade timer is running.
+    bool Fading() const { return FFading; }
+
+    // Rebuilds the state images at the current size and colours, then repaints.
+    virtual void UpdateImages() = 0;
+
+    void WndProc(TMessage& Message) override;
+
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+
+protected:
+    using TFadeStep = void (TOrvRBCustomControl::*)();
+
+    // One timer step towards the normal look.
+    virtual void FadeOutStep();
+    // One timer step towards the pressed look (pressed and hot) or the hover look.
+    virtual void FadeInStep();
+    // Raise OnMouseEnter / OnMouseLeave.
+    void MouseEntered() override;
+    void MouseLeft() override;
+    void EnabledChanged() override;
+    void FocusChanged(TWinControl* Focused) override;
+    void TextChanged() override;
+    // A removed style manager, any one, unlinks this control.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    // Restarts the fade timer with the interval of FadeSpeed; set FFadeStep first.
+    void StartFade();
+    void StopFade();
+
+    int FHoverLevel = 0;
+    int FPressLevel = 0;
+    TOrvRBMouseState FMouseState = 0;
+    TFadeStep FFadeStep = nullptr;
+
+private:
+    bool FTextShadow = true;
+    bool FShowCaption = true;
+    TFadeSpeed FFadeSpeed = fsMedium;
+    TOrvRBStyleManager* FStyleManager = nullptr;
+    bool FFading = false;
+};
