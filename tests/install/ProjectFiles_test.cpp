@@ -90,7 +90,7 @@ TEST(ProjectFileText, ConfigurationTailDependsOnTheVersion) {
     };
     for (const TCase& Case : Cases) {
         const std::vector<std::string> Lines = BuildCfgLines(Case.Version, "X:\\", Case.Bpl);
-        ASSERT_EQ(Lines.size(), Case.Warnings ? 40u : 37u) << Case.Version;
+        ASSERT_EQ(Lines.size(), Case.Warnings ? 39u : 36u) << Case.Version;
         EXPECT_EQ(Lines[32], Case.UnitLine) << Case.Version;
         EXPECT_EQ(Lines[33], Case.PackageLine) << Case.Version;
         EXPECT_EQ(Lines[34], "-LN" + Lines[33].substr(3)) << Case.Version;
