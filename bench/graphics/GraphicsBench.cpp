@@ -1,0 +1,97 @@
+// Drawing costs of the graphics layer. Compare BM_FillRect643x411 with BM_Memset643x411 for the fill's
+// overhead over writing the same bytes.
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Region.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A footer button's caption: 30 characters, one line, centred both ways, with an end ellipsis.
+void BM_CaptionDrawCached(benchmark::State& state) {
+    TBitmap frame(105, 33);
+    frame.Fill(clWhite);
+    TCanvas& canvas = frame.Canvas();
+    TFont font;
+    font.SetName("Segoe UI");
+    font.SetHeight(-15);
+    canvas.SetFont(font);
+    canvas.Brush().SetStyle(bsClear);
+    const std::string text = "Installer les paquets choisis!";
+    const TTextFormat format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
+    TRect r{0, 0, 105, 33};
+    canvas.DrawText(text, r, format); // fills the glyph cache
+    for (auto _ : state) {
+        canvas.DrawText(text, r, format);
+        benchmark::DoNotOptimize(frame.ScanLine(16));
+    }
+    state.SetLabel(std::to_string(text.size()) + " characters");
+}
+BENCHMARK(BM_CaptionDrawCached);
+
+void BM_FillRect643x411(benchmark::State& state) {
+    TBitmap bitmap(643, 411);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Brush().SetColor(clBtnFace);
+    for (auto _ : state) {
+        canvas.FillRect({0, 0, 643, 411});
+        benchmark::DoNotOptimize(bitmap.ScanLine(0));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * 643 * 411 * 3);
+}
+BENCHMARK(BM_FillRect643x411);
+
+void BM_Memset643x411(benchmark::State& state) {
+    std::vector<std::uint8_t> bytes(std::size_t(643) * 411 * 3);
+    for (auto _ : state) {
+        std::memset(bytes.data(), 0xF0, bytes.size());
+        benchmark::DoNotOptimize(bytes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+}
+BENCHMARK(BM_Memset643x411);
+
+// The radio button's ring: a 4-pixel pen ellipse on a 52 x 52 image.
+void BM_WidePenEllipse52(benchmark::State& state) {
+    TBitmap bitmap(52, 52);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Brush().SetStyle(bsClear);
+    canvas.Pen().SetWidth(4);
+    for (auto _ : state) {
+        canvas.Ellipse(3, 3, 49, 49);
+        benchmark::DoNotOptimize(bitmap.ScanLine(0));
+    }
+}
+BENCHMARK(BM_WidePenEllipse52);
+
+// A frame composed off screen and copied to its window's bitmap.
+void BM_BitBlt105x33(benchmark::State& state) {
+    TBitmap frame(105, 33), surface(472, 363);
+    for (auto _ : state) {
+        surface.Canvas().BitBlt(100, 200, 105, 33, frame.Canvas(), 0, 0);
+        benchmark::DoNotOptimize(surface.ScanLine(200));
+    }
+}
+BENCHMARK(BM_BitBlt105x33);
+
+// The check dot drawn with its key colour.
+void BM_TransparentDraw8x8(benchmark::State& state) {
+    TBitmap dot;
+    dot.LoadFromResourceName("CIRC3D");
+    dot.SetPixelFormat(pf24bit);
+    dot.SetTransparent(true);
+    TBitmap frame(130, 17);
+    for (auto _ : state) {
+        frame.Canvas().Draw(6, 5, dot);
+        benchmark::DoNotOptimize(frame.ScanLine(5));
+    }
+}
+BENCHMARK(BM_TransparentDraw8x8);
+
+} // namespace
