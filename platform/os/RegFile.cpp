@@ -515,6 +515,19 @@ TRegFileKey& TRegFile::CreateKeyAt(std::string_view Path, bool& Created, bool Ap
 }
 
 bool TRegFile::DeleteKey(std::string_view Path) {
+    if (!KeyExists(Path))
+        return false;
+    // The parents of the key outlive it even when only the key itself made them exist, as in the
+    // registry, where creating a key creates its parents. So write the implied ones down first.
+    for (std::size_t Cut = Path.find('\\'); Cut != std::string_view::npos; Cut = Path.find('\\', Cut + 1)) {
+        std::string_view Ancestor = Path.substr(0, Cut);
+        if (Ancestor.find('\\') == std::string_view::npos)
+            continue; // the root itself always exists
+        if (!FindKey(Ancestor)) {
+            bool Created;
+            CreateKeyAt(Ancestor, Created, false);
+        }
+    }
     std::string Folded = FoldText(Path);
     std::string Below = Folded + '\\';
     std::size_t Before = FKeys.size();
