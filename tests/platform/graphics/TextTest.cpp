@@ -120,6 +120,22 @@ TEST(TextTest, WidthsAddUpAndGlyphsAreCached) {
     EXPECT_GT(c.TextWidth("Réparer"), c.TextWidth("Rparer")); // UTF-8 accents are one glyph each
     c.Font().SetStyle({fsBold});
     EXPECT_GT(c.TextWidth("Suivant"), MakeFont("Segoe UI", -15).Face().TextWidth("Suivant"));
+    // A malformed byte stands for one replacement character; a cut sequence at the end too.
+    const int replacement = c.TextWidth("\xEF\xBF\xBD");
+    EXPECT_EQ(c.TextWidth("a\xFF"), c.TextWidth("a") + replacement);
+    EXPECT_EQ(c.TextWidth("a\xC3"), c.TextWidth("a") + replacement);
+}
+
+TEST(TextTest, EveryStyleOfTheFormsFontsDrawsInk) {
+    // Bold and italic come from the family's own faces where it has them, and are made up otherwise.
+    for (const char* name : {"Segoe UI", "Trebuchet MS", "Unknown Family"}) {
+        for (TFontStyles style : {TFontStyles{}, TFontStyles{fsBold}, TFontStyles{fsItalic},
+                                  TFontStyles{fsBold, fsItalic, fsStrikeOut}}) {
+            TFont font = MakeFont(name, -16, style);
+            TBitmap b = Render(80, 20, font, [](TCanvas& c) { c.TextOut(0, 0, "Tâche"); });
+            EXPECT_NE(InkColumns(b).first, -1) << name << " style " << int(style.Bits());
+        }
+    }
 }
 
 TEST(TextTest, GlyphCoverageIsBlendedIntoTheTarget) {
