@@ -83,7 +83,8 @@ public:
     // Logical (0, 0) lands on bitmap pixel Origin.
     TPoint Origin() const { return FOrigin; }
     void SetOrigin(TPoint origin);
-    // The logical rectangle drawing is limited to: the whole bitmap until set.
+    // The logical rectangle drawing is limited to: the whole bitmap until set. SetClipRect reads r at the
+    // current origin; the clip then stays on the same bitmap pixels when the origin moves.
     TRect ClipRect() const;
     void SetClipRect(const TRect& r);
     void IntersectClipRect(const TRect& r);
