@@ -71,18 +71,22 @@ public:
         std::string Result;
         ++Pos;
         while (Pos < S.size()) {
-            char C = S[Pos];
-            if (C == '"') {
+            std::size_t Stop = S.find_first_of("\"\\", Pos);
+            if (Stop == std::string_view::npos)
+                break;
+            Result.append(S.substr(Pos, Stop - Pos));
+            Pos = Stop;
+            if (S[Pos] == '"') {
                 ++Pos;
                 return Result;
             }
-            if (C == '\\' && Pos + 1 < S.size() && (S[Pos + 1] == '\\' || S[Pos + 1] == '"')) {
+            if (Pos + 1 < S.size() && (S[Pos + 1] == '\\' || S[Pos + 1] == '"')) {
                 Result += S[Pos + 1];
                 Pos += 2;
-                continue;
+            } else {
+                Result += '\\'; // any other backslash stands for itself
+                ++Pos;
             }
-            Result += C;
-            ++Pos;
         }
         Fail(Line, "a quoted text has no closing double quote");
     }

@@ -7,9 +7,9 @@
 #include "platform/os/TextCodec.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <pwd.h>
@@ -42,6 +42,12 @@ struct TStamp {
     static TStamp Of(const struct stat& Info) {
         return {Info.st_dev, Info.st_ino, Info.st_size, Info.st_mtim, Info.st_ctim};
     }
+    // The content is unchanged when size and modification time are (a change of links alone, as a
+    // writer makes when it keeps the file, moves only the change time).
+    bool SameContent(const TStamp& O) const {
+        return Device == O.Device && Inode == O.Inode && Size == O.Size &&
+               Modified.tv_sec == O.Modified.tv_sec && Modified.tv_nsec == O.Modified.tv_nsec;
+    }
     bool operator==(const TStamp& O) const {
         return Device == O.Device && Inode == O.Inode && Size == O.Size &&
                Modified.tv_sec == O.Modified.tv_sec && Modified.tv_nsec == O.Modified.tv_nsec &&
@@ -65,7 +71,6 @@ std::optional<ERegistryFileError> LastFileError;
 std::string LastErrorText;
 TRegWriteHook WriteHook = nullptr;
 std::unordered_set<HKEY> OpenHandles;
-unsigned TempCounter = 0;
 
 void Invalidate() {
     Cache.Valid = false;
@@ -136,11 +141,29 @@ TRegFile& Load(const std::string& Path, std::uint64_t Generation) {
     }
     Invalidate();
     std::string Bytes;
-    try {
-        Bytes = ReadAll(Fd, Path, Info.st_size);
-    } catch (...) {
+    // A writer may be writing this very file again (it becomes the writers' temporary file once it is
+    // replaced); a file whose stamp changed while it was read is read again from its current name.
+    for (int Attempt = 0;; ++Attempt) {
+        try {
+            Bytes = ReadAll(Fd, Path, Info.st_size);
+        } catch (...) {
+            close(Fd);
+            throw;
+        }
+        struct stat After;
+        if (fstat(Fd, &After) == 0 && TStamp::Of(After).SameContent(Stamp))
+            break;
         close(Fd);
-        throw;
+        if (Attempt == 10)
+            throw ERegistryFileError(Path, 0, "it keeps changing while it is read");
+        Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (Fd < 0 || fstat(Fd, &Info) != 0) {
+            int Code = errno;
+            if (Fd >= 0)
+                close(Fd);
+            throw ERegistryFileError(Path, 0, std::string("cannot be read: ") + std::strerror(Code));
+        }
+        Stamp = TStamp::Of(Info);
     }
     close(Fd);
     Cache.File = Bytes.empty() ? TRegFile() : TRegFile::Parse(Bytes, Path);
@@ -204,37 +227,39 @@ bool WriteAll(int Fd, const char* Data, std::size_t Size) {
     return true;
 }
 
-// Temporary files left by a writer that was stopped mid-way; only called under the lock.
-void RemoveStaleTemporaries(const std::string& Folder, const std::string& Base) {
-    DIR* Dir = opendir(Folder.c_str());
-    if (!Dir)
-        return;
-    std::string Prefix = Base + ".";
-    while (dirent* Entry = readdir(Dir)) {
-        std::string_view Name = Entry->d_name;
-        if (Name.size() > Prefix.size() + 4 && Name.substr(0, Prefix.size()) == Prefix &&
-            Name.substr(Name.size() - 4) == ".tmp")
-            unlinkat(dirfd(Dir), Entry->d_name, 0);
-    }
-    closedir(Dir);
-}
-
-// Replaces the file by Bytes: a temporary file beside it, flushed, renamed over it, then the folder
-// flushed so that the rename itself survives a crash.
+// Replaces the file by Bytes so that a crash at any moment leaves the old or the new file: the new
+// text goes to a temporary file beside it, which is flushed and renamed over it, then the folder is
+// flushed so that the rename itself is kept.
+//
+// The replaced file is not freed but kept as the next write's temporary file ("ping-pong"): its
+// blocks are written over in place instead of being freed and allocated again, which on a disk that
+// discards freed blocks costs more than the write itself. Readers check that a file did not change
+// while they read it (see Load), since the kept file is written again two writes later.
 void WriteDurably(const std::string& Path, const std::string& Bytes, bool Existed) {
     std::string Folder = ExtractFilePath(Path);
-    std::string Base = ExtractFileName(Path);
     if (Folder.empty())
         Folder = "./";
-    RemoveStaleTemporaries(Folder, Base);
-    std::string Temp = Path + "." + std::to_string(getpid()) + "." + std::to_string(++TempCounter) + ".tmp";
-    int Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::string Temp = Path + ".tmp";
+    std::string Kept = Path + ".prev";
+    unlink(Kept.c_str()); // left by a writer stopped between its link and its last rename
+    auto Error = [&](const char* What, int Code) {
+        return ERegistryException(std::string(What) + " the registry file \"" + Path +
+                                  "\": " + std::strerror(Code));
+    };
+    int Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    struct stat Info;
+    if (Fd >= 0 && (fstat(Fd, &Info) != 0 || Info.st_nlink != 1 || !S_ISREG(Info.st_mode))) {
+        // Not a file of our own making: start from a fresh one.
+        close(Fd);
+        unlink(Temp.c_str());
+        Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
     if (Fd < 0)
-        throw ERegistryException("Cannot write the registry file \"" + Path + "\": " + std::strerror(errno));
+        throw Error("Cannot write", errno);
     auto Fail = [&](int Code) {
         close(Fd);
         unlink(Temp.c_str());
-        throw ERegistryException("Cannot write the registry file \"" + Path + "\": " + std::strerror(Code));
+        throw Error("Cannot write", Code);
     };
     struct stat Old;
     if (Existed && stat(Path.c_str(), &Old) == 0)
@@ -243,7 +268,8 @@ void WriteDurably(const std::string& Path, const std::string& Bytes, bool Existe
     if (!WriteAll(Fd, Bytes.data(), Half))
         Fail(errno);
     Hook(TRegWriteStage::rwTempPartlyWritten);
-    if (!WriteAll(Fd, Bytes.data() + Half, Bytes.size() - Half))
+    if (!WriteAll(Fd, Bytes.data() + Half, Bytes.size() - Half) ||
+        ftruncate(Fd, static_cast<off_t>(Bytes.size())) != 0)
         Fail(errno);
     if (fsync(Fd) != 0)
         Fail(errno);
@@ -251,14 +277,19 @@ void WriteDurably(const std::string& Path, const std::string& Bytes, bool Existe
     if (close(Fd) != 0) {
         int Code = errno;
         unlink(Temp.c_str());
-        throw ERegistryException("Cannot write the registry file \"" + Path + "\": " + std::strerror(Code));
+        throw Error("Cannot write", Code);
     }
+    bool Keep = Existed && link(Path.c_str(), Kept.c_str()) == 0;
     if (rename(Temp.c_str(), Path.c_str()) != 0) {
         int Code = errno;
         unlink(Temp.c_str());
-        throw ERegistryException("Cannot replace the registry file \"" + Path + "\": " + std::strerror(Code));
+        if (Keep)
+            unlink(Kept.c_str());
+        throw Error("Cannot replace", Code);
     }
     Hook(TRegWriteStage::rwRenamed);
+    if (Keep)
+        rename(Kept.c_str(), Temp.c_str());
     int DirFd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (DirFd >= 0) {
         fsync(DirFd);
@@ -291,10 +322,13 @@ template <typename TChange> LONG Mutate(TChange&& Change) {
         Invalidate();
         throw;
     }
-    // Count the write for the other processes, then remember what is on disk now.
-    std::string Count = std::to_string(Generation + 1);
-    if (ftruncate(Lock.Fd(), 0) == 0)
-        pwrite(Lock.Fd(), Count.data(), Count.size(), 0);
+    // Count the write for the other processes (fixed width, so the lock file never needs truncating),
+    // then remember what is on disk now.
+    char Count[24];
+    int Length =
+        std::snprintf(Count, sizeof Count, "%020llu", static_cast<unsigned long long>(Generation + 1));
+    if (pwrite(Lock.Fd(), Count, static_cast<std::size_t>(Length), 0) != Length)
+        Invalidate(); // others may miss this write by its count; this process must not trust its cache either
     struct stat Info;
     if (stat(Path.c_str(), &Info) == 0) {
         Cache.Path = Path;

@@ -90,66 +90,79 @@ void AppendUtf8(std::string& Out, std::uint32_t C) {
 bool Utf16LeToUtf8(std::string_view Bytes, std::string& Result) {
     if (Bytes.size() % 2 != 0)
         return false;
-    std::string Out;
-    Out.reserve(Bytes.size() / 2);
-    auto Unit = [&](std::size_t I) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(Bytes[I])) |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(Bytes[I + 1])) << 8;
-    };
-    for (std::size_t I = 0; I < Bytes.size(); I += 2) {
-        std::uint32_t C = Unit(I);
+    // At most three bytes of UTF-8 per UTF-16 unit (a surrogate pair, two units, gives four).
+    std::string Out(Bytes.size() / 2 * 3, '\0');
+    char* Put = Out.data();
+    const unsigned char* In = reinterpret_cast<const unsigned char*>(Bytes.data());
+    const std::size_t Units = Bytes.size() / 2;
+    for (std::size_t I = 0; I < Units; ++I) {
+        std::uint32_t C = In[2 * I] | static_cast<std::uint32_t>(In[2 * I + 1]) << 8;
         if (C < 0x80) {
-            Out += static_cast<char>(C);
+            *Put++ = static_cast<char>(C);
             continue;
         }
         if (C >= 0xD800 && C <= 0xDBFF) {
-            if (I + 4 > Bytes.size())
+            if (I + 1 >= Units)
                 return false;
-            std::uint32_t Low = Unit(I + 2);
+            std::uint32_t Low = In[2 * I + 2] | static_cast<std::uint32_t>(In[2 * I + 3]) << 8;
             if (Low < 0xDC00 || Low > 0xDFFF)
                 return false;
             C = 0x10000 + ((C - 0xD800) << 10) + (Low - 0xDC00);
-            I += 2;
+            ++I;
         } else if (C >= 0xDC00 && C <= 0xDFFF) {
             return false;
         }
-        AppendUtf8(Out, C);
+        if (C < 0x800) {
+            *Put++ = static_cast<char>(0xC0 | (C >> 6));
+            *Put++ = static_cast<char>(0x80 | (C & 0x3F));
+        } else if (C < 0x10000) {
+            *Put++ = static_cast<char>(0xE0 | (C >> 12));
+            *Put++ = static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+            *Put++ = static_cast<char>(0x80 | (C & 0x3F));
+        } else {
+            *Put++ = static_cast<char>(0xF0 | (C >> 18));
+            *Put++ = static_cast<char>(0x80 | ((C >> 12) & 0x3F));
+            *Put++ = static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+            *Put++ = static_cast<char>(0x80 | (C & 0x3F));
+        }
     }
+    Out.resize(static_cast<std::size_t>(Put - Out.data()));
     Result = std::move(Out);
     return true;
 }
 
 std::string Utf8ToUtf16Le(std::string_view Text) {
-    std::string Out;
-    Out.reserve(Text.size() * 2);
-    auto Put = [&](std::uint32_t Unit) {
-        Out += static_cast<char>(Unit & 0xFF);
-        Out += static_cast<char>(Unit >> 8);
+    // Two bytes per ASCII byte; a longer sequence never gives more bytes than it has (four for four).
+    std::string Out(Text.size() * 2 + 4, '\0');
+    char* Put = Out.data();
+    auto Unit = [&](std::uint32_t U) {
+        *Put++ = static_cast<char>(U & 0xFF);
+        *Put++ = static_cast<char>(U >> 8);
     };
     std::size_t Pos = 0;
     while (Pos < Text.size()) {
         unsigned char Lead = static_cast<unsigned char>(Text[Pos]);
         if (Lead < 0x80) {
-            Out += static_cast<char>(Lead);
-            Out += '\0';
+            Unit(Lead);
             ++Pos;
             continue;
         }
         std::uint32_t C;
         std::size_t Length = SequenceLength(Text, Pos, C);
         if (Length == 0) {
-            C = Lead >= 0xA0 || Lead < 0x80 ? Lead : Cp1252High[Lead - 0x80];
+            C = Lead >= 0xA0 ? Lead : Cp1252High[Lead - 0x80];
             Length = 1;
         }
         Pos += Length;
         if (C >= 0x10000) {
             C -= 0x10000;
-            Put(0xD800 + (C >> 10));
-            Put(0xDC00 + (C & 0x3FF));
+            Unit(0xD800 + (C >> 10));
+            Unit(0xDC00 + (C & 0x3FF));
         } else {
-            Put(C);
+            Unit(C);
         }
     }
+    Out.resize(static_cast<std::size_t>(Put - Out.data()));
     return Out;
 }
 

@@ -478,12 +478,14 @@ TEST_F(RegistryTest, AWriterKilledMidWayLeavesTheOldOrTheNewFile) {
         if (std::string(C.Expected) == "old") {
             EXPECT_EQ(Slurp(File()), Before);
         }
-        // The next write goes through and clears what the killed writer left behind.
+        // The next write goes through and takes over what the killed writer left behind; the former
+        // file stays as the next write's temporary file.
         Reg.WriteString("w", "1");
         std::vector<std::string> Names;
         for (const auto& Entry : std::filesystem::directory_iterator(Temp.Path()))
             Names.push_back(Entry.path().filename().string());
         std::sort(Names.begin(), Names.end());
-        EXPECT_EQ(Names, (std::vector<std::string>{"HKCU.reg", "HKCU.reg.lock"}));
+        EXPECT_EQ(Names, (std::vector<std::string>{"HKCU.reg", "HKCU.reg.lock", "HKCU.reg.tmp"}));
+        EXPECT_EQ(Reg.ReadString("w"), "1");
     }
 }

@@ -1,0 +1,74 @@
+// Registry file speed: reading a large file as the first access of a process does, and one durable
+// value write (lock, temporary file, flush, rename) into a file of about a megabyte.
+#include "platform/os/Files.h"
+#include "platform/os/RegFile.h"
+#include "platform/os/Registry.h"
+#include "platform/os/TextCodec.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// Settings of many programs in the registry editor's export form, until the UTF-16 file holds Bytes.
+std::string ExportText(std::size_t Bytes) {
+    std::string Text = "Windows Registry Editor Version 5.00\r\n\r\n";
+    char Line[256];
+    for (int Key = 0; Text.size() * 2 < Bytes; ++Key) {
+        std::snprintf(Line, sizeof Line, "[HKEY_CURRENT_USER\\Software\\Vendor%d\\Product %d\\Settings]\r\n",
+                      Key / 16, Key);
+        Text += Line;
+        std::snprintf(Line, sizeof Line,
+                      "\"RootDir\"=\"C:\\\\Program Files\\\\Vendor%d\\\\Product %d\\\\\"\r\n", Key / 16, Key);
+        Text += Line;
+        std::snprintf(Line, sizeof Line, "\"Version\"=dword:%08x\r\n", Key);
+        Text += Line;
+        Text += "\"Search "
+                "Path\"=\"$(BDS)\\\\lib;$(BDS)\\\\Imports;C:\\\\Libs\\\\Common;C:\\\\Libs\\\\Extra\"\r\n";
+        Text += "\"Projects\"=hex(2):25,00,55,00,53,00,45,00,52,00,50,00,52,00,4f,00,46,00,49,00,4c,\\\r\n"
+                "  00,45,00,25,00,5c,00,50,00,72,00,6f,00,6a,00,65,00,74,00,73,00,00,00\r\n";
+        Text += "\"Window\"=hex:2c,00,00,00,00,00,00,00,01,00,00,00,ff,ff,ff,ff,ff,ff,ff,ff\r\n\r\n";
+    }
+    return "\xFF\xFE" + Utf8ToUtf16Le(Text);
+}
+
+std::string TempFile(const char* Name, const std::string& Bytes) {
+    std::string Folder = (std::filesystem::temp_directory_path() / "orvl-os-bench").string();
+    std::filesystem::create_directories(Folder);
+    std::string Path = Folder + "/" + Name;
+    std::FILE* File = std::fopen(Path.c_str(), "wb");
+    std::fwrite(Bytes.data(), 1, Bytes.size(), File);
+    std::fclose(File);
+    return Path;
+}
+
+void ReadFiveMegabytes(benchmark::State& State) {
+    std::string Path = TempFile("read5.reg", ExportText(5 << 20));
+    for (auto _ : State) {
+        TRegFile File = TRegFile::Parse(ReadFileBytes(Path), Path);
+        benchmark::DoNotOptimize(File.KeyCount());
+    }
+    State.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(Path));
+}
+BENCHMARK(ReadFiveMegabytes)->Unit(benchmark::kMillisecond);
+
+void DurableWriteIntoOneMegabyte(benchmark::State& State) {
+    std::string Path = TempFile("write1.reg", ExportText(1 << 20));
+    setenv("ORVL_REGISTRY", Path.c_str(), 1);
+    TRegistry Reg;
+    if (!Reg.OpenKey("Software\\Vendor3\\Product 50\\Settings", TRegOpen::roExisting)) {
+        State.SkipWithError("key missing");
+        return;
+    }
+    Reg.ReadString("RootDir"); // the first read loads the file, as the installer's first access does
+    int Counter = 0;
+    for (auto _ : State)
+        Reg.WriteString("Search Path", "C:\\Orvalis\\Libs\\D2007;" + std::to_string(++Counter));
+    State.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(Path));
+}
+BENCHMARK(DurableWriteIntoOneMegabyte)->Unit(benchmark::kMillisecond);
+
+} // namespace
