@@ -89,7 +89,9 @@ public:
     // Input entering the framework, from the backend or the script. Coordinates are the form's client
     // coordinates.
     void InputMouseMove(TForm* form, TPoint p, TShiftState shift);
-    void InputMouseButton(TForm* form, TPoint p, TMouseButton button, bool down, TShiftState shift);
+    // clicks: 2 for the second press of a double click.
+    void InputMouseButton(TForm* form, TPoint p, TMouseButton button, bool down, TShiftState shift,
+                          int clicks = 1);
     void InputKey(TForm* form, std::uint16_t key, bool down, TShiftState shift);
     void InputChar(TForm* form, char c);
     void InputClose(TForm* form);
@@ -102,6 +104,11 @@ public:
     // The automation script (ORVL_SCRIPT), loaded on first idle turn; tests may install one.
     TScriptRunner* Script();
     void SetScript(std::unique_ptr<TScriptRunner> script);
+
+    // Composes a form's frame when needed and hands it to the backend.
+    void PresentForm(TForm* form);
+    // Frees a form once the current message is handled (a form closing with caFree).
+    void ReleaseForm(TForm* form);
 
 private:
     friend class TControl;
@@ -144,6 +151,10 @@ private:
     bool FormAcceptsInput(TForm* form) const;
     void SetCapture(TControl* control);
     void ActivateForm(TForm* form);
+    void RaiseForm(TForm* form, bool activate);
+    bool ProcessPending();
+    void FreeReleasedForms();
+    [[noreturn]] void EndScriptedRun();
 
     std::string FTitle;
     TForm* FMainForm = nullptr;
@@ -156,7 +167,11 @@ private:
     std::uint64_t FTimerOrder = 0;
     TControl* FCaptureControl = nullptr;
     TControl* FMouseControl = nullptr;
-    TForm* FMouseForm = nullptr;
+    bool FMouseEntered = false;
+    TForm* FActiveForm = nullptr;
+    std::vector<TForm*> FReleased;
+    std::uint64_t FInputCount = 0;
+    bool FScriptExits = false;
     TPoint FCursorPos;
     std::unique_ptr<TScriptRunner> FScript;
     bool FScriptLoaded = false;

@@ -125,6 +125,8 @@ public:
     virtual void SetEnabled(bool value);
     // Enabled, and so are all parents.
     bool EnabledInChain() const;
+    // Input reaches the control: it and its parents are enabled, and visible below the form.
+    bool AcceptsInput() const;
 
     TColor Color() const { return FColor; }
     void SetColor(TColor value);
@@ -216,6 +218,7 @@ protected:
 
 private:
     friend class TWinControl;
+    friend class TForm;
     friend class TApplication;
     friend class TFrameComposer;
     void HandleMouseMessage(TMessage& Message);

@@ -92,6 +92,8 @@ public:
     const TBitmap& Frame();
     // Composes everything again from scratch.
     const TBitmap& ComposeAll();
+    // The frame bitmap as it stands, without composing (controls' canvases draw on it).
+    TBitmap& FrameBuffer() { return *FFrame; }
     bool NeedsCompose() const;
 
     void WndProc(TMessage& Message) override;
@@ -119,6 +121,7 @@ protected:
 private:
     friend class TApplication;
     friend class TControl;
+    friend class TWinControl;
     friend class TFrameComposer;
     void PlaceOnScreen();
     void InvalidateFormRect(const TRect& r);
@@ -134,6 +137,8 @@ private:
     bool FActive = false;
     bool FPlaced = false;
     bool FCreated = false;
+    bool FPresented = false;
+    bool FDestroyRaised = false;
     std::unique_ptr<TBitmap> FFrame;
     TRect FDirty;
 };

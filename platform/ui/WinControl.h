@@ -68,6 +68,8 @@ public:
     // Sends a message to every child in z-order until one sets a non-zero Result.
     void Broadcast(TMessage& Message);
 
+    // Offset of the client area inside the control's rectangle: the edge plus the border.
+    int ClientOffset() const { return EdgeWidth() + FBorderWidth; }
     // The client area lies inside the sunken edge (EdgeWidth) and the border (BorderWidth).
     TRect ClientRect() const override;
     void SetClientSize(int width, int height) override;
@@ -96,8 +98,7 @@ protected:
     // Width of a sunken 3D edge drawn around the control outside its client area (2 for a classic
     // bsSingle border, 0 for none).
     virtual int EdgeWidth() const { return 0; }
-    // Offset of the client area inside the control's rectangle.
-    int ClientOffset() const { return EdgeWidth() + FBorderWidth; }
+
     void FocusChanged(TWinControl* Focused) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -105,6 +106,7 @@ private:
     friend class TControl;
     friend class TForm;
     friend class TApplication;
+    friend class TFrameComposer;
     void CreateHandleTree();
     void ReleaseTimers();
 

@@ -1,0 +1,332 @@
+#include "platform/backend/sdl2/SdlBackend.h"
+
+#include "platform/graphics/Bitmap.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+TShiftState ModifierShift() {
+    SDL_Keymod mods = SDL_GetModState();
+    TShiftState shift = 0;
+    if (mods & KMOD_SHIFT)
+        shift |= ssShift;
+    if (mods & KMOD_CTRL)
+        shift |= ssCtrl;
+    if (mods & KMOD_ALT)
+        shift |= ssAlt;
+    return shift;
+}
+
+TShiftState ButtonsHeld(std::uint32_t state) {
+    TShiftState shift = 0;
+    if (state & SDL_BUTTON_LMASK)
+        shift |= ssLeft;
+    if (state & SDL_BUTTON_RMASK)
+        shift |= ssRight;
+    if (state & SDL_BUTTON_MMASK)
+        shift |= ssMiddle;
+    return shift;
+}
+
+// SDL key symbols to the framework's key codes; 0 for keys the framework ignores.
+std::uint16_t FrameworkKey(SDL_Keycode sym) {
+    switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return VK_RETURN;
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_TAB:
+        return VK_TAB;
+    case SDLK_BACKSPACE:
+        return VK_BACK;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_PAGEUP:
+        return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+        return VK_NEXT;
+    case SDLK_HOME:
+        return VK_HOME;
+    case SDLK_END:
+        return VK_END;
+    case SDLK_DELETE:
+        return VK_DELETE;
+    default:
+        break;
+    }
+    if (sym >= 'a' && sym <= 'z')
+        return std::uint16_t(sym - 'a' + 'A');
+    if (sym >= '0' && sym <= '9')
+        return std::uint16_t(sym);
+    return 0;
+}
+
+} // namespace
+
+TSdlBackend::TSdlBackend() {
+    // Ctrl+C ends the program as usual instead of becoming a quit event nobody asked for.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+}
+
+TSdlBackend::~TSdlBackend() {
+    for (auto& [form, window] : FWindows)
+        SDL_DestroyWindow(window.Window);
+    FWindows.clear();
+    SDL_Quit();
+}
+
+std::unique_ptr<TBackend> CreateSdlBackend() {
+    return std::make_unique<TSdlBackend>();
+}
+
+SDL_Window* TSdlBackend::WindowOf(TForm* form) const {
+    auto it = FWindows.find(form);
+    return it == FWindows.end() ? nullptr : it->second.Window;
+}
+
+TForm* TSdlBackend::FormOf(std::uint32_t windowId) const {
+    for (const auto& [form, window] : FWindows)
+        if (SDL_GetWindowID(window.Window) == windowId)
+            return form;
+    return nullptr;
+}
+
+unsigned long TSdlBackend::XWindowOf(SDL_Window* window) const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return info.info.x11.window;
+}
+
+void TSdlBackend::ShowWindow(TForm* form) {
+    SDL_Window* window = WindowOf(form);
+    if (!window) {
+        window = SDL_CreateWindow(form->Caption().c_str(), form->Left(), form->Top(),
+                                  std::max(1, form->Width()), std::max(1, form->Height()), SDL_WINDOW_HIDDEN);
+        if (!window)
+            throw std::runtime_error(std::string("cannot create a window: ") + SDL_GetError());
+        FWindows[form] = {window, form->Caption()};
+        if (!FDisplay) {
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+                FDisplay = info.info.x11.display;
+                FFd = ConnectionNumber(FDisplay);
+            }
+        }
+    }
+    SDL_ShowWindow(window);
+}
+
+void TSdlBackend::HideWindow(TForm* form) {
+    if (SDL_Window* window = WindowOf(form))
+        SDL_HideWindow(window);
+}
+
+void TSdlBackend::DestroyWindow(TForm* form) {
+    auto it = FWindows.find(form);
+    if (it == FWindows.end())
+        return;
+    SDL_DestroyWindow(it->second.Window);
+    FWindows.erase(it);
+}
+
+void TSdlBackend::SetWindowCaption(TForm* form, const std::string& caption) {
+    auto it = FWindows.find(form);
+    if (it == FWindows.end() || it->second.Caption == caption)
+        return;
+    it->second.Caption = caption;
+    SDL_SetWindowTitle(it->second.Window, caption.c_str());
+}
+
+void TSdlBackend::RaiseWindow(TForm* form, bool activate) {
+    SDL_Window* window = WindowOf(form);
+    if (!window)
+        return;
+    if (activate) {
+        SDL_RaiseWindow(window);
+        return;
+    }
+    // SDL raises only together with the keyboard focus; the X call moves the window alone.
+    if (FDisplay) {
+        if (unsigned long xwindow = XWindowOf(window)) {
+            XRaiseWindow(FDisplay, xwindow);
+            XFlush(FDisplay);
+        }
+    }
+}
+
+void TSdlBackend::Present(TForm* form, const TBitmap& frame) {
+    SDL_Window* window = WindowOf(form);
+    if (!window)
+        return;
+    SetWindowCaption(form, form->Caption());
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w != frame.Width() || h != frame.Height())
+        SDL_SetWindowSize(window, frame.Width(), frame.Height());
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface)
+        throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
+    int cw = std::min(surface->w, frame.Width());
+    int ch = std::min(surface->h, frame.Height());
+    if (cw > 0 && ch > 0) {
+        SDL_LockSurface(surface);
+        SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_BGR24, frame.ScanLine(0), frame.BytesPerLine(),
+                          surface->format->format, surface->pixels, surface->pitch);
+        SDL_UnlockSurface(surface);
+    }
+    SDL_UpdateWindowSurface(window);
+}
+
+bool TSdlBackend::NativePending() {
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        return true;
+    if (!FDisplay)
+        return false;
+    if (XEventsQueued(FDisplay, QueuedAlready) > 0)
+        return true;
+    pollfd fd{FFd, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0;
+}
+
+void TSdlBackend::PumpEvents() {
+    if (!NativePending())
+        return;
+    TranslatePending();
+}
+
+void TSdlBackend::TranslatePending() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_MOUSEMOTION:
+            if (TForm* form = FormOf(event.motion.windowID))
+                Application->InputMouseMove(form, {event.motion.x, event.motion.y},
+                                            ModifierShift() | ButtonsHeld(event.motion.state));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            TForm* form = FormOf(event.button.windowID);
+            if (!form)
+                break;
+            TMouseButton button = event.button.button == SDL_BUTTON_RIGHT    ? mbRight
+                                  : event.button.button == SDL_BUTTON_MIDDLE ? mbMiddle
+                                                                             : mbLeft;
+            Application->InputMouseButton(
+                form, {event.button.x, event.button.y}, button, event.type == SDL_MOUSEBUTTONDOWN,
+                ModifierShift() | ButtonsHeld(SDL_GetMouseState(nullptr, nullptr)), event.button.clicks);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            TForm* form = FormOf(event.key.windowID);
+            std::uint16_t key = FrameworkKey(event.key.keysym.sym);
+            if (!form || !key)
+                break;
+            bool down = event.type == SDL_KEYDOWN;
+            TShiftState shift = ModifierShift();
+            Application->InputKey(form, key, down, shift);
+            if (down && !(shift & (ssCtrl | ssAlt))) {
+                SDL_Keycode sym = event.key.keysym.sym;
+                if (sym >= 'a' && sym <= 'z')
+                    Application->InputChar(form, char((shift & ssShift) ? sym - 'a' + 'A' : sym));
+                else if ((sym >= '0' && sym <= '9') || sym == SDLK_SPACE)
+                    Application->InputChar(form, char(sym));
+                else if (sym == SDLK_RETURN)
+                    Application->InputChar(form, '\r');
+            }
+            break;
+        }
+        case SDL_WINDOWEVENT: {
+            TForm* form = FormOf(event.window.windowID);
+            if (!form)
+                break;
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                Application->InputClose(form);
+            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+                SDL_UpdateWindowSurface(WindowOf(form));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void TSdlBackend::WaitEvents(std::int64_t timeoutMs) {
+    if (NativePending()) {
+        TranslatePending();
+        return;
+    }
+    if (FFd >= 0) {
+        pollfd fd{FFd, POLLIN, 0};
+        poll(&fd, 1, int(std::max<std::int64_t>(0, timeoutMs)));
+    } else {
+        SDL_Delay(Uint32(std::max<std::int64_t>(0, timeoutMs)));
+    }
+    TranslatePending();
+}
+
+std::int64_t TSdlBackend::NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+TRect TSdlBackend::ScreenRect() {
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(0, &r) != 0)
+        return {0, 0, 1280, 1024};
+    return {r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+bool TSdlBackend::CaptureWindow(TForm* form, TBitmap& out) {
+    SDL_Window* window = WindowOf(form);
+    if (!window || !FDisplay)
+        return false;
+    unsigned long xwindow = XWindowOf(window);
+    if (!xwindow)
+        return false;
+    XSync(FDisplay, False);
+    int w = form->Width();
+    int h = form->Height();
+    XImage* image = XGetImage(FDisplay, xwindow, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    out.SetSize(w, h);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = out.ScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            unsigned long pixel = XGetPixel(image, x, y);
+            row[3 * x + 0] = std::uint8_t((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+            row[3 * x + 1] = std::uint8_t((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
+            row[3 * x + 2] = std::uint8_t((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
+        }
+    }
+    XDestroyImage(image);
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/ui/Backend.h"
+
+#include <map>
+
+struct SDL_Window;
+struct _XDisplay;
+
+// One SDL2 window per visible form, fixed size, placed where the form says; frames are copied into the
+// window surface. Native events are fetched only when the X connection has something to read (or SDL
+// or Xlib already queued some), so an idle ProcessMessages costs no round trip to the X server.
+class TSdlBackend : public TBackend {
+public:
+    TSdlBackend();
+    ~TSdlBackend() override;
+
+    const char* Name() const override { return "sdl"; }
+    bool IsHeadless() const override { return false; }
+
+    void ShowWindow(TForm* form) override;
+    void HideWindow(TForm* form) override;
+    void DestroyWindow(TForm* form) override;
+    void SetWindowCaption(TForm* form, const std::string& caption) override;
+    void RaiseWindow(TForm* form, bool activate) override;
+    void Present(TForm* form, const TBitmap& frame) override;
+
+    void PumpEvents() override;
+    void WaitEvents(std::int64_t timeoutMs) override;
+    std::int64_t NowMs() override;
+    TRect ScreenRect() override;
+
+    // Reads what the X server shows in the form's window (24-bit, client size). False without a window.
+    bool CaptureWindow(TForm* form, TBitmap& out);
+
+private:
+    struct TWindow {
+        SDL_Window* Window = nullptr;
+        std::string Caption;
+    };
+    SDL_Window* WindowOf(TForm* form) const;
+    TForm* FormOf(std::uint32_t windowId) const;
+    bool NativePending();
+    void TranslatePending();
+    unsigned long XWindowOf(SDL_Window* window) const;
+
+    std::map<TForm*, TWindow> FWindows;
+    _XDisplay* FDisplay = nullptr;
+    int FFd = -1;
+};

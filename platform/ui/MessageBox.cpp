@@ -1,0 +1,76 @@
+#include "platform/ui/MessageBox.h"
+
+#include "platform/graphics/Canvas.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Label.h"
+
+#include <cstdio>
+
+namespace {
+
+// The windowed message box: the text, wrapped to at most 400 pixels, above one OK button.
+class TMessageForm : public TForm {
+public:
+    TMessageForm(const std::string& text, const std::string& caption) : TForm(Application) {
+        SetName("MessageBox");
+        SetCaption(caption);
+        SetBorderStyle(TFormBorderStyle::bsDialog);
+        SetBorderIcons(biSystemMenu);
+        SetPosition(poScreenCenter);
+
+        FText = new TLabel(this);
+        FText->SetName("MessageText");
+        FText->SetParent(this);
+        FText->SetWordWrap(true);
+        FText->SetCaption(text);
+        TRect r{0, 0, 400, 0};
+        TCanvas& canvas = FText->Canvas();
+        canvas.SetFont(FText->Font());
+        canvas.DrawText(text, r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        int textWidth = std::max(r.Width(), 120);
+        int textHeight = std::max(r.Height(), canvas.TextHeight("Ag"));
+        FText->SetShowAccelChar(false);
+        FText->SetBounds(16, 16, textWidth + 2, textHeight);
+
+        int width = textWidth + 34;
+        FButton = new TButton(this);
+        FButton->SetName("OKButton");
+        FButton->SetParent(this);
+        FButton->SetCaption("OK");
+        FButton->SetDefault(true);
+        FButton->SetCancel(true);
+        FButton->SetModalResult(mrOk);
+        FButton->SetBounds((width - 75) / 2, 16 + textHeight + 16, 75, 23);
+        SetClientSize(width, 16 + textHeight + 16 + 23 + 12);
+        SetActiveControl(FButton);
+    }
+
+private:
+    TLabel* FText;
+    TButton* FButton;
+};
+
+} // namespace
+
+int MessageBox(const std::string& text, const std::string& caption, unsigned) {
+    if (Application->Headless()) {
+        std::printf("message box: %s\n", text.c_str());
+        std::fflush(stdout);
+        return IDOK;
+    }
+    auto* form = new TMessageForm(text, caption.empty() ? Application->Title() : caption);
+    try {
+        form->ShowModal();
+    } catch (...) {
+        form->Free();
+        throw;
+    }
+    form->Free();
+    return IDOK;
+}
+
+void ShowMessage(const std::string& text) {
+    MessageBox(text);
+}

@@ -1,0 +1,403 @@
+#include "platform/ui/RichEdit.h"
+
+#include "platform/graphics/Canvas.h"
+#include "platform/ui/ScrollBarPainter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int TextInset = 2;
+
+void Fill(TCanvas& canvas, const TRect& r, TColor color) {
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Brush().SetColor(color);
+    canvas.FillRect(r);
+}
+
+} // namespace
+
+// --- TTextAttributes -------------------------------------------------------------------------------
+
+TColor TTextAttributes::Color() const {
+    const TRichEdit& e = *FOwner;
+    if (e.FSelLength > 0) {
+        int line = 0;
+        int column = 0;
+        e.LocatePosition(e.FSelStart, line, column);
+        if (line < int(e.FLines.size())) {
+            const auto& l = e.FLines[std::size_t(line)];
+            std::size_t at = 0;
+            for (const auto& run : l.Runs) {
+                if (std::size_t(column) < at + run.Length)
+                    return run.Color;
+                at += run.Length;
+            }
+            return l.BreakColor;
+        }
+    }
+    return e.FInsertColor;
+}
+
+TFontStyles TTextAttributes::Style() const {
+    const TRichEdit& e = *FOwner;
+    if (e.FSelLength > 0) {
+        int line = 0;
+        int column = 0;
+        e.LocatePosition(e.FSelStart, line, column);
+        if (line < int(e.FLines.size())) {
+            const auto& l = e.FLines[std::size_t(line)];
+            std::size_t at = 0;
+            for (const auto& run : l.Runs) {
+                if (std::size_t(column) < at + run.Length)
+                    return run.Style;
+                at += run.Length;
+            }
+            return l.BreakStyle;
+        }
+    }
+    return e.FInsertStyle;
+}
+
+void TTextAttributes::SetColor(TColor value) {
+    FOwner->ApplyToSelection(&value, nullptr);
+}
+
+void TTextAttributes::SetStyle(TFontStyles value) {
+    FOwner->ApplyToSelection(nullptr, &value);
+}
+
+// --- TRichEditLines --------------------------------------------------------------------------------
+
+int TRichEditLines::Count() const {
+    return int(FOwner->FLines.size());
+}
+
+const std::string& TRichEditLines::Strings(int index) const {
+    return FOwner->FLines.at(std::size_t(index)).Text;
+}
+
+int TRichEditLines::Add(const std::string& text) {
+    TRichEdit& e = *FOwner;
+    if (e.FMaxLength > 0 && e.TextLength() + int(text.size()) + 1 > e.FMaxLength)
+        throw EOutOfResources("RichEdit line insertion error");
+    TRichEdit::TLine line;
+    line.Text = text;
+    if (!text.empty())
+        line.Runs.push_back({text.size(), e.FInsertColor, e.FInsertStyle});
+    line.BreakColor = e.FInsertColor;
+    line.BreakStyle = e.FInsertStyle;
+    e.FLines.push_back(std::move(line));
+    e.FSelStart = e.TextLength();
+    e.FSelLength = 0;
+    e.Invalidate();
+    e.Change();
+    return int(e.FLines.size()) - 1;
+}
+
+void TRichEditLines::Clear() {
+    TRichEdit& e = *FOwner;
+    if (e.FLines.empty())
+        return;
+    e.FLines.clear();
+    e.FSelStart = 0;
+    e.FSelLength = 0;
+    e.FTopLine = 0;
+    e.Invalidate();
+    e.Change();
+}
+
+std::string TRichEditLines::Text() const {
+    std::string text;
+    for (const auto& line : FOwner->FLines) {
+        text += line.Text;
+        text += "\r\n";
+    }
+    return text;
+}
+
+// --- TRichEdit -------------------------------------------------------------------------------------
+
+TRichEdit::TRichEdit(TComponent* AOwner) : TCustomControl(AOwner) {
+    SetControlStyle(csCaptureMouse | csClickEvents | csDoubleClicks | csOpaque);
+    SetBounds(0, 0, 185, 89);
+    SetColor(clWindow);
+    SetTabStop(true);
+    FInsertColor = Font().Color();
+}
+
+TRichEdit::~TRichEdit() = default;
+
+void TRichEdit::SetBorderStyle(TRichEditBorderStyle value) {
+    if (value == FBorderStyle)
+        return;
+    FBorderStyle = value;
+    Realign();
+    Invalidate();
+}
+
+int TRichEdit::EdgeWidth() const {
+    return FBorderStyle == TRichEditBorderStyle::bsSingle ? 2 : 0;
+}
+
+int TRichEdit::TextLength() const {
+    int length = 0;
+    for (const auto& line : FLines)
+        length += int(line.Text.size()) + 1;
+    return length;
+}
+
+void TRichEdit::LocatePosition(int position, int& line, int& column) const {
+    line = 0;
+    column = position;
+    while (line < int(FLines.size()) && column > int(FLines[std::size_t(line)].Text.size())) {
+        column -= int(FLines[std::size_t(line)].Text.size()) + 1;
+        ++line;
+    }
+    if (line >= int(FLines.size()))
+        column = 0;
+}
+
+void TRichEdit::SetSelStart(int value) {
+    value = std::clamp(value, 0, TextLength());
+    FSelStart = value;
+    FSelLength = 0;
+    // Text typed at a position takes the format of the character before it.
+    if (value > 0) {
+        int line = 0;
+        int column = 0;
+        LocatePosition(value - 1, line, column);
+        if (line < int(FLines.size())) {
+            const auto& l = FLines[std::size_t(line)];
+            FInsertColor = l.BreakColor;
+            FInsertStyle = l.BreakStyle;
+            std::size_t at = 0;
+            for (const auto& run : l.Runs) {
+                if (std::size_t(column) < at + run.Length) {
+                    FInsertColor = run.Color;
+                    FInsertStyle = run.Style;
+                    break;
+                }
+                at += run.Length;
+            }
+        }
+    }
+}
+
+void TRichEdit::SetSelLength(int value) {
+    FSelLength = std::clamp(value, 0, TextLength() - FSelStart);
+}
+
+void TRichEdit::ApplyToSelection(const TColor* color, const TFontStyles* style) {
+    if (FSelLength <= 0) {
+        if (color)
+            FInsertColor = *color;
+        if (style)
+            FInsertStyle = *style;
+        return;
+    }
+    int position = 0;
+    int from = FSelStart;
+    int to = FSelStart + FSelLength;
+    for (auto& line : FLines) {
+        int lineStart = position;
+        int lineEnd = position + int(line.Text.size()); // the line break sits at lineEnd
+        if (lineEnd >= from && lineStart < to) {
+            // Split the runs at the selection's edges, then restyle the covered ones.
+            int a = std::max(from, lineStart) - lineStart;
+            int b = std::min(to, lineEnd) - lineStart;
+            std::vector<TRun> runs;
+            std::size_t at = 0;
+            for (const auto& run : line.Runs) {
+                std::size_t cuts[] = {at, std::clamp<std::size_t>(std::size_t(a), at, at + run.Length),
+                                      std::clamp<std::size_t>(std::size_t(b), at, at + run.Length),
+                                      at + run.Length};
+                for (int k = 0; k < 3; ++k) {
+                    if (cuts[k + 1] <= cuts[k])
+                        continue;
+                    TRun piece{cuts[k + 1] - cuts[k], run.Color, run.Style};
+                    if (k == 1) {
+                        if (color)
+                            piece.Color = *color;
+                        if (style)
+                            piece.Style = *style;
+                    }
+                    runs.push_back(piece);
+                }
+                at += run.Length;
+            }
+            line.Runs = std::move(runs);
+            if (lineEnd >= from && lineEnd < to) {
+                if (color)
+                    line.BreakColor = *color;
+                if (style)
+                    line.BreakStyle = *style;
+            }
+        }
+        position = lineEnd + 1;
+    }
+    Invalidate();
+}
+
+TColor TRichEdit::LineColor(int index) const {
+    const auto& line = FLines.at(std::size_t(index));
+    return line.Runs.empty() ? line.BreakColor : line.Runs.front().Color;
+}
+
+TFontStyles TRichEdit::LineStyle(int index) const {
+    const auto& line = FLines.at(std::size_t(index));
+    return line.Runs.empty() ? line.BreakStyle : line.Runs.front().Style;
+}
+
+int TRichEdit::LineHeight() {
+    return std::max(1, Canvas().TextHeight("Ag"));
+}
+
+int TRichEdit::VisibleLineCount() {
+    return std::max(1, (ClientHeight() - 2 * TextInset) / LineHeight());
+}
+
+int TRichEdit::MaxTopLine() {
+    return std::max(0, int(FLines.size()) - VisibleLineCount());
+}
+
+int TRichEdit::ScrollBarWidth() {
+    return int(FLines.size()) > VisibleLineCount() ? TVScrollBar::Width : 0;
+}
+
+void TRichEdit::ScrollLines(int count) {
+    int top = std::clamp(FTopLine + count, 0, MaxTopLine());
+    if (top == FTopLine)
+        return;
+    FTopLine = top;
+    Invalidate();
+}
+
+void TRichEdit::Change() {
+    if (OnChange)
+        OnChange(this);
+}
+
+void TRichEdit::FontChanged() {
+    if (FLines.empty())
+        FInsertColor = Font().Color();
+    Invalidate();
+}
+
+bool TRichEdit::WantsKey(std::uint16_t Key) const {
+    return Key >= VK_LEFT && Key <= VK_DOWN;
+}
+
+void TRichEdit::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+    case EM_LINESCROLL:
+        ScrollLines(int(Message.LParam));
+        Message.Result = 1;
+        return;
+    case EM_SCROLLCARET: {
+        int line = 0;
+        int column = 0;
+        LocatePosition(FSelStart, line, column);
+        if (line < FTopLine)
+            ScrollLines(line - FTopLine);
+        else if (line >= FTopLine + VisibleLineCount())
+            ScrollLines(line - FTopLine - VisibleLineCount() + 1);
+        return;
+    }
+    case WM_MOUSEWHEEL:
+        if (AcceptsInput())
+            ScrollLines(-int(Message.WParam) / 120 * 3);
+        return;
+    default:
+        break;
+    }
+    TCustomControl::WndProc(Message);
+}
+
+void TRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    int barLeft = ClientWidth() - ScrollBarWidth();
+    if (ScrollBarWidth() > 0 && X >= barLeft) {
+        TRect bar{barLeft, 0, ClientWidth(), ClientHeight()};
+        ScrollLines(TVScrollBar::PressDelta(bar, Y, FTopLine, MaxTopLine(), VisibleLineCount()));
+    }
+    if (CanFocus() && !Focused())
+        SetFocus();
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TRichEdit::KeyDown(std::uint16_t& Key, TShiftState Shift) {
+    switch (Key) {
+    case VK_UP:
+        ScrollLines(-1);
+        break;
+    case VK_DOWN:
+        ScrollLines(1);
+        break;
+    case VK_PRIOR:
+        ScrollLines(-VisibleLineCount());
+        break;
+    case VK_NEXT:
+        ScrollLines(VisibleLineCount());
+        break;
+    case VK_HOME:
+        if (Shift & ssCtrl)
+            ScrollLines(-FTopLine);
+        break;
+    case VK_END:
+        if (Shift & ssCtrl)
+            ScrollLines(int(FLines.size()));
+        break;
+    default:
+        break;
+    }
+    TCustomControl::KeyDown(Key, Shift);
+}
+
+void TRichEdit::Paint() {
+    TCanvas& canvas = Canvas();
+    int barWidth = ScrollBarWidth();
+    int textWidth = ClientWidth() - barWidth;
+    // Background.
+    Fill(canvas, {0, 0, textWidth, ClientHeight()}, Color());
+    // Lines from the top one, each run in its own colour and style.
+    int h = LineHeight();
+    canvas.Brush().SetStyle(bsClear);
+    TFont font = Font();
+    int y = TextInset;
+    TRect savedClip = canvas.ClipRect();
+    canvas.IntersectClipRect({0, 0, textWidth, ClientHeight()});
+    for (std::size_t i = std::size_t(FTopLine); i < FLines.size() && y < ClientHeight(); ++i, y += h) {
+        const TLine& line = FLines[i];
+        int x = TextInset;
+        std::size_t at = 0;
+        for (const TRun& run : line.Runs) {
+            font.SetColor(Enabled() ? run.Color : clGrayText);
+            font.SetStyle(run.Style);
+            canvas.SetFont(font);
+            x += canvas.TextOut(x, y, std::string_view(line.Text).substr(at, run.Length));
+            at += run.Length;
+        }
+    }
+    // Scroll bar.
+    canvas.SetClipRect(savedClip);
+    if (barWidth > 0) {
+        TVScrollBar::Paint(canvas, {textWidth, 0, ClientWidth(), ClientHeight()}, FTopLine, MaxTopLine(),
+                           VisibleLineCount());
+    }
+}
+
+void TRichEdit::DumpLines(TDumpLines& lines) const {
+    for (std::size_t i = 0; i < FLines.size(); ++i) {
+        TColor c = ColorToRGB(LineColor(int(i)));
+        TFontStyles style = LineStyle(int(i));
+        const char* styleName = style.Contains(fsBold) && style.Contains(fsItalic) ? "bold+italic"
+                                : style.Contains(fsBold)                           ? "bold"
+                                : style.Contains(fsItalic)                         ? "italic"
+                                                                                   : "regular";
+        char head[80];
+        std::snprintf(head, sizeof head, "[%zu] color=%02X%02X%02X style=%s ", i, GetRValue(c), GetGValue(c),
+                      GetBValue(c), styleName);
+        lines.AddLine(std::string(head) + QuoteText(FLines[i].Text));
+    }
+}
