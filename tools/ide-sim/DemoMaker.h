@@ -1,0 +1,57 @@
+#pragma once
+
+#include "tools/ide-sim/ToolProfile.h"
+
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Lays out a demo of the installer's world under one sandbox folder:
+//
+//   ORVL/                       the library's distribution
+//     Packages/<folder>/        the ".dpk" sources of every catalogue package, runtime and
+//                               design-time, for every IDE folder of the naming table
+//     Libs/<folder>/            empty unit output folders
+//     Source/                   the unit sources: one unit per component, a registration unit per
+//                               package, the core package's units
+//     Resources/                "<package>.dcr" palette bitmaps, linked into the design-time packages
+//     ORVLInstaller.exe         a copy of the installer, when one is given
+//   IDE/...                     one root folder per installed IDE: Bin/ holds the tool stand-ins
+//                               (copies named DCC32.EXE and brcc32.exe, dcc32.cfg, ide-sim.ini),
+//                               Lib/ the symbol files of the IDE's own packages
+//   Documents/...               the projects folders of the BDS releases, with their Bpl/ folders
+//   HKCU.reg                    the registry: product key with RootDir, Globals, Library (Search Path,
+//                               Browsing Path, ...), Known Packages and Palette of every IDE
+//   .orvl-demo                  marks the folder as made by this generator
+//
+// Making the demo again in the same folder first removes everything listed above (and only that),
+// so the result is a fresh demo. A folder that is not empty and lacks the mark is refused.
+//
+// Markers in the generated unit sources make the stand-in compiler report hints and warnings the
+// way a real build of the library would; ErrorPackage puts an error marker into the first unit of
+// that package, so that its build fails (see CommandLineCompiler.h for the markers).
+
+class EDemoError : public std::runtime_error {
+public:
+    explicit EDemoError(const std::string& Message) : std::runtime_error(Message) {}
+};
+
+struct TDemoOptions {
+    std::string Sandbox;
+    std::string Installer;              // copied as ORVL/ORVLInstaller.exe when not empty
+    std::string ToolProgram;            // the ide-sim program copied into every Bin folder
+    std::vector<int> Versions{70, 110}; // the installed IDEs, by version code
+    TToolLanguage Language = TToolLanguage::tlEnglish;
+    std::string ErrorPackage; // a catalogue package whose build is to fail, or empty
+};
+
+inline constexpr const char* DemoMarkFileName = ".orvl-demo";
+
+// Raises EDemoError naming the path and the reason when something cannot be made.
+void MakeDemo(const TDemoOptions& Options, std::ostream& Log);
+
+// The IDE root folder the demo gives a version, below the sandbox ("IDE/CodeGear/RAD Studio/5.0").
+std::string DemoIdeFolder(int Version);
+// The IDE's display name ("Delphi 2007").
+std::string DemoIdeName(int Version);

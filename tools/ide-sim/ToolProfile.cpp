@@ -1,0 +1,64 @@
+#include "tools/ide-sim/ToolProfile.h"
+
+#include "catalogue/IniStringList.h"
+#include "platform/os/Files.h"
+#include "platform/os/OsError.h"
+
+#include <cctype>
+#include <cstdlib>
+
+bool ParseToolLanguage(const std::string& Text, TToolLanguage& Language) {
+    std::string Lower;
+    for (char C : Text)
+        Lower += char(std::tolower(static_cast<unsigned char>(C)));
+    if (Lower == "en" || Lower == "english")
+        Language = TToolLanguage::tlEnglish;
+    else if (Lower == "de" || Lower == "german")
+        Language = TToolLanguage::tlGerman;
+    else if (Lower == "fr" || Lower == "french")
+        Language = TToolLanguage::tlFrench;
+    else
+        return false;
+    return true;
+}
+
+const char* ToolLanguageCode(TToolLanguage Language) {
+    switch (Language) {
+    case TToolLanguage::tlGerman:
+        return "de";
+    case TToolLanguage::tlFrench:
+        return "fr";
+    default:
+        return "en";
+    }
+}
+
+bool IsPlayableVersion(int Version) {
+    return Version == 60 || Version == 70 || Version == 90 || Version == 100 || Version == 110;
+}
+
+TToolProfile LoadToolProfile(const std::string& ToolFolder) {
+    TToolProfile Profile;
+    const std::string Path = IncludeTrailingPathDelimiter(ToolFolder) + ToolProfileFileName;
+    if (FileExists(Path)) {
+        TIniStringList Ini;
+        try {
+            Ini.LoadFromFile(Path);
+        } catch (const EOSError& Error) {
+            throw EProfileError(Error.what());
+        }
+        const std::string Version = Ini.ReadString("IDE", "Version", "110");
+        char* End = nullptr;
+        const long Code = std::strtol(Version.c_str(), &End, 10);
+        if (Version.empty() || *End != '\0' || !IsPlayableVersion(int(Code)))
+            throw EProfileError(Path + ": Version=" + Version + " is not one of 60, 70, 90, 100, 110");
+        Profile.Version = int(Code);
+        const std::string Language = Ini.ReadString("IDE", "Language", "en");
+        if (!ParseToolLanguage(Language, Profile.Language))
+            throw EProfileError(Path + ": Language=" + Language + " is not one of en, de, fr");
+    }
+    if (const char* Override = std::getenv(LanguageVariable); Override && *Override)
+        if (!ParseToolLanguage(Override, Profile.Language))
+            throw EProfileError(std::string(LanguageVariable) + "=" + Override + " is not one of en, de, fr");
+    return Profile;
+}

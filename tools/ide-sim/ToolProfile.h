@@ -1,0 +1,39 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Which IDE release the stand-in tools play and in which language the compiler writes its messages.
+// The demo generator writes the profile beside the tools, in the IDE's Bin folder, as "ide-sim.ini":
+//
+//   [IDE]
+//   Version=110        an IDE version code: 60, 70, 90, 100 or 110 (default 110)
+//   Language=en        en, de or fr (default en)
+//
+// The environment variable IDE_SIM_LANGUAGE (en, de or fr) overrides the language of every run, so an
+// end-to-end test can ask for German or French output without touching the demo.
+
+enum class TToolLanguage { tlEnglish, tlGerman, tlFrench };
+
+struct TToolProfile {
+    int Version = 110;
+    TToolLanguage Language = TToolLanguage::tlEnglish;
+};
+
+class EProfileError : public std::runtime_error {
+public:
+    explicit EProfileError(const std::string& Message) : std::runtime_error(Message) {}
+};
+
+inline constexpr const char* ToolProfileFileName = "ide-sim.ini";
+inline constexpr const char* LanguageVariable = "IDE_SIM_LANGUAGE";
+
+// Reads ToolFolder's profile (the defaults when there is none) and applies IDE_SIM_LANGUAGE. Raises
+// EProfileError naming the file or the variable when a value is not one of those above.
+TToolProfile LoadToolProfile(const std::string& ToolFolder);
+
+// "en", "de", "fr" (any case; also "english", "german", "french"); false for anything else.
+bool ParseToolLanguage(const std::string& Text, TToolLanguage& Language);
+const char* ToolLanguageCode(TToolLanguage Language);
+// True for the IDE versions the tools can play.
+bool IsPlayableVersion(int Version);

@@ -1,0 +1,60 @@
+// One program for the IDE's two command-line tools; the name it is started under chooses the role:
+// "dcc32" (any case, with or without ".exe") is the compiler, "brcc32" the resource compiler. Started
+// as "ide-sim", the first argument names the role instead: ide-sim dcc32 ... / ide-sim brcc32 ...
+#include "platform/os/ExeDir.h"
+#include "platform/os/Files.h"
+#include "tools/ide-sim/CommandLineCompiler.h"
+#include "tools/ide-sim/ResourceCompiler.h"
+#include "tools/ide-sim/ToolProfile.h"
+
+#include <iostream>
+
+namespace {
+
+std::string RoleOf(const std::string& Path) {
+    std::string Name;
+    for (char C : ExtractFileName(Path))
+        Name += char(std::tolower(static_cast<unsigned char>(C)));
+    if (Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".exe") == 0)
+        Name.resize(Name.size() - 4);
+    return Name;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> Arguments(argv + 1, argv + argc);
+    const std::string Invoked = argc > 0 ? argv[0] : "";
+    std::string Role = RoleOf(Invoked);
+    if (Role != "dcc32" && Role != "brcc32") {
+        try {
+            Role = RoleOf(ExeFileName());
+        } catch (const std::exception&) {
+        }
+    }
+    if (Role != "dcc32" && Role != "brcc32") {
+        if (Arguments.empty() || (RoleOf(Arguments[0]) != "dcc32" && RoleOf(Arguments[0]) != "brcc32")) {
+            std::cerr << "usage: ide-sim dcc32|brcc32 [arguments]\n"
+                         "  (or start a copy named DCC32.EXE or brcc32.exe)\n";
+            return 2;
+        }
+        Role = RoleOf(Arguments[0]);
+        Arguments.erase(Arguments.begin());
+    }
+
+    // The profile lies beside the tool as it was started, which is the IDE's Bin folder also when
+    // the tool there is a link to the built program.
+    std::string ToolFolder = ExtractFilePath(Invoked);
+    if (ToolFolder.empty())
+        ToolFolder = ExeDir();
+    TToolProfile Profile;
+    try {
+        Profile = LoadToolProfile(ToolFolder);
+    } catch (const EProfileError& Error) {
+        std::cout << "ide-sim: " << Error.what() << "\r\n";
+        return 2;
+    }
+    if (Role == "dcc32")
+        return TCommandLineCompiler(Profile, ToolFolder, std::cout).Run(Arguments);
+    return TResourceCompiler(Profile, std::cout).Run(Arguments);
+}

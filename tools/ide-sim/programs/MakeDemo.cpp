@@ -1,0 +1,84 @@
+// make-demo SANDBOX [--installer PATH] [--ides 70,110] [--language en|de|fr] [--error-in PACKAGE]
+// Lays out a demo distribution and a registry with installed stand-in IDEs under SANDBOX
+// (see DemoMaker.h). Run the installer with ORVL_REGISTRY=SANDBOX/HKCU.reg.
+#include "platform/os/ExeDir.h"
+#include "tools/ide-sim/DemoMaker.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+int Usage(const std::string& Problem) {
+    if (!Problem.empty())
+        std::cerr << "make-demo: " << Problem << "\n";
+    std::cerr << "usage: make-demo SANDBOX [--installer PATH] [--ides CODES] [--language en|de|fr]"
+                 " [--error-in PACKAGE]\n"
+                 "  CODES: comma-separated IDE version codes among 60, 70, 90, 100, 110 (default 70,110)\n";
+    return 2;
+}
+
+bool ParseVersions(const std::string& Text, std::vector<int>& Versions) {
+    Versions.clear();
+    std::size_t Start = 0;
+    while (Start <= Text.size()) {
+        std::size_t End = Text.find(',', Start);
+        if (End == std::string::npos)
+            End = Text.size();
+        const std::string Item = Text.substr(Start, End - Start);
+        char* Stop = nullptr;
+        const long Code = std::strtol(Item.c_str(), &Stop, 10);
+        if (Item.empty() || *Stop != '\0' || !IsPlayableVersion(int(Code)))
+            return false;
+        Versions.push_back(int(Code));
+        Start = End + 1;
+    }
+    return !Versions.empty();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TDemoOptions Options;
+    for (int I = 1; I < argc; ++I) {
+        const std::string Argument = argv[I];
+        auto Value = [&](std::string& Into) {
+            if (I + 1 >= argc)
+                return false;
+            Into = argv[++I];
+            return true;
+        };
+        std::string Text;
+        if (Argument == "--installer") {
+            if (!Value(Options.Installer))
+                return Usage("--installer needs a path");
+        } else if (Argument == "--ides") {
+            if (!Value(Text) || !ParseVersions(Text, Options.Versions))
+                return Usage("--ides needs version codes among 60, 70, 90, 100, 110");
+        } else if (Argument == "--language") {
+            if (!Value(Text) || !ParseToolLanguage(Text, Options.Language))
+                return Usage("--language needs en, de or fr");
+        } else if (Argument == "--error-in") {
+            if (!Value(Options.ErrorPackage))
+                return Usage("--error-in needs a package name");
+        } else if (Argument == "-h" || Argument == "--help") {
+            return Usage("");
+        } else if (!Argument.empty() && Argument[0] == '-') {
+            return Usage("unknown option " + Argument);
+        } else if (Options.Sandbox.empty()) {
+            Options.Sandbox = Argument;
+        } else {
+            return Usage("only one sandbox folder can be given");
+        }
+    }
+    if (Options.Sandbox.empty())
+        return Usage("no sandbox folder given");
+    try {
+        Options.ToolProgram = ExeDir() + "ide-sim";
+        MakeDemo(Options, std::cout);
+    } catch (const std::exception& Error) {
+        std::cerr << "make-demo: " << Error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
