@@ -148,6 +148,16 @@ TEST(CanvasTest, DottedAndClearPens) {
     EXPECT_EQ(s.Art(), PixelArt({"PPP...PPP...P", "............."}));
 }
 
+TEST(CanvasTest, WidePenIsCentredWithItsExtraPixelOnTheTopLeftSide) {
+    // Width 4 covers rows y - 2 .. y + 1 along a straight run; the round caps are the pen's disc.
+    TScene s(11, 9);
+    s.Canvas.Pen().SetWidth(4);
+    s.Canvas.MoveTo(2, 5);
+    s.Canvas.LineTo(8, 5);
+    EXPECT_EQ(s.Art(), PixelArt({"...........", "...........", "...........", ".PPPPPPPP..", "PPPPPPPPPP.",
+                                 "PPPPPPPPPP.", ".PPPPPPPP..", "...........", "..........."}));
+}
+
 TEST(CanvasTest, RoundRectCorners) {
     struct Case {
         TRect R;
@@ -169,6 +179,12 @@ TEST(CanvasTest, RoundRectCorners) {
         s.Canvas.RoundRect(c.R.Left, c.R.Top, c.R.Right, c.R.Bottom, c.W, c.H);
         EXPECT_EQ(s.Art(), PixelArt(c.Expected)) << c.W << " x " << c.H << " corners";
     }
+    // Without a pen the shape of (l, t, r - 1, b - 1) is filled, outline pixels included.
+    TScene clear(8, 6);
+    clear.Canvas.Pen().SetStyle(psClear);
+    clear.Canvas.RoundRect(0, 0, 8, 6, 5, 5);
+    EXPECT_EQ(clear.Art(),
+              PixelArt({".BBBBB..", "BBBBBBB.", "BBBBBBB.", "BBBBBBB.", ".BBBBB..", "........"}));
 }
 
 TEST(CanvasTest, EllipseOutlineMatchesTheClassicThirteenPixelCircle) {
