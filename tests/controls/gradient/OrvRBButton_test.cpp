@@ -311,7 +311,8 @@ TEST_F(OrvRBButtonPaintTest, HoverAndPressedLooks) {
     button->Perform(CM_MOUSEENTER);
     Settle();
     ASSERT_EQ(button->HoverLevel(), 100);
-    EXPECT_EQ(At(button, 3, 16), VerticalRow(clWhite, 0xF5E1B1, 33, 15));
+    // The hover image is blended over the unmoved rectangle: at 100 % it shows unshifted.
+    EXPECT_EQ(At(button, 3, 16), VerticalRow(clWhite, 0xF5E1B1, 33, 16));
 
     button->Perform(WM_LBUTTONDOWN, ssLeft, MakeLParam(50, 16));
     Settle();
@@ -327,7 +328,8 @@ TEST_F(OrvRBButtonPaintTest, AGradientBorderKeepsAThreePixelRim) {
     button->Perform(WM_LBUTTONDOWN, ssLeft, MakeLParam(50, 16));
     Settle();
     ASSERT_EQ(button->PressLevel(), 100);
-    EXPECT_EQ(At(button, 2, 16), VerticalRow(clWhite, 0xF5E1B1, 33, 15)) << "rim: hover look";
+    EXPECT_EQ(button->HoverLevel(), 0) << "a press right after entering leaves the hover level alone";
+    EXPECT_EQ(At(button, 2, 16), VerticalRow(clWhite, 0xA4A4A4, 33, 15)) << "rim: normal look";
     EXPECT_EQ(At(button, 3, 16), VerticalRow(0xF0CE80, clWhite, 33, 13))
         << "middle: clicked image from row 0";
 }
@@ -339,7 +341,7 @@ TEST_F(OrvRBButtonPaintTest, HalfwayFadesMixBothImages) {
     TBitmap frame;
     button->ComposeFrame(frame);
     const TColor normal = VerticalRow(clWhite, 0xA4A4A4, 33, 15);
-    const TColor over = VerticalRow(clWhite, 0xF5E1B1, 33, 15);
+    const TColor over = VerticalRow(clWhite, 0xF5E1B1, 33, 16);
     auto half = [](int a, int b) { return std::uint8_t(std::nearbyint((a + b) / 2.0)); };
     EXPECT_EQ(frame.Pixel(3, 16),
               RGB(half(GetRValue(normal), GetRValue(over)), half(GetGValue(normal), GetGValue(over)),

@@ -387,6 +387,14 @@ struct TInk {
                     return {x, y};
         return {-1, -1};
     }
+    // The lowest row holding the colour: a drawing one pixel lower shows there in full, uncovered.
+    int lastRowOf(const TBitmap& bitmap, TColor colour) const {
+        for (int y = bitmap.Height() - 1; y >= 0; --y)
+            for (int x = 0; x < bitmap.Width(); ++x)
+                if (bitmap.Pixel(x, y) == colour)
+                    return y;
+        return -1;
+    }
 };
 
 TInk InkOf(const TBitmap& bitmap) {
@@ -422,8 +430,8 @@ TEST_F(DrawShadowTextTest, EnabledWithShadowDrawsTheShadowOneRightAndBelow) {
     ASSERT_TRUE(ink.colours.count(clBlack));
     const TPoint text = ink.firstOf(frame, clBlack);
     EXPECT_EQ(frame.Pixel(text.X + 1, text.Y + 1), clBlack) << "stem continues";
-    // The shadow's first full pixel lies one row below the text's first one.
-    EXPECT_EQ(ink.firstOf(frame, clRed).Y, text.Y + 1);
+    // The text covers most of its shadow; the shadow's bottom row shows one below the text's.
+    EXPECT_EQ(ink.lastRowOf(frame, clRed), ink.lastRowOf(frame, clBlack) + 1);
     EXPECT_EQ(frame.Canvas().Font().Color(), clBlack);
 }
 
@@ -442,7 +450,7 @@ TEST_F(DrawShadowTextTest, DisabledIsEmbossedWhateverTheShadowSetting) {
         EXPECT_TRUE(ink.colours.count(Grey(160))) << shadow; // button shadow
         EXPECT_FALSE(ink.colours.count(clRed)) << shadow;
         EXPECT_FALSE(ink.colours.count(clBlack)) << shadow;
-        EXPECT_EQ(ink.firstOf(frame, clWhite).Y, ink.firstOf(frame, Grey(160)).Y + 1) << shadow;
+        EXPECT_EQ(ink.lastRowOf(frame, clWhite), ink.lastRowOf(frame, Grey(160)) + 1) << shadow;
         EXPECT_EQ(frame.Canvas().Font().Color(), clBtnShadow) << shadow;
     }
 }

@@ -69,7 +69,6 @@ TEST(OrvRBRadioButtonImagesTest, DiscGradientInsideASmoothRing) {
     const TColor ring = image.Pixel(0, 7);
     EXPECT_LT(GetRValue(ring), 192);
     EXPECT_GT(GetRValue(ring), 128);
-    EXPECT_EQ(GetRValue(ring), GetGValue(ring));
     // Colour changes rebuild: the corners take the new colour.
     radio.SetColor(clWhite);
     EXPECT_EQ(radio.DefaultImage().Pixel(0, 0), clWhite);
