@@ -320,7 +320,8 @@ void PrepareSandbox(const std::string& Sandbox) {
         if (!fs::exists(Root / DemoMarkFileName, Error))
             throw EDemoError(Sandbox +
                              " is not empty and was not made by make-demo; choose a new or empty folder");
-        for (const char* Part : {"ORVL", "IDE", "Documents", "HKCU.reg"}) {
+        // The registry layer's copies of the old file go too; its lock file stays.
+        for (const char* Part : {"ORVL", "IDE", "Documents", "HKCU.reg", "HKCU.reg.tmp", "HKCU.reg.prev"}) {
             fs::remove_all(Root / Part, Error);
             if (Error)
                 throw EDemoError("Cannot remove " + (Root / Part).string() + ": " + Error.message());

@@ -25,7 +25,8 @@
 //                               Browsing Path, ...), Known Packages and Palette of every IDE
 //   .orvl-demo                  marks the folder as made by this generator
 //
-// Making the demo again in the same folder first removes everything listed above (and only that),
+// Making the demo again in the same folder first removes everything listed above (and only that, with
+// the registry layer's copies of the old registry file),
 // so the result is a fresh demo. A folder that is not empty and lacks the mark is refused.
 //
 // Markers in the generated unit sources make the stand-in compiler report hints and warnings the

@@ -80,7 +80,15 @@ template <class TNode, class TGetId> std::size_t CountNamed(const std::vector<TN
 } // namespace
 
 std::string BuildResourceSection(const std::vector<TResource>& Resources, std::uint32_t SectionRva) {
-    const std::vector<TResource> Sorted = SortedResources(Resources);
+    // Loaders look names up in capitals, so the directory holds them that way; "a" and "A" collide.
+    std::vector<TResource> Named = Resources;
+    for (TResource& Resource : Named) {
+        if (!Resource.Type.IsNumber)
+            Resource.Type.Text = ResourceNameText(Resource.Type.Text);
+        if (!Resource.Name.IsNumber)
+            Resource.Name.Text = ResourceNameText(Resource.Name.Text);
+    }
+    const std::vector<TResource> Sorted = SortedResources(std::move(Named));
     const std::vector<TTypeNode> Types = BuildTree(Sorted);
 
     // First pass: where every part goes. Directories first (root, then every type's, then every

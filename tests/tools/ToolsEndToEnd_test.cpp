@@ -1,0 +1,414 @@
+// The real programs on a generated demo: make-demo lays it out, the tests write the project files the
+// installer writes and run the tool stand-ins the way the installer runs them.
+#include "platform/os/PeResources.h"
+#include "platform/os/Registry.h"
+#include "tests/tools/ToolTestSupport.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+const std::string IdeSim = IDE_SIM_PROGRAM;
+const std::string MakeDemoProgram = MAKE_DEMO_PROGRAM;
+
+struct TIde {
+    int Version;
+    std::string Folder; // VersionFolder
+    std::string Suffix; // PackageSuffix
+    std::string RootDir;
+    std::string Bpl; // BplOutputDir without its trailing backslash
+    std::string SearchPath;
+    std::string BrowsingPath;
+};
+
+std::string ReplaceAll(std::string Text, const std::string& From, const std::string& To) {
+    for (std::size_t At = Text.find(From); At != std::string::npos; At = Text.find(From, At + To.size()))
+        Text.replace(At, From.size(), To);
+    return Text;
+}
+
+class DemoTest : public ::testing::Test {
+protected:
+    std::string Sandbox() const { return Temp / "sandbox"; }
+    std::string Dist() const { return Sandbox() + "/ORVL/"; }
+
+    TRunResult MakeDemo(const std::string& Extra = "") {
+        return RunTool("\"" + MakeDemoProgram + "\" \"" + Sandbox() + "\" " + Extra, "");
+    }
+
+    void SetUp() override { ASSERT_EQ(MakeDemo().ExitStatus, 0); }
+
+    // The IDE as detection sees it, read from the demo's registry file.
+    TIde ReadIde(int Version) {
+        TScopedEnv Registry("ORVL_REGISTRY", (Sandbox() + "/HKCU.reg").c_str());
+        TIde Ide;
+        Ide.Version = Version;
+        const bool Bds = Version > 70;
+        Ide.Folder = Version == 70 ? "D7" : "D2007";
+        Ide.Suffix = Version == 70 ? "D7" : "D11";
+        const std::string Key =
+            Version == 70 ? "Software\\Borland\\Delphi\\7.0" : "Software\\Borland\\BDS\\5.0";
+        TRegistry Reg(KEY_READ);
+        EXPECT_TRUE(Reg.OpenKeyReadOnly(Key));
+        Ide.RootDir = Reg.ReadString("RootDir");
+        if (Bds) {
+            EXPECT_TRUE(Reg.OpenKeyReadOnly("\\" + Key + "\\Globals"));
+            Ide.Bpl = Reg.ReadString("DefaultProjectsDirectory") + "\\Bpl";
+        } else {
+            Ide.Bpl = Ide.RootDir + "\\Projects\\Bpl";
+        }
+        EXPECT_TRUE(Reg.OpenKeyReadOnly("\\" + Key + "\\Library"));
+        const std::string Macro = Bds ? "$(BDS)" : "$(DELPHI)";
+        Ide.SearchPath = ReplaceAll(Reg.ReadString("Search Path"), Macro, Ide.RootDir);
+        Ide.BrowsingPath = ReplaceAll(Reg.ReadString("Browsing Path"), Macro, Ide.RootDir);
+        return Ide;
+    }
+
+    std::string PackageFolder(const TIde& Ide) const { return Dist() + "Packages/" + Ide.Folder + "/"; }
+
+    // The compiler configuration and version script the installer writes beside a package source.
+    void WriteProjectFiles(const TIde& Ide, const std::string& Base) {
+        std::string Cfg;
+        for (const char* Switch : {"-$A8",
+                                   "-$B-",
+                                   "-$C+",
+                                   "-$D+",
+                                   "-$E-",
+                                   "-$F-",
+                                   "-$G+",
+                                   "-$H+",
+                                   "-$I+",
+                                   "-$J-",
+                                   "-$K-",
+                                   "-$L+",
+                                   "-$M-",
+                                   "-$N+",
+                                   "-$O+",
+                                   "-$P+",
+                                   "-$Q-",
+                                   "-$R-",
+                                   "-$S-",
+                                   "-$T-",
+                                   "-$U-",
+                                   "-$V+",
+                                   "-$W-",
+                                   "-$X+",
+                                   "-$YD",
+                                   "-$Z1",
+                                   "-cg",
+                                   "-H+",
+                                   "-W+",
+                                   "-M",
+                                   "-$M16384,1048576",
+                                   "-K$00400000"})
+            Cfg += std::string(Switch) + "\r\n";
+        Cfg += "-N\"" + Dist() + "Libs\\" + Ide.Folder + "\"\r\n";
+        Cfg += "-LE\"" + Ide.Bpl + "\"\r\n-LN\"" + Ide.Bpl + "\"\r\n-Z\r\n";
+        if (Ide.Version > 70)
+            Cfg += "-w-UNSAFE_TYPE\r\n-w-UNSAFE_CODE\r\n-w-UNSAFE_CAST\r\n";
+        PutFile(PackageFolder(Ide) + Base + ".cfg", Cfg);
+        PutFile(PackageFolder(Ide) + Base + ".RC",
+                "VS_VERSION_INFO VERSIONINFO\r\nFILEVERSION 0,8,0,0\r\nPRODUCTVERSION 0,8,0,0\r\n"
+                " FILEFLAGSMASK VS_FFI_FILEFLAGSMASK\r\n#ifdef _DEBUG\r\n FILEFLAGS VS_FF_DEBUG\r\n#else\r\n"
+                " FILEFLAGS 0x0L\r\n#endif\r\n FILEOS VOS__WINDOWS32\r\n FILETYPE VFT_DLL\r\n"
+                " FILESUBTYPE 0x0L\r\nBEGIN\r\n    BLOCK \"StringFileInfo\"\r\n    BEGIN\r\n"
+                "         BLOCK \"040904E4\"\r\n         BEGIN\r\n"
+                "              VALUE \"InternalName\", \"" +
+                    Base +
+                    "\\0\"\r\n"
+                    "         END\r\n    END\r\n    BLOCK \"VarFileInfo\" \r\n    BEGIN\r\n"
+                    "         VALUE \"Translation\", 0x0409, 1252\r\n    END\r\nEND\r\n");
+    }
+
+    TRunResult ResourceCompile(const TIde& Ide, const std::string& Base) {
+        return RunTool("\"" + Ide.RootDir + "\\Bin\\brcc32.exe\" -r " + Base + ".RC",
+                       ExcludeTrailingPathDelimiter(PackageFolder(Ide)));
+    }
+
+    TRunResult Compile(const TIde& Ide, const std::string& Base) {
+        return RunTool("\"" + Ide.RootDir + "\\Bin\\DCC32.EXE\" -U\"" + Ide.SearchPath + "\" -I\"" +
+                           Ide.BrowsingPath + "\" " + Base + ".dpk",
+                       ExcludeTrailingPathDelimiter(PackageFolder(Ide)));
+    }
+
+    // Project files, resource compiler and compiler, as the install does for one package file.
+    TRunResult Build(const TIde& Ide, const std::string& Base) {
+        WriteProjectFiles(Ide, Base);
+        EXPECT_EQ(ResourceCompile(Ide, Base).ExitStatus, 0) << Base;
+        return Compile(Ide, Base);
+    }
+
+    TTempFolder Temp;
+};
+
+TEST_F(DemoTest, LaysOutTheDistributionTheToolsAndTheRegistry) {
+    const char* Folders[] = {"D6",    "D7",  "D2005", "D2006", "D2007", "D2009",
+                             "D2010", "DXE", "DXE2",  "DXE3",  "DXE4"};
+    const char* Suffixes[] = {"D6", "D7", "D9", "D10", "D11", "D12", "D14", "D15", "D16", "D17", "D18"};
+    for (int I = 0; I < 11; ++I) {
+        int Sources = 0;
+        for (const TFileEntry& Entry : ListFolder(Dist() + "Packages/" + Folders[I], "*.dpk")) {
+            ++Sources;
+            // The installer cuts the description out of its line by position: the line must be exact.
+            for (const std::string& Line :
+                 ReadTextLines(Dist() + "Packages/" + Folders[I] + "/" + Entry.Name))
+                if (Line.find("{$DESCRIPTION") != std::string::npos) {
+                    EXPECT_EQ(Line.rfind("{$DESCRIPTION 'ORVL ", 0), 0u) << Line;
+                    EXPECT_EQ(Line.substr(Line.size() - 2), "'}") << Line;
+                }
+        }
+        EXPECT_EQ(Sources, 39) << Folders[I] << ": 20 runtime and 19 design-time packages";
+        EXPECT_TRUE(FileExists(Dist() + "Packages/" + Folders[I] + "/OrvCore" + Suffixes[I] + "R.dpk"));
+        EXPECT_FALSE(FileExists(Dist() + "Packages/" + Folders[I] + "/OrvCore" + Suffixes[I] + "Dsgn.dpk"));
+        EXPECT_TRUE(DirectoryExists(Dist() + "Libs/" + Folders[I]));
+    }
+    EXPECT_TRUE(FileExists(Dist() + "Source/OrvSendMail.pas"))
+        << "the blank in the catalogue's list is skipped";
+    EXPECT_TRUE(FileExists(Dist() + "Resources/OrvVISTA.dcr"));
+
+    for (int Version : {70, 110}) {
+        const TIde Ide = ReadIde(Version);
+        ASSERT_FALSE(Ide.RootDir.empty()) << Version;
+        for (const char* Tool : {"/Bin/DCC32.EXE", "/Bin/brcc32.exe"}) {
+            struct stat Info {};
+            ASSERT_EQ(lstat((Ide.RootDir + Tool).c_str(), &Info), 0) << Tool;
+            EXPECT_TRUE(S_ISREG(Info.st_mode)) << "a copy, not a link";
+            EXPECT_TRUE(Info.st_mode & S_IXUSR);
+        }
+        EXPECT_TRUE(DirectoryExists(ResolvePath(Ide.Bpl))) << Ide.Bpl;
+        EXPECT_NE(Ide.SearchPath.find(Ide.RootDir + "\\Lib"), std::string::npos) << Ide.SearchPath;
+    }
+}
+
+TEST_F(DemoTest, InstallBuildWritesUnitsPackagesAndSymbolFiles) {
+    for (int Version : {70, 110}) {
+        SCOPED_TRACE(Version);
+        const TIde Ide = ReadIde(Version);
+        const std::set<std::string> Before = FilesBelow(Sandbox());
+        const std::string S = Ide.Suffix;
+        for (const std::string& Base :
+             {"OrvCore" + S + "R", "OrvDisplay" + S + "R", "OrvDisplay" + S + "Dsgn"}) {
+            const TRunResult Run = Build(Ide, Base);
+            EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
+            ASSERT_GE(Run.Lines.size(), 5u) << Run.Output;
+            EXPECT_EQ(Run.Lines[0].rfind(Version == 70 ? "Borland " : "CodeGear ", 0), 0u) << Run.Lines[0];
+            EXPECT_EQ(Run.Lines[1].rfind("Copyright ", 0), 0u) << Run.Lines[1];
+            EXPECT_EQ(Run.Lines[2].rfind(Base + ".dpk(", 0), 0u) << "the package's progress comes first";
+            EXPECT_NE(Run.Lines.back().find(" lines, "), std::string::npos) << Run.Lines.back();
+            EXPECT_NE(Run.Output.find("\r\n"), std::string::npos) << "console lines end in CR LF";
+            EXPECT_FALSE(HasLineContaining(Run, "Error: ") || HasLineContaining(Run, "Fatal: "))
+                << Run.Output;
+        }
+        const TRunResult Display = Compile(Ide, "OrvDisplay" + S + "R");
+        EXPECT_TRUE(HasLineContaining(Display, "..\\..\\Source\\OrvLed.pas(")) << Display.Output;
+        EXPECT_TRUE(
+            HasLineContaining(Display, Version == 70 ? ") Hint: Variable 'Unused'" : ") Hint: H2164 "))
+            << Display.Output;
+
+        const std::string Bpl = ResolvePath(Ide.Bpl) + "/";
+        const std::string Units = "ORVL/Libs/" + Ide.Folder + "/";
+        const std::string Packages = "ORVL/Packages/" + Ide.Folder + "/";
+        std::set<std::string> Expected;
+        for (const char* Unit : {"OrvConsts", "OrvCoreUtils", "OrvReflectImage", "OrvLed", "OrvDisplayReg"})
+            Expected.insert(Units + Unit + ".dcu");
+        for (const std::string& Base :
+             {"OrvCore" + S + "R", "OrvDisplay" + S + "R", "OrvDisplay" + S + "Dsgn"}) {
+            Expected.insert(std::filesystem::relative(Bpl + Base + ".bpl", Sandbox()).string());
+            Expected.insert(std::filesystem::relative(Bpl + Base + ".dcp", Sandbox()).string());
+            for (const char* Ext : {".cfg", ".RC", ".RES"})
+                Expected.insert(Packages + Base + Ext);
+        }
+        EXPECT_EQ(Added(Before, FilesBelow(Sandbox())), Expected) << "nothing else is written";
+
+        // What the registration reads, and what was linked into the design-time package.
+        EXPECT_EQ(GetPackageDescription(Bpl + "OrvDisplay" + S + "Dsgn.bpl"), "ORVL Display Components");
+        EXPECT_EQ(GetPackageDescription(Bpl + "OrvCore" + S + "R.bpl"),
+                  "ORVL Core Components Runtime Package");
+        const TPeImage Image = TPeImage::LoadFromFile(Bpl + "OrvDisplay" + S + "Dsgn.bpl");
+        std::string Bitmap;
+        EXPECT_TRUE(Image.FindResource(2, "TORVLED", Bitmap)) << "the palette bitmap of the .dcr";
+        EXPECT_EQ(Bitmap.size(), 40u + 24 * 24 * 3);
+    }
+}
+
+TEST_F(DemoTest, TheConfigurationSilencesTheUnsafeWarningsOfTheLaterReleases) {
+    const TRunResult Delphi7 = Build(ReadIde(70), "OrvCoreD7R");
+    ASSERT_EQ(Delphi7.ExitStatus, 0);
+    const TRunResult Hid7 = Build(ReadIde(70), "OrvHIDD7R");
+    EXPECT_TRUE(HasLineContaining(Hid7, ") Warning: Unsafe code '@ operator'")) << Hid7.Output;
+    ASSERT_EQ(Build(ReadIde(110), "OrvCoreD11R").ExitStatus, 0);
+    const TRunResult Hid11 = Build(ReadIde(110), "OrvHIDD11R");
+    EXPECT_EQ(Hid11.ExitStatus, 0);
+    EXPECT_FALSE(HasLineContaining(Hid11, "Warning")) << Hid11.Output;
+}
+
+TEST_F(DemoTest, AnErrorMarkerFailsThePackageAndWritesNoPackage) {
+    ASSERT_EQ(MakeDemo("--error-in OrvDocks").ExitStatus, 0);
+    const TIde Ide = ReadIde(110);
+    ASSERT_EQ(Build(Ide, "OrvCoreD11R").ExitStatus, 0);
+    const TRunResult Run = Build(Ide, "OrvDocksD11R");
+    EXPECT_EQ(Run.ExitStatus, 1);
+    EXPECT_TRUE(HasLineContaining(Run, "..\\..\\Source\\OrvDockServer.pas(")) << Run.Output;
+    EXPECT_TRUE(HasLineContaining(Run, ") Error: E2003 Undeclared identifier")) << Run.Output;
+    EXPECT_TRUE(HasLineContaining(
+        Run, "Fatal: F2063 Could not compile used unit '..\\..\\Source\\OrvDockServer.pas'"))
+        << Run.Output;
+    EXPECT_FALSE(FileExists(Ide.Bpl + "\\OrvDocksD11R.bpl"));
+    EXPECT_FALSE(FileExists(Ide.Bpl + "\\OrvDocksD11R.dcp"));
+    EXPECT_FALSE(FileExists(Dist() + "Libs/D2007/OrvDockServer.dcu"));
+}
+
+TEST_F(DemoTest, MessagesComeInTheChosenLanguage) {
+    const TIde Ide = ReadIde(110);
+    ASSERT_EQ(Build(Ide, "OrvCoreD11R").ExitStatus, 0);
+    const struct {
+        const char* Language;
+        const char* Warning;
+        const char* Summary;
+    } Cases[] = {
+        {"en", ") Warning: Symbol 'Resume' is deprecated", " lines, "},
+        {"de", ") Warnung: Symbol 'Resume' is deprecated", " Zeilen, "},
+        {"FR", ") Avertissement: Symbol 'Resume' is deprecated", " lignes, "},
+    };
+    for (const auto& Case : Cases) {
+        TScopedEnv Language("IDE_SIM_LANGUAGE", Case.Language);
+        const TRunResult Run = Build(Ide, "OrvSystemD11R");
+        EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
+        EXPECT_TRUE(HasLineContaining(Run, Case.Warning)) << Run.Output;
+        EXPECT_NE(Run.Lines.back().find(Case.Summary), std::string::npos) << Run.Output;
+    }
+    {
+        TScopedEnv Language("IDE_SIM_LANGUAGE", "it");
+        const TRunResult Run = Compile(Ide, "OrvSystemD11R");
+        EXPECT_EQ(Run.ExitStatus, 2);
+        EXPECT_TRUE(HasLineContaining(Run, "IDE_SIM_LANGUAGE=it")) << Run.Output;
+    }
+    // The demo's own setting, and a fatal message in that language.
+    ASSERT_EQ(MakeDemo("--language de").ExitStatus, 0);
+    const TRunResult Run = Compile(ReadIde(110), "OrvAppD11R");
+    EXPECT_TRUE(HasLineContaining(Run, "Schwerwiegend: F2202 Erforderliches Package 'OrvCoreD11R'"))
+        << Run.Output;
+}
+
+TEST_F(DemoTest, FaultsOfTheBuildEnvironmentAreReportedAsTheCompilerWould) {
+    const TIde Ide = ReadIde(110);
+    struct TCase {
+        const char* Why;
+        std::function<void()> Prepare;
+        std::string Base;
+        std::string Expected;
+    };
+    const TCase Cases[] = {
+        {"runtime package built before the core package", [] {}, "OrvAppD11R",
+         "OrvAppD11R.dpk(29) Fatal: F2202 Required package 'OrvCoreD11R' not found"},
+        {"no resource file", [&] { std::filesystem::remove(PackageFolder(Ide) + "OrvCoreD11R.RES"); },
+         "OrvCoreD11R", "Fatal: F1026 File not found: 'OrvCoreD11R.res'"},
+        {"no package source", [&] { std::filesystem::remove(PackageFolder(Ide) + "OrvCoreD11R.dpk"); },
+         "OrvCoreD11R", "Fatal: F1026 File not found: 'OrvCoreD11R.dpk'"},
+        {"no package output folder", [&] { std::filesystem::remove_all(ResolvePath(Ide.Bpl)); },
+         "OrvCoreD11R", "Fatal: F2039 Could not create output file '" + Ide.Bpl + "/OrvCoreD11R.bpl'"},
+        {"a unit source missing", [&] { std::filesystem::remove(Dist() + "Source/OrvConsts.pas"); },
+         "OrvCoreD11R", "OrvCoreD11R.dpk(34) Fatal: F1026 File not found: '..\\..\\Source\\OrvConsts.pas'"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Why);
+        ASSERT_EQ(MakeDemo().ExitStatus, 0);
+        WriteProjectFiles(Ide, Case.Base);
+        ASSERT_EQ(ResourceCompile(Ide, Case.Base).ExitStatus, 0);
+        Case.Prepare();
+        const TRunResult Run = Compile(Ide, Case.Base);
+        EXPECT_EQ(Run.ExitStatus, 1);
+        EXPECT_TRUE(HasLine(Run, Case.Expected)) << Run.Output;
+        EXPECT_FALSE(FileExists(Ide.Bpl + "\\" + Case.Base + ".bpl"));
+    }
+}
+
+TEST_F(DemoTest, ResourceCompilerWritesBesideTheScriptOrReportsTheLine) {
+    const TIde Ide = ReadIde(70);
+    PutFile(PackageFolder(Ide) + "small.rc", "1 RCDATA { \"x\" }\n");
+    TRunResult Run = RunTool("\"" + Ide.RootDir + "\\Bin\\brcc32.exe\" -r small.rc",
+                             ExcludeTrailingPathDelimiter(PackageFolder(Ide)));
+    EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
+    EXPECT_TRUE(HasLineContaining(Run, "Resource Compiler")) << "a banner: " << Run.Output;
+    EXPECT_TRUE(std::filesystem::is_regular_file(PackageFolder(Ide) + "small.res"))
+        << "a lower-case script extension gives a lower-case one";
+
+    PutFile(PackageFolder(Ide) + "bad.RC",
+            "1 VERSIONINFO\nFILEVERSION 1,0,0,0\nFILEOS NOT_DEFINED\nBEGIN\nEND\n");
+    Run = ResourceCompile(Ide, "bad");
+    EXPECT_EQ(Run.ExitStatus, 1);
+    EXPECT_TRUE(HasLine(Run, "Error bad.RC 3: Undefined symbol 'NOT_DEFINED'")) << Run.Output;
+    EXPECT_FALSE(FileExists(PackageFolder(Ide) + "bad.RES"));
+
+    Run = RunTool("\"" + Ide.RootDir + "\\Bin\\brcc32.exe\" -zz bad.RC",
+                  ExcludeTrailingPathDelimiter(PackageFolder(Ide)));
+    EXPECT_EQ(Run.ExitStatus, 1);
+    EXPECT_TRUE(HasLine(Run, "Error: Invalid switch: -zz")) << Run.Output;
+}
+
+TEST_F(DemoTest, MakingTheDemoAgainRefreshesIt) {
+    const TIde Ide = ReadIde(110);
+    const std::set<std::string> Fresh = FilesBelow(Sandbox());
+    const std::string FreshRegistry = GetFile(Sandbox() + "/HKCU.reg");
+    ASSERT_EQ(Build(Ide, "OrvCoreD11R").ExitStatus, 0);
+    {
+        TScopedEnv Registry("ORVL_REGISTRY", (Sandbox() + "/HKCU.reg").c_str());
+        TRegistry Reg;
+        ASSERT_TRUE(Reg.OpenKey("Software\\Borland\\BDS\\5.0\\Known Packages", TRegOpen::roCreate));
+        Reg.WriteString(Ide.Bpl + "\\OrvAppD11Dsgn.bpl", "ORVL Application Components");
+    }
+    PutFile(Dist() + "Source/OrvLed.pas", "changed");
+
+    ASSERT_EQ(MakeDemo().ExitStatus, 0);
+    std::set<std::string> Refreshed = FilesBelow(Sandbox());
+    Refreshed.erase("HKCU.reg.lock"); // the registry layer's lock, which the generator leaves alone
+    EXPECT_EQ(Refreshed, Fresh);
+    EXPECT_EQ(GetFile(Sandbox() + "/HKCU.reg"), FreshRegistry);
+    EXPECT_NE(GetFile(Dist() + "Source/OrvLed.pas"), "changed");
+}
+
+TEST_F(DemoTest, AForeignFolderIsRefusedAndLeftAlone) {
+    PutFile(Temp / "mine/keep.txt", "precious");
+    PutFile(Temp / "mine/ORVL/notes.txt", "mine too");
+    const TRunResult Run = RunTool("\"" + MakeDemoProgram + "\" \"" + (Temp / "mine") + "\"", "");
+    EXPECT_EQ(Run.ExitStatus, 1);
+    EXPECT_TRUE(HasLineContaining(Run, "is not empty and was not made by make-demo")) << Run.Output;
+    EXPECT_EQ(FilesBelow(Temp / "mine"), (std::set<std::string>{"keep.txt", "ORVL/notes.txt"}));
+
+    for (const std::string& Arguments :
+         {std::string(""), std::string("a b"), std::string("x --ides 70,80"), std::string("x --language es"),
+          std::string("x --error-in OrvNothing"), std::string("x --installer /no/such/program")}) {
+        const TRunResult Bad = RunTool("\"" + MakeDemoProgram + "\" " + Arguments, Temp.Path());
+        EXPECT_NE(Bad.ExitStatus, 0) << Arguments;
+        EXPECT_TRUE(HasLineContaining(Bad, "make-demo: ")) << Arguments << ": " << Bad.Output;
+    }
+}
+
+TEST_F(DemoTest, TheInstallerIsCopiedIntoTheDistribution) {
+    ASSERT_EQ(MakeDemo("--installer \"" + IdeSim + "\" --ides 60,90,100").ExitStatus, 0);
+    const std::string Copy = Dist() + "ORVLInstaller.exe";
+    EXPECT_EQ(GetFile(Copy), GetFile(IdeSim));
+    EXPECT_EQ(access(Copy.c_str(), X_OK), 0);
+    EXPECT_TRUE(FileExists(Sandbox() + "/IDE/Borland/Delphi6/Bin/DCC32.EXE"));
+    EXPECT_TRUE(FileExists(Sandbox() + "/IDE/Borland/BDS/4.0/Bin/brcc32.exe"));
+    EXPECT_FALSE(DirectoryExists(Sandbox() + "/IDE/Borland/Delphi7")) << "only the IDEs asked for";
+}
+
+TEST(IdeSimRoles, TheNameItIsStartedUnderChoosesTheRole) {
+    TTempFolder Temp;
+    ASSERT_EQ(symlink(IdeSim.c_str(), (Temp / "DCC32.EXE").c_str()), 0);
+    TRunResult Run = RunTool("\"" + (Temp / "DCC32.EXE") + "\"", Temp.Path());
+    EXPECT_EQ(Run.ExitStatus, 1) << "no project given";
+    EXPECT_EQ(Run.Lines.at(0), "CodeGear Delphi for Win32 compiler version 18.5");
+    EXPECT_TRUE(HasLineContaining(Run, "Syntax: dcc32")) << Run.Output;
+
+    Run = RunTool("\"" + IdeSim + "\" brcc32", Temp.Path());
+    EXPECT_EQ(Run.ExitStatus, 1);
+    EXPECT_TRUE(HasLineContaining(Run, "Syntax: brcc32")) << Run.Output;
+
+    Run = RunTool("\"" + IdeSim + "\" make", Temp.Path());
+    EXPECT_EQ(Run.ExitStatus, 2);
+    EXPECT_TRUE(HasLineContaining(Run, "usage: ide-sim")) << Run.Output;
+}
+
+} // namespace
