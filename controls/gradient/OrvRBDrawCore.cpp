@@ -210,11 +210,22 @@ void BlendBitmap(TBitmap& target, const TBitmap& overlay, const TRect& rect, int
     if (!IntersectRect(area, rect, overlayArea) || !IntersectRect(area, area, BitmapRect(target)))
         return;
     const int bytes = area.Width() * BytesPerPixel;
+    if (percent == 0)
+        return;
+    // At 100 % the formula keeps nothing of the target (t * 0.0 + o * 1.0 is o exactly): a plain copy.
+    if (percent == 100) {
+        for (int y = area.Top; y < area.Bottom; ++y)
+            std::memmove(target.ScanLine(y) + area.Left * BytesPerPixel,
+                         overlay.ScanLine(y - rect.Top) + (area.Left - rect.Left) * BytesPerPixel,
+                         std::size_t(bytes));
+        return;
+    }
+    const TBlendWeights blend(percent);
     for (int y = area.Top; y < area.Bottom; ++y) {
         std::uint8_t* t = target.ScanLine(y) + area.Left * BytesPerPixel;
         const std::uint8_t* o = overlay.ScanLine(y - rect.Top) + (area.Left - rect.Left) * BytesPerPixel;
         for (int i = 0; i < bytes; ++i)
-            t[i] = BlendByte(t[i], o[i], percent);
+            t[i] = blend(t[i], o[i]);
     }
 }
 

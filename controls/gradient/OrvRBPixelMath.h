@@ -38,23 +38,29 @@ inline std::uint8_t RoundToByte(double value) {
     return ClampByte(RoundHalfEven(value));
 }
 
-// round(target * keep + overlay * mix) with keep = (100 - percent) / 100.0 and mix = 1.0 - keep,
-// computed as doubles. The exact value is an integer over 100, so only an exact half can come out
-// differently from integer arithmetic; such ties take the double formula, every other case the
-// cheaper integer one. percent must be 0..100.
-inline std::uint8_t BlendByte(unsigned target, unsigned overlay, int percent) {
-    const unsigned sum =
-        target * static_cast<unsigned>(100 - percent) + overlay * static_cast<unsigned>(percent);
-    const unsigned whole = sum / 100;
-    const unsigned rest = sum % 100;
-    if (rest < 50)
-        return static_cast<std::uint8_t>(whole);
-    if (rest > 50)
-        return static_cast<std::uint8_t>(whole + 1);
-    const double keep = (100 - percent) / 100.0;
-    const double mix = 1.0 - keep;
-    return ClampByte(RoundHalfEven(target * keep + overlay * mix));
-}
+// The blend of one percentage: round(target * keep + overlay * mix) with keep = (100 - percent) / 100.0
+// and mix = 1.0 - keep, as doubles. Both products are looked up, so a byte costs one addition and one
+// conversion, and the sums are the very doubles the formula gives (ties included, which are common at the
+// round percentages fades use). percent must be 0..100.
+class TBlendWeights {
+public:
+    explicit TBlendWeights(int percent) {
+        const double keep = (100 - percent) / 100.0;
+        const double mix = 1.0 - keep;
+        for (int v = 0; v < 256; ++v) {
+            FKeep[v] = v * keep;
+            FMix[v] = v * mix;
+        }
+    }
+    // keep + mix never exceeds 1 by more than an ulp, so the result stays within 0..255.
+    std::uint8_t operator()(std::uint8_t target, std::uint8_t overlay) const {
+        return static_cast<std::uint8_t>(RoundHalfEven(FKeep[target] + FMix[overlay]));
+    }
+
+private:
+    double FKeep[256];
+    double FMix[256];
+};
 
 // Grey level of a pixel: the truncated mean of its three channels.
 inline unsigned GreyLevel(unsigned red, unsigned green, unsigned blue) {

@@ -198,15 +198,16 @@ TEST(PaintGradientTest, EmptyTargetsPaintNothing) {
     EXPECT_EQ(bitmap.Pixel(0, 0), Grey(Expected(-255.0 / 13, 3, 255)));
 }
 
-// The integer shortcut must give what the double formula gives, ties included.
-TEST(PixelMathTest, BlendByteMatchesTheDoubleFormulaEverywhere) {
+// The looked-up products must give what the plain double formula gives, ties included.
+TEST(PixelMathTest, BlendWeightsMatchTheDoubleFormulaEverywhere) {
     for (int percent = 0; percent <= 100; ++percent) {
         const double keep = (100 - percent) / 100.0;
         const double mix = 1.0 - keep;
+        const OrvRBPixelMath::TBlendWeights blend(percent);
         for (unsigned t = 0; t < 256; ++t)
             for (unsigned o = 0; o < 256; ++o) {
                 const int expected = int(std::nearbyint(t * keep + o * mix));
-                ASSERT_EQ(OrvRBPixelMath::BlendByte(t, o, percent), expected)
+                ASSERT_EQ(blend(std::uint8_t(t), std::uint8_t(o)), expected)
                     << "target " << t << ", overlay " << o << ", percent " << percent;
             }
     }
