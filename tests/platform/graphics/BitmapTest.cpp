@@ -146,6 +146,78 @@ TEST_F(BitmapFileTest, PngAndBmpRoundTrips) {
     ExpectSamePixels(loaded, original);
 }
 
+namespace {
+
+// A BMP file with a 40-byte header: palette entries (blue, green, red, 0), optional bit masks, and rows as
+// stored (each already padded to four bytes).
+std::vector<std::uint8_t> MakeBmp(int width, int height, int bits, std::uint32_t compression,
+                                  const std::vector<std::uint32_t>& palette,
+                                  const std::vector<std::uint32_t>& masks,
+                                  const std::vector<std::uint8_t>& pixels) {
+    std::vector<std::uint8_t> out;
+    auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    std::uint32_t offset = 14 + 40 + 4 * std::uint32_t(masks.size() + palette.size());
+    out.push_back('B');
+    out.push_back('M');
+    put(offset + std::uint32_t(pixels.size()), 4);
+    put(0, 4);
+    put(offset, 4);
+    put(40, 4);
+    put(std::uint32_t(width), 4);
+    put(std::uint32_t(height), 4);
+    put(1, 2);
+    put(std::uint32_t(bits), 2);
+    put(compression, 4);
+    put(std::uint32_t(pixels.size()), 4);
+    put(0, 4);
+    put(0, 4);
+    put(std::uint32_t(palette.size()), 4);
+    put(0, 4);
+    for (std::uint32_t m : masks)
+        put(m, 4);
+    for (std::uint32_t c : palette)
+        put(c, 4);
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
+} // namespace
+
+TEST(BitmapTest, BmpVariantsDecodeToTheSamePixels) {
+    // Every file holds the 2 x 2 image  red  lime / blue  white  (top row first).
+    const std::vector<TColor> expected = {clRed, clLime, clBlue, clWhite};
+    const std::vector<std::uint32_t> palette = {0x000000FF /* blue */, 0x00FFFFFF, 0x00FF0000 /* red */,
+                                                0x0000FF00 /* lime */};
+    struct Case {
+        const char* Why;
+        std::vector<std::uint8_t> File;
+    } cases[] = {
+        {"4 bits, bottom-up", MakeBmp(2, 2, 4, 0, palette, {}, {0x01, 0, 0, 0, 0x23, 0, 0, 0})},
+        {"8 bits, top-down", MakeBmp(2, -2, 8, 0, palette, {}, {2, 3, 0, 0, 0, 1, 0, 0})},
+        {"24 bits, rows padded",
+         MakeBmp(2, 2, 24, 0, {}, {}, {0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0})},
+        {"16 bits, 5-5-5", MakeBmp(2, 2, 16, 0, {}, {}, {0x1F, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03})},
+        {"32 bits, bit masks", MakeBmp(2, 2, 32, 3, {}, {0xFF000000, 0x00FF0000, 0x0000FF00},
+                                       {0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0})},
+    };
+    for (const Case& c : cases) {
+        TBitmap b;
+        b.LoadFromMemory(c.File, c.Why);
+        b.SetPixelFormat(pf24bit);
+        ASSERT_EQ(b.Width(), 2) << c.Why;
+        ASSERT_EQ(b.Height(), 2) << c.Why;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(b.Pixel(i % 2, i / 2), expected[std::size_t(i)]) << c.Why << ", pixel " << i;
+    }
+    TBitmap b;
+    EXPECT_THROW(b.LoadFromMemory(MakeBmp(2, 2, 8, 1, palette, {}, {0, 0, 0, 0}), "rle"), EInvalidGraphic);
+    EXPECT_THROW(b.LoadFromMemory(MakeBmp(2, 2, 8, 0, std::vector<std::uint32_t>(300), {}, {}), "palette"),
+                 EInvalidGraphic);
+}
+
 TEST_F(BitmapFileTest, PngAlphaIsKeptAndBlendedByDraw) {
     TBitmap b(2, 1);
     b.Fill(clBlack);
