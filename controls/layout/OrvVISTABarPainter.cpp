@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -31,6 +32,12 @@ constexpr int FloorDiv(int a, int b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
+// a / 2^shift rounded toward minus infinity: an arithmetic right shift, defined for negative values
+// since C++20.
+constexpr int FloorShift(int a, int shift) {
+    return a >> shift;
+}
+
 // Channel by channel, a + (b - a) x num / den with a truncating division: the ramps of the glass rows
 // and columns.
 TChannels Ramp(const TChannels& a, const TChannels& b, int num, int den) {
@@ -55,6 +62,16 @@ TGlassStops Stops(TColor color, TGlassPart part) {
     return {Channels(BlendColors(color, clWhite, 5)),  Channels(BlendColors(color, clWhite, 50)),
             Channels(BlendColors(color, clBlack, 60)), Channels(BlendColors(color, clBlack, 80)),
             Channels(BlendColors(color, clBlack, 50)), Channels(BlendColors(color, clWhite, 50))};
+}
+
+// One glass pixel: the row colour moved toward the column colour by 1/8 (shift 3) or 1/4 (shift 2) with
+// the step floored, or by 1/2 (shift 1) with the step truncated toward zero, as the original arithmetic
+// mixes them.
+TChannels ShadePixel(const TChannels& rw, const TChannels& cl, int shift) {
+    if (shift == 1)
+        return {rw.R + (cl.R - rw.R) / 2, rw.G + (cl.G - rw.G) / 2, rw.B + (cl.B - rw.B) / 2};
+    return {rw.R + FloorShift(cl.R - rw.R, shift), rw.G + FloorShift(cl.G - rw.G, shift),
+            rw.B + FloorShift(cl.B - rw.B, shift)};
 }
 
 // Width of the shaded ends of a glass rectangle, in columns.
@@ -85,6 +102,16 @@ void DrawGlassBar(TBitmap& Image, const TRect& R, TColor Color, TGlassPart Part)
     for (int x = 0; x < int(columns.size()); ++x)
         columns[std::size_t(x)] = Ramp(s.E, s.I, x, kShadedColumns);
 
+    const int imageWidth = Image.Width();
+    auto put = [&](std::uint8_t* row, int x, const TChannels& px) {
+        const int left = R.Left + x;
+        if (left >= 0 && left < imageWidth)
+            PutPixel(row, left, px);
+        const int mirror = w - 1 - x;
+        const int right = R.Left + mirror;
+        if (x < mirror && right >= 0 && right < imageWidth)
+            PutPixel(row, right, px);
+    };
     for (int y = 0; y < h; ++y) {
         const int iy = R.Top + y;
         if (iy < 0 || iy >= Image.Height())
@@ -92,25 +119,17 @@ void DrawGlassBar(TBitmap& Image, const TRect& R, TColor Color, TGlassPart Part)
         const TChannels rw = y < split ? Ramp(s.S1, s.S2, y, split) : Ramp(s.S3, s.S4, y, h);
         const bool quarter = y < split || y == h - 1;
         std::uint8_t* row = Image.ScanLine(iy);
-        for (int x = 0; x < half; ++x) {
-            const TChannels& cl = x < kShadedColumns ? columns[std::size_t(x)] : s.I;
-            TChannels px;
-            if (x == 0)
-                px = {rw.R + FloorDiv(cl.R - rw.R, 8), rw.G + FloorDiv(cl.G - rw.G, 8),
-                      rw.B + FloorDiv(cl.B - rw.B, 8)};
-            else if (quarter)
-                px = {rw.R + FloorDiv(cl.R - rw.R, 4), rw.G + FloorDiv(cl.G - rw.G, 4),
-                      rw.B + FloorDiv(cl.B - rw.B, 4)};
-            else
-                px = {rw.R + (cl.R - rw.R) / 2, rw.G + (cl.G - rw.G) / 2, rw.B + (cl.B - rw.B) / 2};
-
-            const int left = R.Left + x;
-            if (left >= 0 && left < Image.Width())
-                PutPixel(row, left, px);
-            const int mirror = w - 1 - x;
-            const int right = R.Left + mirror;
-            if (x < mirror && right >= 0 && right < Image.Width())
-                PutPixel(row, right, px);
+        // Outermost column, an eighth of the way to the column colour.
+        put(row, 0, ShadePixel(rw, columns[0], 3));
+        // The shaded ends, then the inner columns, which all share one colour per row.
+        const int shift = quarter ? 2 : 1;
+        const int shaded = std::min(half, kShadedColumns);
+        for (int x = 1; x < shaded; ++x)
+            put(row, x, ShadePixel(rw, columns[std::size_t(x)], shift));
+        if (half > kShadedColumns) {
+            const TChannels inner = ShadePixel(rw, s.I, shift);
+            for (int x = kShadedColumns; x < half; ++x)
+                put(row, x, inner);
         }
     }
 }
@@ -146,9 +165,9 @@ void DrawMarqueeBlock(TBitmap& Image, const TRect& R, TColor Color, int Size, in
         const int weight = m[std::size_t(j)];
         for (int y = 0; y < Image.Height(); ++y) {
             std::uint8_t* p = Image.ScanLine(y) + 3 * x;
-            p[0] = std::uint8_t(k.B + FloorDiv((p[0] - k.B) * weight, 256));
-            p[1] = std::uint8_t(k.G + FloorDiv((p[1] - k.G) * weight, 256));
-            p[2] = std::uint8_t(k.R + FloorDiv((p[2] - k.R) * weight, 256));
+            p[0] = std::uint8_t(k.B + FloorShift((p[0] - k.B) * weight, 8));
+            p[1] = std::uint8_t(k.G + FloorShift((p[1] - k.G) * weight, 8));
+            p[2] = std::uint8_t(k.R + FloorShift((p[2] - k.R) * weight, 8));
         }
     }
 }
@@ -183,23 +202,25 @@ void RenderProgressBar(TBitmap& Image, int Width, int Height, const TProgressBar
     // Frame: white inside a $A0A0A0 outline, a silver top edge and softened corners.
     Image.SetPixelFormat(pf24bit);
     Image.SetSize(Width, Height);
-    TCanvas& canvas = Image.Canvas();
-    canvas.ResetClip();
-    canvas.SetOrigin({0, 0});
-    canvas.Pen().SetStyle(psSolid);
-    canvas.Pen().SetWidth(1);
-    canvas.Pen().SetColor(RGB(0xA0, 0xA0, 0xA0));
-    canvas.Brush().SetStyle(bsSolid);
-    canvas.Brush().SetColor(clWhite);
-    canvas.Rectangle(0, 0, Width, Height);
-    canvas.Pen().SetColor(clSilver);
-    canvas.MoveTo(1, 0);
-    canvas.LineTo(Width - 1, 0);
-    const TColor corner = BlendColors(clWhite, clSilver, 50);
-    canvas.SetPixels(0, 0, corner);
-    canvas.SetPixels(Width - 1, 0, corner);
-    canvas.SetPixels(Width - 1, Height - 1, corner);
-    canvas.SetPixels(0, Height - 1, corner);
+    const TChannels outline = Grey(0xA0);
+    for (int y = 0; y < Height; ++y) {
+        std::uint8_t* row = Image.ScanLine(y);
+        if (y == 0 || y == Height - 1) {
+            for (int x = 0; x < Width; ++x)
+                PutPixel(row, x, outline);
+        } else {
+            std::memset(row, 0xFF, std::size_t(Width) * 3);
+            PutPixel(row, 0, outline);
+            PutPixel(row, Width - 1, outline);
+        }
+    }
+    for (int x = 1; x < Width - 1; ++x)
+        PutPixel(Image.ScanLine(0), x, Channels(clSilver));
+    const TChannels corner = Channels(BlendColors(clWhite, clSilver, 50));
+    PutPixel(Image.ScanLine(0), 0, corner);
+    PutPixel(Image.ScanLine(0), Width - 1, corner);
+    PutPixel(Image.ScanLine(Height - 1), Width - 1, corner);
+    PutPixel(Image.ScanLine(Height - 1), 0, corner);
 
     // Track.
     TRect r{1, 1, Width, Height};
@@ -221,6 +242,9 @@ void RenderProgressBar(TBitmap& Image, int Width, int Height, const TProgressBar
     // Text, centred, without a background box.
     if (Look.ShowPosText) {
         const std::string text = Look.PosTextPrefix + ProgressText(Look) + Look.PosTextSuffix;
+        TCanvas& canvas = Image.Canvas();
+        canvas.ResetClip();
+        canvas.SetOrigin({0, 0});
         canvas.SetFont(Look.Font);
         canvas.Brush().SetStyle(bsClear);
         const TSize extent = canvas.TextExtent(text);

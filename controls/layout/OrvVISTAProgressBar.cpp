@@ -130,7 +130,7 @@ void TOrvVISTAProgressBar::RenderBar(TCanvas& canvas, int X, int Y) {
         return;
     FLook.Font.Assign(Font());
     RenderProgressBar(FImage, Width(), Height(), FLook);
-    canvas.Draw(X, Y, FImage);
+    canvas.BitBlt(X, Y, FImage.Width(), FImage.Height(), FImage.Canvas(), 0, 0);
 }
 
 void TOrvVISTAProgressBar::Paint() {

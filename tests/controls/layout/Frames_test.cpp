@@ -10,6 +10,7 @@
 #include "controls/layout/OrvSimplePanel.h"
 #include "controls/layout/OrvVISTAProgressBar.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 
 #include <filesystem>
@@ -148,10 +149,11 @@ TEST_F(FramesTest, WelcomeAndTaskPages) {
     const char* texts[] = {"Installer la librairie Orvalis VCL",
                            "Réparer la librairie en recompilant les paquets", "Désinstaller la librairie"};
     const TPicture icons[] = {MakeIcon(clBlue), MakeIcon(clGreen), MakeIcon(clRed)};
+    const int widths[] = {206, 281, 161};
     for (int i = 0; i < 3; ++i) {
         auto* label = new TOrvIconLabel(FForm);
         label->SetParent(task);
-        label->SetBounds(56, 96 + 64 * i, 161, 33);
+        label->SetBounds(56, 96 + 64 * i, widths[i], 33);
         SetFont(label->Font(), "Segoe UI", 12);
         label->SetCaption(texts[i]);
         label->SetIcon(&icons[i]);
@@ -185,10 +187,10 @@ TEST_F(FramesTest, TargetAndProcessPages) {
         small->SetHighlightColor(clBlue);
         if (i == 1)
             small->SetEnabled(false);
-        else
-            small->Perform(CM_MOUSEENTER);
     }
     List->SetActivePage(target);
+    // The right-hand box shows its highlight: the pointer is inside it.
+    Application->InputMouseMove(FForm, {169 + 1 + 16 + 100, 1 + 215 + 60}, 0);
     Save(FForm, "target.png");
 
     TOrvStandardPage* process = AddPage("ProcessPage", clWhite);
@@ -200,7 +202,7 @@ TEST_F(FramesTest, TargetAndProcessPages) {
         TProgressStyle style;
         int ticks;
     } bars[] = {{50, false, false, psProgressBar, 0}, {1, true, false, psProgressBar, 0},
-                {75, true, true, psProgressBar, 0},   {0, false, false, psMarquee, 20},
+                {2, true, true, psProgressBar, 0},    {0, false, false, psMarquee, 20},
                 {0, false, false, psMarquee, 75},     {0, false, false, psMarquee, 139}};
     for (int i = 0; i < 6; ++i) {
         auto* bar = new TOrvVISTAProgressBar(FForm);
