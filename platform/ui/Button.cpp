@@ -27,11 +27,8 @@ void TButton::Click() {
 }
 
 void TButton::FocusChanged(TWinControl* Focused) {
-    bool active = Focused == this || (FDefault && !dynamic_cast<TButton*>(Focused));
-    if (active != FActive) {
-        FActive = active;
-        Invalidate();
-    }
+    FActive = Focused == this || (FDefault && !dynamic_cast<TButton*>(Focused));
+    Invalidate();
 }
 
 void TButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -83,9 +80,11 @@ void TButton::KeyUp(std::uint16_t& Key, TShiftState Shift) {
 }
 
 bool TButton::DialogKey(std::uint16_t Key, TShiftState Shift) {
-    bool enter = Key == VK_RETURN && (Focused() || FDefault);
-    bool escape = Key == VK_ESCAPE && FCancel && !(Shift & (ssShift | ssCtrl | ssAlt));
-    if ((enter || escape) && CanFocus()) {
+    // Enter goes to the button drawn as the active one: the focused button, or the default button
+    // while no other button has the focus.
+    bool enter = Key == VK_RETURN && FActive;
+    bool escape = Key == VK_ESCAPE && FCancel;
+    if ((enter || escape) && !(Shift & (ssShift | ssCtrl | ssAlt)) && CanFocus()) {
         Click();
         return true;
     }

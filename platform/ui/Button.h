@@ -14,8 +14,8 @@
 // | disabled        | embossed grey caption                   |
 //
 // Click sets the parent form's ModalResult to the button's ModalResult when that is not mrNone. Enter
-// clicks a focused button or the Default button; Escape clicks the Cancel button; Space clicks a focused
-// button.
+// clicks the focused button, or the Default button while no other button has the focus; Escape clicks
+// the Cancel button (both without modifier keys); Space clicks a focused button when it is released.
 class TButton : public TCustomControl {
 public:
     explicit TButton(TComponent* AOwner);

@@ -1,0 +1,99 @@
+#include "platform/ui/RichEdit.h"
+#include "tests/platform/ui/UiTestSupport.h"
+
+namespace {
+
+class RichEditTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        Form = NewForm(300, 200);
+        Log = new TRichEdit(Form);
+        Log->SetParent(Form);
+        Log->SetBounds(0, 0, 200, 100);
+        Log->SetReadOnly(true);
+    }
+    void TearDown() override {
+        Form->Free();
+        UiTest::TearDown();
+    }
+    void AddStyled(const std::string& text, const TColor* color, TFontStyles style) {
+        Log->SetSelStart(Log->TextLength());
+        if (color)
+            Log->SelAttributes().SetColor(*color);
+        Log->SelAttributes().SetStyle(style);
+        Log->Lines().Add(text);
+    }
+    TForm* Form = nullptr;
+    TRichEdit* Log = nullptr;
+};
+
+TEST_F(RichEditTest, AppendedLinesKeepTheLastFormatUnlessANewOneIsSet) {
+    const TColor red = clRed;
+    const TColor teal = clTeal;
+    AddStyled("Fatal: broken", &red, {fsBold});
+    AddStyled("carries on", nullptr, {fsBold}); // no colour given: keeps red
+    AddStyled("Hint: unused", &teal, {});
+    EXPECT_EQ(Log->LineColor(1), clRed);
+    EXPECT_TRUE(Log->LineStyle(1).Contains(fsBold));
+    EXPECT_EQ(Log->LineColor(2), clTeal);
+    TDumpLines lines("Main.ProcessLog");
+    Log->DumpLines(lines);
+    EXPECT_EQ(lines.Lines()[0], "Main.ProcessLog[0] color=FF0000 style=bold \"Fatal: broken\"");
+    EXPECT_EQ(lines.Lines()[2], "Main.ProcessLog[2] color=008080 style=regular \"Hint: unused\"");
+}
+
+TEST_F(RichEditTest, SelectionFormatSplitsRunsInsideALine) {
+    Log->Lines().Add("abcdef");
+    Log->Lines().Add("ghi");
+    Log->SetSelStart(2);
+    Log->SetSelLength(6); // "cdef", the line break and "g"
+    Log->SelAttributes().SetColor(clBlue);
+    EXPECT_EQ(Log->LineColor(0), Log->Font().Color()); // "ab" untouched
+    Log->SetSelStart(3);
+    Log->SetSelLength(1);
+    EXPECT_EQ(Log->SelAttributes().Color(), clBlue);
+    EXPECT_EQ(Log->LineColor(1), clBlue);
+    Log->SetSelStart(8);
+    Log->SetSelLength(1);
+    EXPECT_EQ(Log->SelAttributes().Color(), Log->Font().Color()); // "h"
+}
+
+TEST_F(RichEditTest, PositionsCountOneForEachLineBreakAndClamp) {
+    Log->Lines().Add("ab");
+    Log->Lines().Add("");
+    EXPECT_EQ(Log->TextLength(), 4);
+    Log->SetSelStart(100);
+    EXPECT_EQ(Log->SelStart(), 4);
+    Log->SetSelLength(5);
+    EXPECT_EQ(Log->SelLength(), 0);
+    EXPECT_EQ(Log->Lines().Text(), "ab\r\n\r\n");
+}
+
+TEST_F(RichEditTest, ChangeEventScrollingBringsTheLastLineIntoView) {
+    int changes = 0;
+    Log->OnChange = [&](TObject*) {
+        ++changes;
+        Log->Perform(EM_LINESCROLL, 0, Log->Lines().Count());
+    };
+    for (int i = 0; i < 30; ++i)
+        Log->Lines().Add("line " + std::to_string(i));
+    EXPECT_EQ(changes, 30);
+    EXPECT_EQ(Log->TopLine() + Log->VisibleLineCount(), 30);
+    Log->ScrollLines(-1000);
+    EXPECT_EQ(Log->TopLine(), 0);
+}
+
+TEST_F(RichEditTest, ALineBeyondTheLimitRaisesTheInsertionError) {
+    Log->SetMaxLength(10);
+    Log->Lines().Add("12345");
+    try {
+        Log->Lines().Add("123456");
+        FAIL() << "no error";
+    } catch (const EOutOfResources& e) {
+        EXPECT_STREQ(e.what(), "RichEdit line insertion error");
+    }
+    EXPECT_EQ(Log->Lines().Count(), 1);
+}
+
+} // namespace
