@@ -1,0 +1,112 @@
+#include "install/IdeRegistration.h"
+
+#include "catalogue/StringList.h"
+#include "ide/DelphiCompilersUtils.h"
+#include "install/InstallReport.h"
+#include "platform/os/OsError.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RichEdit.h"
+#include "tests/install/RegistryFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+const std::string Packages = std::string(ORVL_INSTALL_FIXTURES) + "/packages/";
+const std::string LibraryKey = "Software\\Borland\\BDS\\5.0\\Library";
+const std::string KnownKey = "Software\\Borland\\BDS\\5.0\\Known Packages";
+
+class IdeRegistration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Ide.Version = 110;
+        Ide.BplOutputDir = Folder.Dir() + "Bpl\\";
+        Folder.Put("Bpl/OrvAppD11Dsgn.bpl", ReadBytes(Packages + "WithDescription.bpl"));
+        Folder.Put("Bpl/OrvButtonsD11Dsgn.bpl", ReadBytes(Packages + "NoDescription.bpl"));
+        ExeDir = Folder.Dir() + "Dist\\";
+    }
+    std::vector<std::string> LogLines() const {
+        std::vector<std::string> Lines;
+        for (int I = 0; I < Log.Lines().Count(); ++I)
+            Lines.push_back(Log.Lines()[I]);
+        return Lines;
+    }
+    void Register(const TStringList& Selection) {
+        TInstallReport Report(
+            Log, Bar, [this] { ++Pumps; }, &Info);
+        RegisterPackages(Ide, ExeDir, "D2007", "D11", Selection, Report);
+    }
+
+    TTempFolder Folder;
+    TScopedRegistryFile RegistryFile{Folder};
+    TDelphiCompiler Ide;
+    std::string ExeDir;
+    TRichEdit Log{nullptr};
+    TLabel Info{nullptr};
+    TFakeBar Bar;
+    int Pumps = 0;
+};
+
+TEST_F(IdeRegistration, AppendsTheFoldersAndEntersDesignPackagesWithTheirDescriptions) {
+    SetRegString(LibraryKey, "Search Path", "$(BDS)\\lib");
+    Register({"OrvCore", "OrvApp", "OrvButtons"});
+
+    const std::string Units = ExeDir + "Libs\\D2007";
+    const std::string Resources = ExeDir + "Resources";
+    EXPECT_EQ(RegString(LibraryKey, "Search Path"), "$(BDS)\\lib;" + Units + ";" + Resources);
+    EXPECT_EQ(RegString(KnownKey, Ide.BplOutputDir + "OrvAppD11Dsgn.bpl"), "Orv Application Design");
+    EXPECT_EQ(RegString(KnownKey, Ide.BplOutputDir + "OrvButtonsD11Dsgn.bpl"), "(untitled)");
+    EXPECT_EQ(RegValueNames(KnownKey).size(), 2u) << "the core package has no design-time entry";
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "Adding <" + Units + "> to 'Search Path' Registry Entry...",
+                              "Adding <" + Resources + "> to 'Search Path' Registry Entry...",
+                              "Adding <Orv Application Design> to 'Known Packages' Registry Entry...",
+                              "Adding <(untitled)> to 'Known Packages' Registry Entry...",
+                          }));
+    EXPECT_EQ(Info.Caption(), "Update registry...");
+    EXPECT_EQ(Bar.Positions, (std::vector<int>{1, 2, 3, 4})) << "once for the path, once per package";
+    EXPECT_EQ(Pumps, 4);
+}
+
+TEST_F(IdeRegistration, InstallingTwiceListsTheFoldersTwice) {
+    SetRegString(LibraryKey, "Search Path", "a;");
+    Register({"OrvCore", "OrvApp"});
+    Register({"OrvCore", "OrvApp"});
+    const std::string Added = ";" + ExeDir + "Libs\\D2007;" + ExeDir + "Resources";
+    EXPECT_EQ(RegString(LibraryKey, "Search Path"), "a;" + Added + Added);
+    EXPECT_EQ(RegValueNames(KnownKey).size(), 1u) << "the same value is written over";
+}
+
+TEST_F(IdeRegistration, CoreAloneCreatesTheKnownPackagesKeyWithoutValues) {
+    Register({"OrvCore"});
+    EXPECT_EQ(RegString(LibraryKey, "Search Path"), ";" + ExeDir + "Libs\\D2007;" + ExeDir + "Resources");
+    EXPECT_TRUE(RegValueNames(KnownKey).empty());
+    EXPECT_EQ(Bar.Position(), 2);
+}
+
+TEST_F(IdeRegistration, PackageThatCannotBeLoadedStopsAfterTheSearchPath) {
+    EXPECT_THROW(Register({"OrvCore", "OrvMissing", "OrvApp"}), EPackageError);
+    EXPECT_NE(RegString(LibraryKey, "Search Path"), "<missing>");
+    EXPECT_TRUE(RegValueNames(KnownKey).empty()) << "no package after the failing one is entered";
+}
+
+TEST_F(IdeRegistration, SearchPathOfAnotherTypeRaisesTheRegistryError) {
+    {
+        TRegistry Registry;
+        Registry.OpenKey(LibraryKey, TRegOpen::roCreate);
+        Registry.WriteInteger("Search Path", 7);
+    }
+    EXPECT_THROW(Register({"OrvCore"}), ERegistryException);
+}
+
+TEST_F(IdeRegistration, VersionWithoutKnownSettingsTouchesNothing) {
+    Ide.Version = 120;
+    EXPECT_THROW(Register({"OrvCore", "OrvApp"}), std::invalid_argument);
+    EXPECT_FALSE(std::filesystem::exists(RegistryFile.FileName()));
+    EXPECT_EQ(Log.Lines().Count(), 0);
+}
+
+} // namespace

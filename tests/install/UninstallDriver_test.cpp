@@ -1,0 +1,186 @@
+#include "install/UninstallDriver.h"
+
+#include "catalogue/Catalogue.h"
+#include "catalogue/IniStringList.h"
+#include "catalogue/StringList.h"
+#include "ide/DelphiCompilersUtils.h"
+#include "install/InstallReport.h"
+#include "platform/ui/RichEdit.h"
+#include "tests/install/RegistryFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+const std::string Base = "Software\\Borland\\BDS\\5.0\\";
+
+// A distribution and an IDE (Delphi 2007) in one temporary folder; the catalogue has three packages.
+class Uninstall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Ide.Version = 110;
+        Ide.BplOutputDir = Folder.Dir() + "Bpl\\";
+        ExeDir = Folder.Dir() + "Dist\\";
+        Catalogue = {"[OrvCore]",    "title=",
+                     "cpts=",        "",
+                     "[OrvApp]",     "title=Orv Application",
+                     "cpts=A,B",     "",
+                     "[OrvButtons]", "title=Orv Buttons",
+                     "cpts=C"};
+        Original = {"OrvCore", "OrvApp", "OrvButtons"};
+    }
+    void Run() {
+        TInstallReport Report(Log, Bar, [this] { ++Pumps; });
+        UninstallPackages(Ide, ExeDir, Original, Catalogue, Selected, Report);
+    }
+    std::vector<std::string> LogLines() const {
+        std::vector<std::string> Lines;
+        for (int I = 0; I < Log.Lines().Count(); ++I)
+            Lines.push_back(Log.Lines()[I]);
+        return Lines;
+    }
+    void UseRealCatalogue() {
+        Catalogue = ComponentListLines();
+        std::stringstream Stream(Catalogue.Text());
+        TIniStringList Ini;
+        Ini.LoadFromStream(Stream);
+        Original.Clear();
+        Ini.ReadSections(Original);
+    }
+    bool Exists(const std::string& Relative) const {
+        return std::filesystem::exists(Folder.Path() / Relative);
+    }
+
+    TTempFolder Folder;
+    TScopedRegistryFile RegistryFile{Folder};
+    TDelphiCompiler Ide;
+    std::string ExeDir;
+    TStringList Catalogue;
+    TStringList Original;
+    TStringList Selected{"left over"};
+    TRichEdit Log{nullptr};
+    TFakeBar Bar;
+    int Pumps = 0;
+};
+
+TEST_F(Uninstall, RemovesFilesAndRegistryEntriesOfEveryCataloguePackage) {
+    for (const char* Name :
+         {"Bpl/OrvCoreD11R.bpl", "Bpl/OrvCoreD11R.dcp", "Bpl/OrvCoreD11Dsgn.bpl", "Bpl/OrvAppD11Dsgn.dcp",
+          "Bpl/OrvButtonsD11R.bpl", "Bpl/Other.bpl", "Dist/Libs/D2007/OrvApp.dcu",
+          "Dist/Libs/D2007/OrvCore.DCU", "Dist/Libs/D2007/Keep.pas", "Dist/Libs/D2007/Sub/Deep.dcu",
+          "Dist/Packages/D2007/OrvCoreD11R.cfg", "Dist/Packages/D2007/OrvCoreD11R.RES",
+          "Dist/Packages/D2007/OrvCoreD11Dsgn.cfg", "Dist/Packages/D2007/OrvAppD11R.dpk",
+          "Dist/Packages/D2007/OrvAppD11R.bdsproj", "Dist/Packages/D2007/OrvAppD11Dsgn.RC",
+          "Dist/Packages/D2007/OrvButtonsD11R.dof"})
+        Folder.Put(Name, "x");
+    const std::string Units = ";" + ExeDir + "Libs\\D2007";
+    const std::string Resources = ";" + ExeDir + "Resources";
+    SetRegString(Base + "Library", "Search Path", "$(BDS)\\lib" + Units + Resources + Units + ";c:\\x");
+    SetRegString(Base + "Known Packages", Ide.BplOutputDir + "OrvAppD11Dsgn.bpl", "Orv Application Design");
+    SetRegString(Base + "Known Packages", Ide.BplOutputDir + "OrvCoreD11Dsgn.bpl", "never ours");
+    SetRegString(Base + "Known Packages", "c:\\other\\Other.bpl", "Other");
+    SetRegString(Base + "Palette", "Orv Buttons", "TOrvImageButton"); // named like a title: removed
+    SetRegString(Base + "Palette", "Standard", "TButton");
+
+    Run();
+
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "Deleting compiled package files...",
+                              "Deleting File: OrvCoreD11R.bpl...",
+                              "Deleting File: OrvCoreD11R.dcp...",
+                              "Deleting File: OrvCoreD11Dsgn.bpl...",
+                              "Deleting File: OrvAppD11Dsgn.dcp...",
+                              "Deleting File: OrvButtonsD11R.bpl...",
+                              "Deleting compiled library files (dcu)...",
+                              "Deleting File: OrvApp.dcu",
+                              "Deleting File: OrvCore.dcu",
+                              "Deleting package files...",
+                              "Deleting File: OrvCoreD11R.cfg...",
+                              "Deleting File: OrvCoreD11R.RES...",
+                              "Deleting File: OrvAppD11Dsgn.RC...",
+                              "Deleting File: OrvButtonsD11R.dof...",
+                              "Deleting 'Search Path' Registry Entry...",
+                              "Deleting 'Known Packages' Value Entry (OrvAppD11Dsgn.bpl)...",
+                              "Deleting 'Palette' Value Entry (Orv Buttons)...",
+                          }));
+    for (const char* Gone :
+         {"Bpl/OrvCoreD11R.bpl", "Bpl/OrvCoreD11Dsgn.bpl", "Dist/Libs/D2007/OrvCore.DCU",
+          "Dist/Packages/D2007/OrvAppD11Dsgn.RC", "Dist/Packages/D2007/OrvButtonsD11R.dof"})
+        EXPECT_FALSE(Exists(Gone)) << Gone;
+    for (const char* Kept : {"Bpl/Other.bpl", "Dist/Libs/D2007/Keep.pas", "Dist/Libs/D2007/Sub/Deep.dcu",
+                             "Dist/Packages/D2007/OrvCoreD11Dsgn.cfg", "Dist/Packages/D2007/OrvAppD11R.dpk",
+                             "Dist/Packages/D2007/OrvAppD11R.bdsproj"})
+        EXPECT_TRUE(Exists(Kept)) << Kept;
+
+    EXPECT_EQ(RegString(Base + "Library", "Search Path"), "$(BDS)\\lib;c:\\x") << "both occurrences are cut";
+    std::vector<std::string> Known = RegValueNames(Base + "Known Packages");
+    std::sort(Known.begin(), Known.end());
+    EXPECT_EQ(Known,
+              (std::vector<std::string>{Ide.BplOutputDir + "OrvCoreD11Dsgn.bpl", "c:\\other\\Other.bpl"}));
+    EXPECT_EQ(RegValueNames(Base + "Palette"), (std::vector<std::string>{"Standard"}));
+
+    EXPECT_EQ(Selected.Lines(), Original.Lines());
+    // N = 3, D = 2: the steps reach 14 x 3 + 2 + 1 and the last one fills the bar.
+    EXPECT_EQ(Bar.Max(), 14 * 3 + 2 + 2);
+    ASSERT_GE(Bar.Positions.size(), 2u);
+    EXPECT_EQ(Bar.Positions[Bar.Positions.size() - 2], 14 * 3 + 2 + 1);
+    EXPECT_EQ(Bar.Position(), Bar.Max());
+}
+
+TEST_F(Uninstall, SearchPathEntryInAnotherCaseIsFoundButNotCut) {
+    std::string Shouting = ExeDir + "Libs\\D2007;" + ExeDir + "Resources";
+    std::transform(Shouting.begin(), Shouting.end(), Shouting.begin(), ::toupper);
+    const std::string Value = "c:\\lib;" + Shouting;
+    SetRegString(Base + "Library", "Search Path", Value);
+    Run();
+    EXPECT_EQ(RegString(Base + "Library", "Search Path"), Value);
+    EXPECT_EQ(LogLines().back(), "Deleting 'Search Path' Registry Entry...") << "logged all the same";
+}
+
+TEST_F(Uninstall, NothingInstalledLogsTheThreeHeadersAndFillsTheBar) {
+    UseRealCatalogue();
+    ASSERT_EQ(Original.Count(), 20);
+    SetRegString(Base + "Palette", "Standard", "TButton");
+
+    Run();
+
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"Deleting compiled package files...",
+                                                    "Deleting compiled library files (dcu)...",
+                                                    "Deleting package files..."}));
+    EXPECT_EQ(Bar.Max(), 14 * 20 + 2);
+    EXPECT_EQ(Bar.Position(), Bar.Max());
+    EXPECT_EQ(RegString(Base + "Library", "Search Path"), "<missing>") << "a missing value is left alone";
+    EXPECT_EQ(Pumps, 20 + 20 + 2 + 19 + 20) << "one pump per advance";
+}
+
+TEST_F(Uninstall, TwentyPackagesAndHundredFiftyUnitsGiveTheMaximum432) {
+    UseRealCatalogue();
+    for (int I = 0; I < 150; ++I)
+        Folder.Put("Dist/Libs/D2007/Unit" + std::to_string(I) + ".dcu", "");
+
+    Run();
+
+    EXPECT_EQ(Bar.Max(), 432);
+    EXPECT_EQ(Bar.Position(), 432);
+    EXPECT_EQ(LogLines().size(), 3u + 150u);
+    EXPECT_TRUE(std::filesystem::is_empty(Folder.Path() / "Dist/Libs/D2007"));
+}
+
+TEST_F(Uninstall, NonStringSearchPathIsLeftAlone) {
+    {
+        TRegistry Registry;
+        Registry.OpenKey(Base + "Library", TRegOpen::roCreate);
+        Registry.WriteInteger("Search Path", 3);
+    }
+    Run();
+    TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKeyReadOnly(Base + "Library"));
+    EXPECT_EQ(Registry.ReadInteger("Search Path"), 3);
+    EXPECT_EQ(Bar.Position(), Bar.Max());
+}
+
+} // namespace
