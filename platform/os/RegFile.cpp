@@ -298,6 +298,8 @@ TRegFile TRegFile::Parse(std::string_view Bytes, const std::string& FileName) {
     std::string PendingComments;
     for (std::size_t Index = 1; Index < Lines.size(); ++Index) {
         const TLine& Line = Lines[Index];
+        if (Line.Text.find('\0') != std::string_view::npos)
+            Parser.Fail(Line.Number, "a line holds a zero character");
         std::string_view Body = Trim(Line.Text);
         if (Body.empty())
             continue;
@@ -487,6 +489,7 @@ TRegFileKey& TRegFile::CreateKeyAt(std::string_view Path, bool& Created, bool Ap
     Created = !KeyExists(Path);
     auto Key = std::make_unique<TRegFileKey>();
     Key->Path = std::string(Path);
+    Key->Folded = Folded;
     TRegFileKey* Result = Key.get();
 
     // Place a new key after the last key of its nearest present ancestor's subtree, as an export
@@ -503,7 +506,7 @@ TRegFileKey& TRegFile::CreateKeyAt(std::string_view Path, bool& Created, bool Ap
                 continue;
             std::string Below = Ancestor + '\\';
             for (std::size_t I = FKeys.size(); I-- > 0;) {
-                std::string Other = FoldText(FKeys[I]->Path);
+                const std::string& Other = FKeys[I]->Folded;
                 if (Other == Ancestor || Other.compare(0, Below.size(), Below) == 0) {
                     InsertAt = I + 1;
                     break;
@@ -536,7 +539,7 @@ bool TRegFile::DeleteKey(std::string_view Path) {
     std::string Below = Folded + '\\';
     std::size_t Before = FKeys.size();
     std::erase_if(FKeys, [&](const std::unique_ptr<TRegFileKey>& Key) {
-        std::string Other = FoldText(Key->Path);
+        const std::string& Other = Key->Folded;
         return Other == Folded || Other.compare(0, Below.size(), Below) == 0;
     });
     if (FKeys.size() == Before)
@@ -549,7 +552,7 @@ void TRegFile::RebuildIndex() {
     FIndex.clear();
     FPrefixes.clear();
     for (const auto& Key : FKeys) {
-        std::string Folded = FoldText(Key->Path);
+        const std::string& Folded = Key->Folded;
         FIndex.emplace(Folded, Key.get());
         AddPrefixes(Folded);
     }
@@ -562,7 +565,7 @@ std::vector<std::string> TRegFile::SubKeyNames(std::string_view Path) const {
     for (const auto& Key : FKeys) {
         if (Key->Path.size() <= Below.size())
             continue;
-        std::string Folded = FoldText(Key->Path);
+        const std::string& Folded = Key->Folded;
         if (Folded.compare(0, Below.size(), Below) != 0)
             continue;
         std::size_t End = Folded.find('\\', Below.size());
@@ -714,6 +717,11 @@ std::string TRegFile::Serialize() const {
         if (!Utf8ToCp1252(Out, Bytes))
             throw ERegistryException(
                 "The registry file's text cannot be written in the Windows-1252 code page");
+        // A REGEDIT4 file is read as UTF-8 whenever it is valid UTF-8. Should the Windows-1252 bytes
+        // happen to be (once an entry that made them invalid is gone), write UTF-8 instead, so that
+        // the next reading sees the same characters.
+        if (IsValidUtf8(Bytes) && Bytes.size() != Out.size())
+            return Out;
         return Bytes;
     }
     case TRegFileEncoding::reUtf8:

@@ -27,6 +27,7 @@ struct TRegFileValue {
 
 struct TRegFileKey {
     std::string Path;     // full path as written, root included ("HKEY_CURRENT_USER\Software")
+    std::string Folded;   // Path folded for comparisons without regard to case; set by TRegFile
     std::string Comments; // comment lines before the key's header, each ended by '\n'
     std::vector<TRegFileValue> Values;
 
@@ -63,6 +64,8 @@ public:
     // Names of the direct sub-keys, in file order, each once.
     std::vector<std::string> SubKeyNames(std::string_view Path) const;
     std::size_t KeyCount() const { return FKeys.size(); }
+    // Keys in file order, Index from 0 to KeyCount() - 1.
+    TRegFileKey& KeyAt(std::size_t Index) { return *FKeys[Index]; }
 
     // Sets a value (replacing one of the same name in place); checks that the file's encoding can
     // carry it and raises ERegistryException when it cannot.
