@@ -94,7 +94,7 @@ TSdlBackend::~TSdlBackend() {
     for (auto& [form, window] : FWindows)
         SDL_DestroyWindow(window.Window);
     FWindows.clear();
-    SDL_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 std::unique_ptr<TBackend> CreateSdlBackend() {
@@ -210,6 +210,12 @@ bool TSdlBackend::NativePending() {
         return false;
     if (XEventsQueued(FDisplay, QueuedAlready) > 0)
         return true;
+    // The socket is asked at most once a millisecond: a system call on every idle turn would cost more
+    // than the whole turn may, and a millisecond is far below what a person notices.
+    std::int64_t now = NowMs();
+    if (now == FLastPoll)
+        return false;
+    FLastPoll = now;
     pollfd fd{FFd, POLLIN, 0};
     return poll(&fd, 1, 0) > 0;
 }

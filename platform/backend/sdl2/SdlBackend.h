@@ -9,7 +9,8 @@ struct _XDisplay;
 
 // One SDL2 window per visible form, fixed size, placed where the form says; frames are copied into the
 // window surface. Native events are fetched only when the X connection has something to read (or SDL
-// or Xlib already queued some), so an idle ProcessMessages costs no round trip to the X server.
+// or Xlib already queued some); the connection itself is polled at most once a millisecond, so an idle
+// ProcessMessages costs neither a round trip to the X server nor, most of the time, a system call.
 class TSdlBackend : public TBackend {
 public:
     TSdlBackend();
@@ -47,4 +48,5 @@ private:
     std::map<TForm*, TWindow> FWindows;
     _XDisplay* FDisplay = nullptr;
     int FFd = -1;
+    std::int64_t FLastPoll = 0;
 };
