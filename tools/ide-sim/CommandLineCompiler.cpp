@@ -95,7 +95,8 @@ int TCommandLineCompiler::Run(const std::vector<std::string>& Arguments) {
     for (const std::string& Argument : Arguments) {
         if (Argument.empty())
             continue;
-        if (Argument[0] == '-' || Argument[0] == '/')
+        // Switches begin with '-' only: here a leading '/' is the root of an absolute path.
+        if (Argument[0] == '-')
             Switches.push_back(Argument);
         else
             Projects.push_back(Argument);
@@ -111,7 +112,7 @@ int TCommandLineCompiler::Run(const std::vector<std::string>& Arguments) {
         Line((Position.empty() ? "" : Position + " ") + MessageText(Language, Version, Kind, Id, Argument));
     };
     if (Projects.size() > 1) {
-        Message("", TMessageKind::mkFatal, TMessageId::miSyntax, "Too many project files: " + Projects[1]);
+        Message("", TMessageKind::mkFatal, TMessageId::miSetup, "Too many project files: " + Projects[1]);
         return 1;
     }
 
@@ -120,7 +121,7 @@ int TCommandLineCompiler::Run(const std::vector<std::string>& Arguments) {
         Project += ".dpk";
     const std::string ProjectName = ExtractFileName(Project);
     if (Lower(ExtractFileExt(Project)) != ".dpk") {
-        Message("", TMessageKind::mkFatal, TMessageId::miSyntax,
+        Message("", TMessageKind::mkFatal, TMessageId::miSetup,
                 "Only packages (.dpk) can be compiled by this compiler: '" + ProjectName + "'");
         return 1;
     }
@@ -147,7 +148,7 @@ int TCommandLineCompiler::Run(const std::vector<std::string>& Arguments) {
     for (const TSimMarker& Marker : Source.Markers)
         if (Marker.Kind == "language" && !ParseToolLanguage(Marker.Text, Language)) {
             Message(ProjectName + "(" + std::to_string(Marker.Line) + ")", TMessageKind::mkFatal,
-                    TMessageId::miSyntax, "Unknown language '" + Marker.Text + "' in an ide-sim marker");
+                    TMessageId::miSetup, "Unknown language '" + Marker.Text + "' in an ide-sim marker");
             return 1;
         }
 
@@ -157,12 +158,12 @@ int TCommandLineCompiler::Run(const std::vector<std::string>& Arguments) {
     const std::string ProjectConfig = ChangeFileExt(Project, ".cfg");
     for (const std::string& Config : {GlobalConfig, ProjectConfig})
         if (FileExists(Config) && !ApplyConfigFile(Options, Config, Error)) {
-            Message("", TMessageKind::mkFatal, TMessageId::miSyntax, Error);
+            Message("", TMessageKind::mkFatal, TMessageId::miSetup, Error);
             return 1;
         }
     for (const std::string& Switch : Switches)
         if (!ApplyCompilerSwitch(Options, Switch, Error)) {
-            Message("", TMessageKind::mkFatal, TMessageId::miSyntax, Error);
+            Message("", TMessageKind::mkFatal, TMessageId::miSetup, Error);
             return 1;
         }
 

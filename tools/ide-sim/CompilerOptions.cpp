@@ -118,7 +118,7 @@ bool ApplyConfigFile(TCompilerOptions& Options, const std::string& Path, std::st
     }
     for (std::size_t Index = 0; Index < Lines.size(); ++Index) {
         for (const std::string& Argument : SplitCommandLine(Lines[Index])) {
-            if (Argument.empty() || (Argument[0] != '-' && Argument[0] != '/'))
+            if (Argument.empty() || Argument[0] != '-')
                 continue;
             std::string Reason;
             if (!ApplyCompilerSwitch(Options, Argument, Reason)) {

@@ -34,7 +34,7 @@ struct TCompilerOptions {
     std::uint32_t MaxStack = 1048576;
 };
 
-// Applies one switch (an argument that begins with '-' or '/'); false when its value is malformed
+// Applies one switch (an argument that begins with '-'); false when its value is malformed
 // (an image base or stack size that is not a number), with the reason in Error.
 bool ApplyCompilerSwitch(TCompilerOptions& Options, const std::string& Switch, std::string& Error);
 

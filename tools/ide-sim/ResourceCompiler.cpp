@@ -27,7 +27,7 @@ int TResourceCompiler::Run(const std::vector<std::string>& Arguments) {
     for (const std::string& Argument : Arguments) {
         if (Argument.empty())
             continue;
-        if (Argument[0] != '-' && Argument[0] != '/') {
+        if (Argument[0] != '-') { // a leading '/' is an absolute path, not a switch
             if (!Script.empty()) {
                 Line("Error: More than one script named: " + Argument);
                 return 1;

@@ -35,6 +35,7 @@ constexpr TMessageTexts Messages[] = {
      "Package-Name stimmt nicht mit Dateiname '%s' überein",
      "Le nom du paquet ne correspond pas au nom de fichier '%s'"},
     {"E2029", "%s", "%s", "%s"},
+    {"", "%s", "%s", "%s"},
     {"F2047", "%s", "%s", "%s"},
 };
 static_assert(sizeof Messages / sizeof Messages[0] == std::size_t(TMessageId::miCount));
@@ -100,7 +101,7 @@ std::string MessageText(TToolLanguage Language, int Version, TMessageKind Kind, 
                           : Language == TToolLanguage::tlFrench ? Texts.French
                                                                 : Texts.English;
     std::string Line = std::string(KindWord(Language, Kind)) + ": ";
-    if (Version >= 90)
+    if (Version >= 90 && *Texts.Code)
         Line += std::string(Texts.Code) + " ";
     return Line + Fill(Pattern, Argument);
 }

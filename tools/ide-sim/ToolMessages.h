@@ -22,6 +22,7 @@ enum class TMessageId {
     miDuplicateResource,    // resource
     miNameMismatch,         // package name
     miSyntax,               // parser text, passed through
+    miSetup,                // a fault of the command line or set-up, passed through without a code
     miInvalidResourceFile,  // reason
     miCount
 };

@@ -7,6 +7,7 @@
 #include "tools/ide-sim/ResourceCompiler.h"
 #include "tools/ide-sim/ToolProfile.h"
 
+#include <cctype>
 #include <iostream>
 
 namespace {
