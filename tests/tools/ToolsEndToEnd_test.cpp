@@ -1,5 +1,6 @@
 // The real programs on a generated demo: make-demo lays it out, the tests write the project files the
 // installer writes and run the tool stand-ins the way the installer runs them.
+#include "ide/DelphiCompilersUtils.h"
 #include "platform/os/PeResources.h"
 #include "platform/os/Registry.h"
 #include "tests/tools/ToolTestSupport.h"
@@ -16,16 +17,11 @@ struct TIde {
     std::string Folder; // VersionFolder
     std::string Suffix; // PackageSuffix
     std::string RootDir;
+    std::string CompilerPath;
     std::string Bpl; // BplOutputDir without its trailing backslash
     std::string SearchPath;
     std::string BrowsingPath;
 };
-
-std::string ReplaceAll(std::string Text, const std::string& From, const std::string& To) {
-    for (std::size_t At = Text.find(From); At != std::string::npos; At = Text.find(From, At + To.size()))
-        Text.replace(At, From.size(), To);
-    return Text;
-}
 
 class DemoTest : public ::testing::Test {
 protected:
@@ -38,29 +34,24 @@ protected:
 
     void SetUp() override { ASSERT_EQ(MakeDemo().ExitStatus, 0); }
 
-    // The IDE as detection sees it, read from the demo's registry file.
+    // The IDE as the installer's detection finds it in the demo's registry file.
     TIde ReadIde(int Version) {
         TScopedEnv Registry("ORVL_REGISTRY", (Sandbox() + "/HKCU.reg").c_str());
+        const TDelphiCompilers Compilers;
         TIde Ide;
         Ide.Version = Version;
-        const bool Bds = Version > 70;
         Ide.Folder = Version == 70 ? "D7" : "D2007";
         Ide.Suffix = Version == 70 ? "D7" : "D11";
-        const std::string Key =
-            Version == 70 ? "Software\\Borland\\Delphi\\7.0" : "Software\\Borland\\BDS\\5.0";
-        TRegistry Reg(KEY_READ);
-        EXPECT_TRUE(Reg.OpenKeyReadOnly(Key));
-        Ide.RootDir = Reg.ReadString("RootDir");
-        if (Bds) {
-            EXPECT_TRUE(Reg.OpenKeyReadOnly("\\" + Key + "\\Globals"));
-            Ide.Bpl = Reg.ReadString("DefaultProjectsDirectory") + "\\Bpl";
-        } else {
-            Ide.Bpl = Ide.RootDir + "\\Projects\\Bpl";
-        }
-        EXPECT_TRUE(Reg.OpenKeyReadOnly("\\" + Key + "\\Library"));
-        const std::string Macro = Bds ? "$(BDS)" : "$(DELPHI)";
-        Ide.SearchPath = ReplaceAll(Reg.ReadString("Search Path"), Macro, Ide.RootDir);
-        Ide.BrowsingPath = ReplaceAll(Reg.ReadString("Browsing Path"), Macro, Ide.RootDir);
+        for (int I = 0; I < Compilers.Count(); ++I)
+            if (Compilers.Items(I)->Version == Version) {
+                const TDelphiCompiler& Found = *Compilers.Items(I);
+                Ide.RootDir = Found.RootDir;
+                Ide.CompilerPath = Found.CompilerPath;
+                Ide.Bpl = ExcludeTrailingPathDelimiter(Found.BplOutputDir);
+                Ide.SearchPath = Found.SearchPath;
+                Ide.BrowsingPath = Found.BrowsingPath;
+            }
+        EXPECT_FALSE(Ide.RootDir.empty()) << "IDE " << Version << " not detected";
         return Ide;
     }
 
@@ -126,8 +117,8 @@ protected:
     }
 
     TRunResult Compile(const TIde& Ide, const std::string& Base) {
-        return RunTool("\"" + Ide.RootDir + "\\Bin\\DCC32.EXE\" -U\"" + Ide.SearchPath + "\" -I\"" +
-                           Ide.BrowsingPath + "\" " + Base + ".dpk",
+        return RunTool("\"" + Ide.CompilerPath + "\" -U\"" + Ide.SearchPath + "\" -I\"" + Ide.BrowsingPath +
+                           "\" " + Base + ".dpk",
                        ExcludeTrailingPathDelimiter(PackageFolder(Ide)));
     }
 
@@ -166,9 +157,18 @@ TEST_F(DemoTest, LaysOutTheDistributionTheToolsAndTheRegistry) {
         << "the blank in the catalogue's list is skipped";
     EXPECT_TRUE(FileExists(Dist() + "Resources/OrvVISTA.dcr"));
 
+    {
+        TScopedEnv Registry("ORVL_REGISTRY", (Sandbox() + "/HKCU.reg").c_str());
+        const TDelphiCompilers Compilers;
+        ASSERT_EQ(Compilers.Count(), 2);
+        EXPECT_EQ(Compilers.Items(0)->Name, "Delphi 2007");
+        EXPECT_EQ(Compilers.Items(1)->Name, "Delphi 7");
+        EXPECT_EQ(Compilers.Items(0)->BplOutputDir, Sandbox() + "/Documents/RAD Studio/Projects\\Bpl\\");
+    }
     for (int Version : {70, 110}) {
         const TIde Ide = ReadIde(Version);
         ASSERT_FALSE(Ide.RootDir.empty()) << Version;
+        EXPECT_TRUE(FileExists(Ide.CompilerPath)) << Ide.CompilerPath;
         for (const char* Tool : {"/Bin/DCC32.EXE", "/Bin/brcc32.exe"}) {
             struct stat Info {};
             ASSERT_EQ(lstat((Ide.RootDir + Tool).c_str(), &Info), 0) << Tool;
