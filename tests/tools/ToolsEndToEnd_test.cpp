@@ -1,6 +1,7 @@
 // The real programs on a generated demo: make-demo lays it out, the tests write the project files the
 // installer writes and run the tool stand-ins the way the installer runs them.
 #include "ide/DelphiCompilersUtils.h"
+#include "install/ProjectFiles.h"
 #include "platform/os/PeResources.h"
 #include "platform/os/Registry.h"
 #include "tests/tools/ToolTestSupport.h"
@@ -21,6 +22,7 @@ struct TIde {
     std::string Bpl; // BplOutputDir without its trailing backslash
     std::string SearchPath;
     std::string BrowsingPath;
+    TDelphiCompiler Record;
 };
 
 class DemoTest : public ::testing::Test {
@@ -50,6 +52,7 @@ protected:
                 Ide.Bpl = ExcludeTrailingPathDelimiter(Found.BplOutputDir);
                 Ide.SearchPath = Found.SearchPath;
                 Ide.BrowsingPath = Found.BrowsingPath;
+                Ide.Record = Found;
             }
         EXPECT_FALSE(Ide.RootDir.empty()) << "IDE " << Version << " not detected";
         return Ide;
@@ -57,58 +60,13 @@ protected:
 
     std::string PackageFolder(const TIde& Ide) const { return Dist() + "Packages/" + Ide.Folder + "/"; }
 
-    // The compiler configuration and version script the installer writes beside a package source.
+    // The compiler configuration and version script, written by the installer's own writers.
     void WriteProjectFiles(const TIde& Ide, const std::string& Base) {
-        std::string Cfg;
-        for (const char* Switch : {"-$A8",
-                                   "-$B-",
-                                   "-$C+",
-                                   "-$D+",
-                                   "-$E-",
-                                   "-$F-",
-                                   "-$G+",
-                                   "-$H+",
-                                   "-$I+",
-                                   "-$J-",
-                                   "-$K-",
-                                   "-$L+",
-                                   "-$M-",
-                                   "-$N+",
-                                   "-$O+",
-                                   "-$P+",
-                                   "-$Q-",
-                                   "-$R-",
-                                   "-$S-",
-                                   "-$T-",
-                                   "-$U-",
-                                   "-$V+",
-                                   "-$W-",
-                                   "-$X+",
-                                   "-$YD",
-                                   "-$Z1",
-                                   "-cg",
-                                   "-H+",
-                                   "-W+",
-                                   "-M",
-                                   "-$M16384,1048576",
-                                   "-K$00400000"})
-            Cfg += std::string(Switch) + "\r\n";
-        Cfg += "-N\"" + Dist() + "Libs\\" + Ide.Folder + "\"\r\n";
-        Cfg += "-LE\"" + Ide.Bpl + "\"\r\n-LN\"" + Ide.Bpl + "\"\r\n-Z\r\n";
-        if (Ide.Version > 70)
-            Cfg += "-w-UNSAFE_TYPE\r\n-w-UNSAFE_CODE\r\n-w-UNSAFE_CAST\r\n";
-        PutFile(PackageFolder(Ide) + Base + ".cfg", Cfg);
-        PutFile(PackageFolder(Ide) + Base + ".RC",
-                "VS_VERSION_INFO VERSIONINFO\r\nFILEVERSION 0,8,0,0\r\nPRODUCTVERSION 0,8,0,0\r\n"
-                " FILEFLAGSMASK VS_FFI_FILEFLAGSMASK\r\n#ifdef _DEBUG\r\n FILEFLAGS VS_FF_DEBUG\r\n#else\r\n"
-                " FILEFLAGS 0x0L\r\n#endif\r\n FILEOS VOS__WINDOWS32\r\n FILETYPE VFT_DLL\r\n"
-                " FILESUBTYPE 0x0L\r\nBEGIN\r\n    BLOCK \"StringFileInfo\"\r\n    BEGIN\r\n"
-                "         BLOCK \"040904E4\"\r\n         BEGIN\r\n"
-                "              VALUE \"InternalName\", \"" +
-                    Base +
-                    "\\0\"\r\n"
-                    "         END\r\n    END\r\n    BLOCK \"VarFileInfo\" \r\n    BEGIN\r\n"
-                    "         VALUE \"Translation\", 0x0409, 1252\r\n    END\r\nEND\r\n");
+        const bool Design = Base.size() > 4 && Base.compare(Base.size() - 4, 4, "Dsgn") == 0;
+        const std::string Package = Base.substr(0, Base.size() - (Design ? 4 : 1) - Ide.Suffix.size());
+        const TPackageKind Kind = Design ? TPackageKind::pkDesign : TPackageKind::pkRuntime;
+        WriteCfgFile(Ide.Record, Dist(), Package, Kind);
+        WriteRcFile(Ide.Record, Dist(), Package, Kind);
     }
 
     TRunResult ResourceCompile(const TIde& Ide, const std::string& Base) {
