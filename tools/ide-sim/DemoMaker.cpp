@@ -458,4 +458,7 @@ void MakeDemo(const TDemoOptions& Options, std::ostream& Log) {
     Log << "Library distribution: " << Dist << " (" << Packages.size() << " packages, "
         << std::size(NamingTableVersions) << " IDE folders)\n";
     Log << "Registry: " << Root << "/HKCU.reg\n";
+    if (!Options.Installer.empty())
+        Log << "Start the installer with: ORVL_REGISTRY=\"" << Root << "/HKCU.reg\" \"" << Dist
+            << "ORVLInstaller.exe\"\n";
 }
