@@ -143,6 +143,8 @@ void TProcess::CloseAll() {
 bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingFolder) {
     ReapFinished();
     CloseAll();
+    if (FPid > 0 && !FReaped)
+        Unreaped.push_back(FPid); // a child of an earlier start, not waited for
     FPid = -1;
     FReaped = false;
     FExitStatus = -1;
