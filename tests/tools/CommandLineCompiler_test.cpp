@@ -2,6 +2,10 @@
 // in its output and files.
 #include "tools/ide-sim/CommandLineCompiler.h"
 
+#include "platform/os/PeResources.h"
+#include "platform/os/TextCodec.h"
+#include "tools/ide-sim/ResFile.h"
+
 #include "tests/tools/ToolTestSupport.h"
 
 #include <sstream>
@@ -136,6 +140,11 @@ TEST_F(CompilerRun, FailuresStopTheBuildWithoutAPackage) {
          {},
          "P.dpk(3) Fatal: Unknown language 'xx' in an ide-sim marker"},
         {"a malformed switch", "", "", {"-K$1234"}, "Fatal: Invalid image base in switch -K$1234"},
+        {"a misspelt marker",
+         "{ide-sim: eror}\r\n",
+         "",
+         {},
+         "Src\\U.pas(252) Fatal: Unknown ide-sim marker 'eror' (hint, warning, error, fatal, language)"},
         {"two projects", "", "", {"Q.dpk"}, "Fatal: Too many project files: " + (Temp / "P.dpk")},
     };
     for (const auto& Case : Cases) {
@@ -154,6 +163,23 @@ TEST_F(CompilerRun, ThePackageNameMustMatchTheFile) {
     EXPECT_EQ(Result.ExitStatus, 1);
     EXPECT_TRUE(HasLine(Result, "P.dpk(1) Error: E1038 Package name does not match file name 'P.dpk'"))
         << Result.Output;
+}
+
+TEST_F(CompilerRun, ALinkedResourceThatIsThereAlreadyIsDroppedWithAWarning) {
+    // Names compare in capitals, as the loader looks them up: "description" is the DESCRIPTION.
+    TResource Other{TResourceId::FromNumber(10), TResourceId::FromText("description"), 0, 0x1030,
+                    Utf8ToUtf16Le("Other") + std::string(2, '\0')};
+    TResource Extra{TResourceId::FromNumber(10), TResourceId::FromText("EXTRA"), 0, 0x1030, "x"};
+    PutFile(Temp / "extra.res", WriteResFile({Other, Extra}));
+    Package("", "{$R extra.res}\r\n");
+    const TRunResult Result = Run({});
+    EXPECT_EQ(Result.ExitStatus, 0) << Result.Output;
+    EXPECT_TRUE(HasLine(
+        Result, "Warning: W1056 Duplicate resource 10/description in extra.res; the first one is kept"))
+        << Result.Output;
+    EXPECT_EQ(GetPackageDescription(Temp / "Out/P.bpl"), "Demo");
+    std::string Data;
+    EXPECT_TRUE(TPeImage::LoadFromFile(Temp / "Out/P.bpl").FindResource(10, "EXTRA", Data));
 }
 
 } // namespace

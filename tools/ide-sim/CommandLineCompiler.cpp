@@ -9,11 +9,14 @@
 #include "tools/ide-sim/ResFile.h"
 #include "tools/ide-sim/ToolMessages.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <ostream>
+#include <stdexcept>
 
 namespace {
 
@@ -66,6 +69,327 @@ std::string UnitFileText(const std::string& Unit, int Lines) {
     return "ide-sim compiled unit\r\nunit " + Unit + "\r\nlines " + std::to_string(Lines) + "\r\n";
 }
 
+// One compiler run, phase by phase. Each phase prints what went wrong and returns false; the run then
+// ends with exit status 1, having written nothing more.
+class TBuild {
+public:
+    TBuild(const TToolProfile& Profile, const std::string& ToolFolder,
+           std::function<void(const std::string&)> Line)
+        : FVersion(Profile.Version), FLanguage(Profile.Language), FToolFolder(ToolFolder),
+          FLine(std::move(Line)) {}
+
+    bool ReadProject(std::string Project) {
+        if (ExtractFileExt(Project).empty())
+            Project += ".dpk";
+        FProjectName = ExtractFileName(Project);
+        FProjectFolder = ExtractFilePath(Project);
+        FBaseName = ChangeFileExt(FProjectName, "");
+        FConfigPath = ChangeFileExt(Project, ".cfg");
+        if (Lower(ExtractFileExt(Project)) != ".dpk") {
+            Message("", TMessageKind::mkFatal, TMessageId::miSetup,
+                    "Only packages (.dpk) can be compiled by this compiler: '" + FProjectName + "'");
+            return false;
+        }
+        std::string Text;
+        try {
+            Text = ReadFileBytes(Project);
+        } catch (const EOSError&) {
+            Message("", TMessageKind::mkFatal, TMessageId::miFileNotFound, FProjectName);
+            return false;
+        }
+        if (!IsValidUtf8(Text))
+            Text = Cp1252ToUtf8(Text);
+        try {
+            FSource = ParseDpkSource(Text);
+        } catch (const EDpkSyntaxError& Error) {
+            Message(At(FProjectName, Error.Line()), TMessageKind::mkError, TMessageId::miSyntax,
+                    Error.what());
+            return false;
+        }
+        for (const TSimMarker& Marker : FSource.Markers)
+            if (Marker.Kind == "language" && !ParseToolLanguage(Marker.Text, FLanguage)) {
+                Message(At(FProjectName, Marker.Line), TMessageKind::mkFatal, TMessageId::miSetup,
+                        "Unknown language '" + Marker.Text + "' in an ide-sim marker");
+                return false;
+            }
+        return true;
+    }
+
+    bool ReadOptions(const std::vector<std::string>& Switches) {
+        std::string Error;
+        for (const std::string& Config : {JoinPath(FToolFolder, "dcc32.cfg"), FConfigPath})
+            if (FileExists(Config) && !ApplyConfigFile(FOptions, Config, Error)) {
+                Message("", TMessageKind::mkFatal, TMessageId::miSetup, Error);
+                return false;
+            }
+        for (const std::string& Switch : Switches)
+            if (!ApplyCompilerSwitch(FOptions, Switch, Error)) {
+                Message("", TMessageKind::mkFatal, TMessageId::miSetup, Error);
+                return false;
+            }
+        if (!SameFileName(FSource.Name, FBaseName)) {
+            Message(At(FProjectName, FSource.NameLine), TMessageKind::mkError, TMessageId::miNameMismatch,
+                    FProjectName);
+            return false;
+        }
+        return true;
+    }
+
+    // The symbol file of every required package must be there: in the symbol-file folder, on the unit
+    // search path or beside the project.
+    bool FindRequiredPackages() {
+        Progress(FProjectName, FSource.ContainsLine ? FSource.ContainsLine : FSource.LineCount);
+        std::vector<std::string> Folders{FOptions.DcpOutputDir};
+        Folders.insert(Folders.end(), FOptions.UnitPaths.begin(), FOptions.UnitPaths.end());
+        Folders.push_back(FProjectFolder);
+        for (const std::string& Required : FSource.Requires) {
+            const bool Found = std::any_of(Folders.begin(), Folders.end(), [&](const std::string& Folder) {
+                return FileExists(JoinPath(Folder, Required + ".dcp"));
+            });
+            if (!Found) {
+                Message(At(FProjectName, FSource.RequiresLine), TMessageKind::mkFatal,
+                        TMessageId::miRequiredPackage, Required);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Units in the order the package lists them, then the package source's own markers.
+    bool CompileUnits() {
+        for (const TContainedUnit& Unit : FSource.Contains)
+            if (!CompileUnit(Unit))
+                return false;
+        bool Failed = false;
+        for (const TSimMarker& Marker : FSource.Markers)
+            if (!ReportMarker(FProjectName, Marker, FSource.Name, Failed))
+                return false;
+        return !Failed;
+    }
+
+    // The description first, then every {$R} file in order; of two resources with one type, name and
+    // language the first is kept, with a warning, as the linker does.
+    bool CollectResources() {
+        if (FSource.HasDescription) {
+            TResource Description;
+            Description.Type = TResourceId::FromNumber(RT_RCDATA_RES);
+            Description.Name = TResourceId::FromText("DESCRIPTION");
+            Description.Data = Utf8ToUtf16Le(FSource.Description) + std::string(2, '\0');
+            FResources.push_back(std::move(Description));
+        }
+        for (std::string File : FSource.ResourceFiles) {
+            if (File.rfind("*", 0) == 0)
+                File = FBaseName + File.substr(1);
+            if (ExtractFileExt(File).empty())
+                File += ".res";
+            std::string Path = JoinPath(FProjectFolder, File);
+            if (!FileExists(Path))
+                for (const std::string& Folder : FOptions.ResourcePaths)
+                    if (FileExists(JoinPath(Folder, File))) {
+                        Path = JoinPath(Folder, File);
+                        break;
+                    }
+            std::vector<TResource> Linked;
+            try {
+                Linked = ReadResFile(ReadFileBytes(Path), File);
+            } catch (const EOSError&) {
+                Message("", TMessageKind::mkFatal, TMessageId::miFileNotFound, File);
+                return false;
+            } catch (const EResFileError& Failure) {
+                Message("", TMessageKind::mkFatal, TMessageId::miInvalidResourceFile, Failure.what());
+                return false;
+            }
+            for (TResource& Resource : Linked) {
+                if (!Duplicate(Resource)) {
+                    FResources.push_back(std::move(Resource));
+                    continue;
+                }
+                if (FOptions.Warnings)
+                    Message("", TMessageKind::mkWarning, TMessageId::miDuplicateResource,
+                            DescribeResourceId(Resource.Type) + "/" + DescribeResourceId(Resource.Name) +
+                                " in " + File);
+            }
+        }
+        return true;
+    }
+
+    // Units, then the package and its symbol file. Folders are not created, as by the real compiler.
+    bool WriteOutputs() {
+        for (const auto& [Path, Content] : FUnitFiles)
+            if (!WriteBinaryFile(Path, Content)) {
+                Message("", TMessageKind::mkFatal, TMessageId::miCreateOutput, Path);
+                return false;
+            }
+        TPackageImageOptions ImageOptions;
+        ImageOptions.ImageBase = FOptions.ImageBase;
+        ImageOptions.StackCommit = FOptions.MinStack;
+        ImageOptions.StackReserve = FOptions.MaxStack;
+        ImageOptions.TimeDateStamp = std::uint32_t(std::time(nullptr));
+        std::string Image;
+        try {
+            Image = BuildPackageImage(ImageOptions, FResources);
+        } catch (const std::invalid_argument& Error) {
+            Message("", TMessageKind::mkFatal, TMessageId::miSetup, Error.what());
+            return false;
+        }
+        const std::string PackagePath = JoinPath(FOptions.PackageOutputDir, FBaseName + ".bpl");
+        const std::string SymbolPath = JoinPath(FOptions.DcpOutputDir, FBaseName + ".dcp");
+        if (!WriteBinaryFile(PackagePath, Image)) {
+            Message("", TMessageKind::mkFatal, TMessageId::miCreateOutput, PackagePath);
+            return false;
+        }
+        if (!WriteBinaryFile(SymbolPath, SymbolFileText(FBaseName, FSource))) {
+            Message("", TMessageKind::mkFatal, TMessageId::miCreateOutput, SymbolPath);
+            return false;
+        }
+        return true;
+    }
+
+    void Summary(double Seconds) {
+        const long Lines = FUnitLines + FSource.LineCount;
+        Progress(FProjectName, FSource.LineCount);
+        FLine(SummaryText(FLanguage, Lines, Seconds, Lines * 23 + 512, Lines * 2 + 64));
+    }
+
+    void Message(const std::string& Position, TMessageKind Kind, TMessageId Id, const std::string& Argument) {
+        FLine((Position.empty() ? "" : Position + " ") +
+              MessageText(FLanguage, FVersion, Kind, Id, Argument));
+    }
+
+private:
+    static std::string At(const std::string& File, int LineNo) {
+        return File + "(" + std::to_string(LineNo) + ")";
+    }
+
+    void Progress(const std::string& File, int Lines) {
+        if (!FOptions.Quiet)
+            FLine(At(File, Lines));
+    }
+
+    void Custom(const std::string& Position, TMessageKind Kind, const std::string& Text) {
+        FLine(Position + " " + CustomMessageText(FLanguage, Kind, Text));
+    }
+
+    bool Duplicate(const TResource& Resource) const {
+        auto Same = [](const TResourceId& A, const TResourceId& B) {
+            return A.IsNumber == B.IsNumber &&
+                   (A.IsNumber ? A.Number == B.Number : ResourceNameText(A.Text) == ResourceNameText(B.Text));
+        };
+        return std::any_of(FResources.begin(), FResources.end(), [&](const TResource& Kept) {
+            return Same(Kept.Type, Resource.Type) && Same(Kept.Name, Resource.Name) &&
+                   Kept.Language == Resource.Language;
+        });
+    }
+
+    bool CompileUnit(const TContainedUnit& Unit) {
+        const std::string Display = Unit.InPath.empty() ? Unit.Name + ".pas" : Unit.InPath;
+        std::string Path;
+        if (!Unit.InPath.empty()) {
+            Path = JoinPath(FProjectFolder, Unit.InPath);
+        } else {
+            std::vector<std::string> Folders{FProjectFolder};
+            Folders.insert(Folders.end(), FOptions.UnitPaths.begin(), FOptions.UnitPaths.end());
+            for (const std::string& Folder : Folders)
+                if (FileExists(JoinPath(Folder, Display))) {
+                    Path = JoinPath(Folder, Display);
+                    break;
+                }
+        }
+        std::vector<std::string> Lines;
+        try {
+            if (Path.empty() || !FileExists(Path))
+                throw EFOpenError(Display);
+            Lines = ReadTextLines(Path);
+        } catch (const EOSError&) {
+            Message(At(FProjectName, Unit.Line), TMessageKind::mkFatal, TMessageId::miFileNotFound, Display);
+            return false;
+        }
+        // Progress every ProgressStep lines, a message at its marker's line, the final count at the end.
+        bool Failed = false;
+        int Reported = 0;
+        for (const TSimMarker& Marker : FindSimMarkers(Lines)) {
+            for (int Step = Reported + ProgressStep; Step < Marker.Line; Step += ProgressStep)
+                Progress(Display, Reported = Step);
+            if (!ReportMarker(Display, Marker, Unit.Name, Failed))
+                return false;
+        }
+        for (int Step = Reported + ProgressStep; Step < int(Lines.size()); Step += ProgressStep)
+            Progress(Display, Step);
+        Progress(Display, int(Lines.size()));
+        if (Failed) {
+            Message(At(FProjectName, Unit.Line), TMessageKind::mkFatal, TMessageId::miUsedUnit, Display);
+            return false;
+        }
+        FUnitLines += long(Lines.size());
+        FUnitFiles.emplace_back(JoinPath(FOptions.UnitOutputDir, Unit.Name + ".dcu"),
+                                UnitFileText(Unit.Name, int(Lines.size())));
+        return true;
+    }
+
+    // Prints a marker's message unless a switch silences it. An error sets Failed and the compile goes
+    // on to the end of the file; a fatal error, or a marker the stand-in does not know, returns false.
+    bool ReportMarker(const std::string& File, const TSimMarker& Marker, const std::string& UnitName,
+                      bool& Failed) {
+        const std::string Position = At(File, Marker.Line);
+        if (Marker.Kind == "language")
+            return true;
+        if (Marker.Kind == "hint") {
+            if (!FOptions.Hints)
+                return true;
+            if (Marker.Text.empty())
+                Message(Position, TMessageKind::mkHint, TMessageId::miUnusedVariable, UnitName);
+            else
+                Custom(Position, TMessageKind::mkHint, Marker.Text);
+        } else if (Marker.Kind == "warning") {
+            std::string Text = Marker.Text;
+            if (!Text.empty() && Text[0] == '[') {
+                const std::size_t Close = Text.find(']');
+                const std::string Id =
+                    Text.substr(1, Close == std::string::npos ? std::string::npos : Close - 1);
+                if (FOptions.DisabledWarnings.count(Id))
+                    return true;
+                Text = Close == std::string::npos ? "" : Text.substr(Close + 1);
+                const std::size_t First = Text.find_first_not_of(' ');
+                Text = First == std::string::npos ? "" : Text.substr(First);
+            }
+            if (!FOptions.Warnings)
+                return true;
+            if (Text.empty())
+                Message(Position, TMessageKind::mkWarning, TMessageId::miUndefinedResult, UnitName);
+            else
+                Custom(Position, TMessageKind::mkWarning, Text);
+        } else if (Marker.Kind == "error") {
+            Failed = true;
+            if (Marker.Text.empty())
+                Message(Position, TMessageKind::mkError, TMessageId::miUndeclaredIdentifier, UnitName);
+            else
+                Custom(Position, TMessageKind::mkError, Marker.Text);
+        } else if (Marker.Kind == "fatal") {
+            if (Marker.Text.empty())
+                Message(Position, TMessageKind::mkFatal, TMessageId::miInternalError, UnitName);
+            else
+                Custom(Position, TMessageKind::mkFatal, Marker.Text);
+            return false;
+        } else {
+            Message(Position, TMessageKind::mkFatal, TMessageId::miSetup,
+                    "Unknown ide-sim marker '" + Marker.Kind + "' (hint, warning, error, fatal, language)");
+            return false;
+        }
+        return true;
+    }
+
+    int FVersion;
+    TToolLanguage FLanguage;
+    std::string FToolFolder;
+    std::function<void(const std::string&)> FLine;
+    std::string FProjectName, FProjectFolder, FBaseName, FConfigPath;
+    TDpkSource FSource;
+    TCompilerOptions FOptions;
+    long FUnitLines = 0;
+    std::vector<std::pair<std::string, std::string>> FUnitFiles; // path, content
+    std::vector<TResource> FResources;
+};
+
 } // namespace
 
 TCommandLineCompiler::TCommandLineCompiler(TToolProfile Profile, std::string ToolFolder, std::ostream& Out)
@@ -105,272 +429,15 @@ int TCommandLineCompiler::Run(const std::vector<std::string>& Arguments) {
         Usage();
         return 1;
     }
-    TToolLanguage Language = FProfile.Language;
-    const int Version = FProfile.Version;
-    auto Message = [&](const std::string& Position, TMessageKind Kind, TMessageId Id,
-                       const std::string& Argument) {
-        Line((Position.empty() ? "" : Position + " ") + MessageText(Language, Version, Kind, Id, Argument));
-    };
+    TBuild Build(FProfile, FToolFolder, [this](const std::string& Text) { Line(Text); });
     if (Projects.size() > 1) {
-        Message("", TMessageKind::mkFatal, TMessageId::miSetup, "Too many project files: " + Projects[1]);
+        Build.Message("", TMessageKind::mkFatal, TMessageId::miSetup,
+                      "Too many project files: " + Projects[1]);
         return 1;
     }
-
-    std::string Project = Projects[0];
-    if (ExtractFileExt(Project).empty())
-        Project += ".dpk";
-    const std::string ProjectName = ExtractFileName(Project);
-    if (Lower(ExtractFileExt(Project)) != ".dpk") {
-        Message("", TMessageKind::mkFatal, TMessageId::miSetup,
-                "Only packages (.dpk) can be compiled by this compiler: '" + ProjectName + "'");
+    if (!Build.ReadProject(Projects[0]) || !Build.ReadOptions(Switches) || !Build.FindRequiredPackages() ||
+        !Build.CompileUnits() || !Build.CollectResources() || !Build.WriteOutputs())
         return 1;
-    }
-    std::string SourceText;
-    try {
-        SourceText = ReadFileBytes(Project);
-    } catch (const EOSError&) {
-        Message("", TMessageKind::mkFatal, TMessageId::miFileNotFound, ProjectName);
-        return 1;
-    }
-    if (!IsValidUtf8(SourceText))
-        SourceText = Cp1252ToUtf8(SourceText);
-    const std::string ProjectFolder = ExtractFilePath(Project);
-    const std::string BaseName = ChangeFileExt(ProjectName, "");
-
-    TDpkSource Source;
-    try {
-        Source = ParseDpkSource(SourceText);
-    } catch (const EDpkSyntaxError& Error) {
-        Message(ProjectName + "(" + std::to_string(Error.Line()) + ")", TMessageKind::mkError,
-                TMessageId::miSyntax, Error.what());
-        return 1;
-    }
-    for (const TSimMarker& Marker : Source.Markers)
-        if (Marker.Kind == "language" && !ParseToolLanguage(Marker.Text, Language)) {
-            Message(ProjectName + "(" + std::to_string(Marker.Line) + ")", TMessageKind::mkFatal,
-                    TMessageId::miSetup, "Unknown language '" + Marker.Text + "' in an ide-sim marker");
-            return 1;
-        }
-
-    TCompilerOptions Options;
-    std::string Error;
-    const std::string GlobalConfig = JoinPath(FToolFolder, "dcc32.cfg");
-    const std::string ProjectConfig = ChangeFileExt(Project, ".cfg");
-    for (const std::string& Config : {GlobalConfig, ProjectConfig})
-        if (FileExists(Config) && !ApplyConfigFile(Options, Config, Error)) {
-            Message("", TMessageKind::mkFatal, TMessageId::miSetup, Error);
-            return 1;
-        }
-    for (const std::string& Switch : Switches)
-        if (!ApplyCompilerSwitch(Options, Switch, Error)) {
-            Message("", TMessageKind::mkFatal, TMessageId::miSetup, Error);
-            return 1;
-        }
-
-    if (!SameFileName(Source.Name, BaseName)) {
-        Message(ProjectName + "(" + std::to_string(Source.NameLine) + ")", TMessageKind::mkError,
-                TMessageId::miNameMismatch, ProjectName);
-        return 1;
-    }
-
-    auto Progress = [&](const std::string& File, int Lines) {
-        if (!Options.Quiet)
-            Line(File + "(" + std::to_string(Lines) + ")");
-    };
-    auto At = [](const std::string& File, int L) { return File + "(" + std::to_string(L) + ")"; };
-
-    Progress(ProjectName, Source.ContainsLine ? Source.ContainsLine : Source.LineCount);
-
-    // Required packages: their symbol files must be found.
-    std::vector<std::string> PackageFolders{Options.DcpOutputDir};
-    PackageFolders.insert(PackageFolders.end(), Options.UnitPaths.begin(), Options.UnitPaths.end());
-    PackageFolders.push_back(ProjectFolder);
-    for (const std::string& Required : Source.Requires) {
-        bool Found = false;
-        for (const std::string& Folder : PackageFolders)
-            if (FileExists(JoinPath(Folder, Required + ".dcp"))) {
-                Found = true;
-                break;
-            }
-        if (!Found) {
-            Message(At(ProjectName, Source.RequiresLine), TMessageKind::mkFatal,
-                    TMessageId::miRequiredPackage, Required);
-            return 1;
-        }
-    }
-
-    // Markers of the package source itself, at their lines.
-    auto Report = [&](const std::string& File, const TSimMarker& Marker, const std::string& UnitName,
-                      bool& Failed) -> bool {
-        const std::string Position = At(File, Marker.Line);
-        if (Marker.Kind == "hint") {
-            if (!Options.Hints)
-                return true;
-            if (Marker.Text.empty())
-                Message(Position, TMessageKind::mkHint, TMessageId::miUnusedVariable, UnitName);
-            else
-                Line(Position + " " + CustomMessageText(Language, TMessageKind::mkHint, Marker.Text));
-        } else if (Marker.Kind == "warning") {
-            std::string Text = Marker.Text;
-            if (!Text.empty() && Text[0] == '[') {
-                const std::size_t Close = Text.find(']');
-                const std::string Id =
-                    Text.substr(1, Close == std::string::npos ? std::string::npos : Close - 1);
-                if (Options.DisabledWarnings.count(Id))
-                    return true;
-                Text = Close == std::string::npos ? "" : Text.substr(Close + 1);
-                const std::size_t First = Text.find_first_not_of(' ');
-                Text = First == std::string::npos ? "" : Text.substr(First);
-            }
-            if (!Options.Warnings)
-                return true;
-            if (Text.empty())
-                Message(Position, TMessageKind::mkWarning, TMessageId::miUndefinedResult, UnitName);
-            else
-                Line(Position + " " + CustomMessageText(Language, TMessageKind::mkWarning, Text));
-        } else if (Marker.Kind == "error") {
-            Failed = true;
-            if (Marker.Text.empty())
-                Message(Position, TMessageKind::mkError, TMessageId::miUndeclaredIdentifier, UnitName);
-            else
-                Line(Position + " " + CustomMessageText(Language, TMessageKind::mkError, Marker.Text));
-        } else if (Marker.Kind == "fatal") {
-            if (Marker.Text.empty())
-                Message(Position, TMessageKind::mkFatal, TMessageId::miInternalError, UnitName);
-            else
-                Line(Position + " " + CustomMessageText(Language, TMessageKind::mkFatal, Marker.Text));
-            return false;
-        }
-        return true;
-    };
-
-    // Units, in the order the package lists them.
-    long TotalLines = 0;
-    std::vector<std::pair<std::string, std::string>> UnitFiles; // path, content
-    for (const TContainedUnit& Unit : Source.Contains) {
-        std::string Display = Unit.InPath.empty() ? Unit.Name + ".pas" : Unit.InPath;
-        std::string Path;
-        if (!Unit.InPath.empty()) {
-            Path = JoinPath(ProjectFolder, Unit.InPath);
-        } else {
-            std::vector<std::string> Folders{ProjectFolder};
-            Folders.insert(Folders.end(), Options.UnitPaths.begin(), Options.UnitPaths.end());
-            for (const std::string& Folder : Folders)
-                if (FileExists(JoinPath(Folder, Display))) {
-                    Path = JoinPath(Folder, Display);
-                    break;
-                }
-        }
-        std::vector<std::string> Lines;
-        try {
-            if (Path.empty() || !FileExists(Path))
-                throw EFOpenError(Display);
-            Lines = ReadTextLines(Path);
-        } catch (const EOSError&) {
-            Message(At(ProjectName, Unit.Line), TMessageKind::mkFatal, TMessageId::miFileNotFound, Display);
-            return 1;
-        }
-        bool Failed = false;
-        int Reported = 0;
-        for (const TSimMarker& Marker : FindSimMarkers(Lines)) {
-            for (int Step = Reported + ProgressStep; Step < Marker.Line; Step += ProgressStep)
-                Progress(Display, Reported = Step);
-            if (!Report(Display, Marker, Unit.Name, Failed))
-                return 1;
-        }
-        for (int Step = Reported + ProgressStep; Step < int(Lines.size()); Step += ProgressStep)
-            Progress(Display, Step);
-        Progress(Display, int(Lines.size()));
-        if (Failed) {
-            Message(At(ProjectName, Unit.Line), TMessageKind::mkFatal, TMessageId::miUsedUnit, Display);
-            return 1;
-        }
-        TotalLines += long(Lines.size());
-        UnitFiles.emplace_back(JoinPath(Options.UnitOutputDir, Unit.Name + ".dcu"),
-                               UnitFileText(Unit.Name, int(Lines.size())));
-    }
-    {
-        bool Failed = false;
-        for (const TSimMarker& Marker : Source.Markers)
-            if (Marker.Kind != "language" && !Report(ProjectName, Marker, Source.Name, Failed))
-                return 1;
-        if (Failed)
-            return 1;
-    }
-
-    // Resources to link: the description first, then every {$R} file in order.
-    std::vector<TResource> Resources;
-    if (Source.HasDescription) {
-        TResource Description;
-        Description.Type = TResourceId::FromNumber(RT_RCDATA_RES);
-        Description.Name = TResourceId::FromText("DESCRIPTION");
-        Description.Data = Utf8ToUtf16Le(Source.Description) + std::string(2, '\0');
-        Resources.push_back(std::move(Description));
-    }
-    for (std::string File : Source.ResourceFiles) {
-        if (File.rfind("*", 0) == 0)
-            File = BaseName + File.substr(1);
-        if (ExtractFileExt(File).empty())
-            File += ".res";
-        std::string Path = JoinPath(ProjectFolder, File);
-        if (!FileExists(Path))
-            for (const std::string& Folder : Options.ResourcePaths)
-                if (FileExists(JoinPath(Folder, File))) {
-                    Path = JoinPath(Folder, File);
-                    break;
-                }
-        std::vector<TResource> Linked;
-        try {
-            Linked = ReadResFile(ReadFileBytes(Path), File);
-        } catch (const EOSError&) {
-            Message("", TMessageKind::mkFatal, TMessageId::miFileNotFound, File);
-            return 1;
-        } catch (const EResFileError& Failure) {
-            Message("", TMessageKind::mkFatal, TMessageId::miInvalidResourceFile, Failure.what());
-            return 1;
-        }
-        for (TResource& Resource : Linked) {
-            bool Duplicate = false;
-            for (const TResource& Kept : Resources)
-                Duplicate = Duplicate || (Kept.Type == Resource.Type && Kept.Name == Resource.Name &&
-                                          Kept.Language == Resource.Language);
-            if (Duplicate) {
-                if (Options.Warnings)
-                    Message("", TMessageKind::mkWarning, TMessageId::miDuplicateResource,
-                            DescribeResourceId(Resource.Type) + "/" + DescribeResourceId(Resource.Name) +
-                                " in " + File);
-                continue;
-            }
-            Resources.push_back(std::move(Resource));
-        }
-    }
-
-    // Output: units, then the package and its symbol file. Folders are not created.
-    for (const auto& [Path, Content] : UnitFiles)
-        if (!WriteBinaryFile(Path, Content)) {
-            Message("", TMessageKind::mkFatal, TMessageId::miCreateOutput, Path);
-            return 1;
-        }
-    TPackageImageOptions ImageOptions;
-    ImageOptions.ImageBase = Options.ImageBase;
-    ImageOptions.StackCommit = Options.MinStack;
-    ImageOptions.StackReserve = Options.MaxStack;
-    ImageOptions.TimeDateStamp = std::uint32_t(std::time(nullptr));
-    const std::string Image = BuildPackageImage(ImageOptions, Resources);
-    const std::string PackagePath = JoinPath(Options.PackageOutputDir, BaseName + ".bpl");
-    const std::string SymbolPath = JoinPath(Options.DcpOutputDir, BaseName + ".dcp");
-    if (!WriteBinaryFile(PackagePath, Image)) {
-        Message("", TMessageKind::mkFatal, TMessageId::miCreateOutput, PackagePath);
-        return 1;
-    }
-    if (!WriteBinaryFile(SymbolPath, SymbolFileText(BaseName, Source))) {
-        Message("", TMessageKind::mkFatal, TMessageId::miCreateOutput, SymbolPath);
-        return 1;
-    }
-
-    TotalLines += Source.LineCount;
-    Progress(ProjectName, Source.LineCount);
-    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count();
-    Line(SummaryText(Language, TotalLines, Seconds, TotalLines * 23 + 512, TotalLines * 2 + 64));
+    Build.Summary(std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count());
     return 0;
 }
