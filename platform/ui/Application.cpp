@@ -561,6 +561,21 @@ void TApplication::InputMouseButton(TForm* form, TPoint p, TMouseButton button, 
     }
 }
 
+void TApplication::InputMouseWheel(TForm* form, TPoint p, int delta) {
+    ++FInputCount;
+    if (!FormAcceptsInput(form))
+        return;
+    try {
+        TControl* target = FCaptureControl ? FCaptureControl : ControlAt(form, p);
+        while (target && !dynamic_cast<TWinControl*>(target))
+            target = target->Parent();
+        if (target)
+            target->Perform(WM_MOUSEWHEEL, delta, MakeLParam(p.X, p.Y));
+    } catch (const std::exception& e) {
+        HandleException(e);
+    }
+}
+
 void TApplication::InputKey(TForm* form, std::uint16_t key, bool down, TShiftState shift) {
     ++FInputCount;
     if (!FormAcceptsInput(form))

@@ -92,6 +92,8 @@ public:
     // clicks: 2 for the second press of a double click.
     void InputMouseButton(TForm* form, TPoint p, TMouseButton button, bool down, TShiftState shift,
                           int clicks = 1);
+    // delta: 120 a notch, positive away from the user; goes to the windowed control under the pointer.
+    void InputMouseWheel(TForm* form, TPoint p, int delta);
     void InputKey(TForm* form, std::uint16_t key, bool down, TShiftState shift);
     void InputChar(TForm* form, char c);
     void InputClose(TForm* form);

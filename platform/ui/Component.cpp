@@ -205,6 +205,19 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
         FComponents[i]->Notification(AComponent, Operation);
 }
 
+void TComponent::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const {
+    // A root (a form) stores the components it owns that no container stores for it.
+    if (root != this)
+        return;
+    for (TComponent* component : FComponents)
+        if (!component->StoredByParent())
+            proc(component);
+}
+
+bool TComponent::StoredByParent() const {
+    return false;
+}
+
 void TComponent::DumpKeys(TDumpKeys&) const {}
 
 void TComponent::DumpLines(TDumpLines&) const {}

@@ -4,6 +4,7 @@
 #include "platform/ui/Persistent.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,10 @@ public:
     void FreeNotification(TComponent* AComponent);
     void RemoveFreeNotification(TComponent* AComponent);
 
+    // The components this one stores as its children when its form is saved, in their stored order:
+    // for a container, its child controls owned by root, in z-order.
+    virtual void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const;
+
     // The automation `dump` hook: a class adds the keys that apply to it after calling its base. Extra
     // lines (tree nodes, log lines) go through DumpLines.
     virtual void DumpKeys(TDumpKeys& keys) const;
@@ -88,6 +93,8 @@ protected:
     virtual void Loaded();
     // Called first thing on the way out; the base sets csDestroying here and on the owned components.
     virtual void Destroying();
+    // True for controls that lie in a container: their container stores them (GetChildren).
+    virtual bool StoredByParent() const;
     virtual void ValidateRename(TComponent* AComponent, const std::string& curName,
                                 const std::string& newName) const;
 

@@ -496,6 +496,13 @@ void TControl::Resize() {
 
 void TControl::Paint() {}
 
+void TControl::SetName(const std::string& value) {
+    bool follow = (FControlStyle & csSetCaption) && IsDesigning() && !IsLoading() && FCaption == Name();
+    TComponent::SetName(value);
+    if (follow)
+        SetCaption(value);
+}
+
 void TControl::DumpKeys(TDumpKeys& keys) const {
     if (HasCaption())
         keys.AddText("caption", FCaption);

@@ -11,10 +11,10 @@
 // graphic siblings, as on the classic platform. A graphic control (TGraphicControl, TCustomLabel) paints
 // nothing of its own background: what its parent and lower siblings painted shows through.
 // During Paint, Canvas() (TCustomControl, TGraphicControl) draws on the form's frame in the control's own
-// coordinates ((0, 0) is its top-left corner) and is clipped to the part of the control that is visible
-// inside all its parents; its ClipRect is the whole client rectangle clipped that way. Painting is always
-// off screen, so DoubleBuffered only records the wish. The canvas takes the control's Font and a solid
-// brush in its Color before Paint.
+// coordinates ((0, 0) is its top-left corner) and is clipped to the part of the control that is being
+// repainted and visible inside all its parents (ClipRect; the whole client rectangle when the control
+// was invalidated as a whole). Painting is always off screen, so DoubleBuffered only records the wish. The
+// canvas takes the control's Font and a solid brush in its Color before Paint.
 //
 // How a control gets messages. Input, timer ticks and notices arrive as TMessage through WndProc, one
 // door for everything. A class that must see every message (for instance every WM_TIMER) overrides
@@ -79,8 +79,7 @@ public:
     ~TControl() override;
 
     TWinControl* Parent() const { return FParent; }
-    // Moves the control to another container (nullptr takes it off screen); the new parent must accept
-    // controls.
+    // Moves the control to another container (nullptr takes it off screen).
     virtual void SetParent(TWinControl* AParent);
 
     int Left() const { return FLeft; }
@@ -174,6 +173,9 @@ public:
     TForm* ParentForm() const;
 
     void DumpKeys(TDumpKeys& keys) const override;
+    // In design mode, with csSetCaption, a caption that still equals the old name follows a new name. At
+    // run time names never turn into captions, so forms built in code show only the texts they set.
+    void SetName(const std::string& value) override;
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -209,6 +211,7 @@ protected:
 
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void Destroying() override;
+    bool StoredByParent() const override { return FParent != nullptr; }
 
     // Request a repaint of part of the control (its own coordinates).
     void InvalidateRect(const TRect& r);

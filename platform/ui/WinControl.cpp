@@ -269,6 +269,17 @@ void TWinControl::AlignControls(TControl*, TRect& r) {
     --FAlignLevel;
 }
 
+void TWinControl::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const {
+    // The child controls in z-order, then (for a form) the other components it owns.
+    for (TControl* child : FControls)
+        if (child->Owner() == root)
+            proc(child);
+    if (root == this)
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (!dynamic_cast<TControl*>(Components(i)))
+                proc(Components(i));
+}
+
 void TWinControl::Broadcast(TMessage& Message) {
     for (std::size_t i = 0; i < FControls.size(); ++i) {
         FControls[i]->WndProc(Message);

@@ -65,6 +65,8 @@ public:
     bool DoubleBuffered() const { return FDoubleBuffered; }
     void SetDoubleBuffered(bool value) { FDoubleBuffered = value; }
 
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const override;
+
     // Sends a message to every child in z-order until one sets a non-zero Result.
     void Broadcast(TMessage& Message);
 

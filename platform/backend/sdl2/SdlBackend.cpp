@@ -248,6 +248,14 @@ void TSdlBackend::TranslatePending() {
                 ModifierShift() | ButtonsHeld(SDL_GetMouseState(nullptr, nullptr)), event.button.clicks);
             break;
         }
+        case SDL_MOUSEWHEEL:
+            if (TForm* form = FormOf(event.wheel.windowID)) {
+                int x = 0;
+                int y = 0;
+                SDL_GetMouseState(&x, &y);
+                Application->InputMouseWheel(form, {x, y}, event.wheel.y * 120);
+            }
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             TForm* form = FormOf(event.key.windowID);

@@ -327,3 +327,45 @@ TEST_F(ControlTest, ScreenAndClientCoordinatesGoThroughEveryParent) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ControlTest, ChildrenAreListedByTheirContainerInZOrder) {
+    TForm* form = NewForm();
+    TFreeGuard guard{form};
+    form->SetName("Form");
+    auto* panel = new TPanel(form);
+    panel->SetName("Panel");
+    panel->SetParent(form);
+    auto* inner = new TButton(form);
+    inner->SetName("Inner");
+    inner->SetParent(panel);
+    auto* label = new TLabel(form);
+    label->SetName("Label"); // graphic: painted below the windowed panel, so listed first
+    label->SetParent(form);
+    auto* plain = new TComponent(form);
+    plain->SetName("Plain");
+    std::vector<std::string> names;
+    form->GetChildren([&](TComponent* c) { names.push_back(c->Name()); }, form);
+    EXPECT_EQ(names, (std::vector<std::string>{"Label", "Panel", "Plain"}));
+    names.clear();
+    panel->GetChildren([&](TComponent* c) { names.push_back(c->Name()); }, form);
+    EXPECT_EQ(names, (std::vector<std::string>{"Inner"}));
+}
+
+TEST_F(ControlTest, InDesignModeTheCaptionFollowsTheNameUntilSetOtherwise) {
+    TForm* form = NewForm();
+    TFreeGuard guard{form};
+    auto* running = new TButton(form);
+    running->SetName("Running");
+    EXPECT_EQ(running->Caption(), "");
+    form->SetDesigning(true);
+    auto* button = new TButton(form);
+    button->SetName("NextButton");
+    EXPECT_EQ(button->Caption(), "NextButton");
+    button->SetCaption("Suivant");
+    button->SetName("Next");
+    EXPECT_EQ(button->Caption(), "Suivant");
+}
+
+} // namespace
