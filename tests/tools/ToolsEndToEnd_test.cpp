@@ -281,6 +281,18 @@ TEST_F(DemoTest, FaultsOfTheBuildEnvironmentAreReportedAsTheCompilerWould) {
     }
 }
 
+TEST_F(DemoTest, AnUnusableToolProfileIsAFatalLine) {
+    const TIde Ide = ReadIde(110);
+    for (const char* Profile : {"[IDE]\r\nVersion=55\r\n", "[IDE]\r\nLanguage=Klingon\r\n"}) {
+        PutFile(Ide.RootDir + "/Bin/ide-sim.ini", Profile);
+        const TRunResult Run = Compile(Ide, "OrvCoreD11R");
+        EXPECT_EQ(Run.ExitStatus, 2);
+        ASSERT_EQ(Run.Lines.size(), 1u) << Run.Output;
+        EXPECT_EQ(Run.Lines[0].rfind("Fatal: ide-sim: " + Ide.RootDir + "/Bin/ide-sim.ini: ", 0), 0u)
+            << Run.Lines[0];
+    }
+}
+
 TEST_F(DemoTest, ResourceCompilerWritesBesideTheScriptOrReportsTheLine) {
     const TIde Ide = ReadIde(70);
     PutFile(PackageFolder(Ide) + "small.rc", "1 RCDATA { \"x\" }\n");

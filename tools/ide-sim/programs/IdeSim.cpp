@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     try {
         Profile = LoadToolProfile(ToolFolder);
     } catch (const EProfileError& Error) {
-        std::cout << "ide-sim: " << Error.what() << "\r\n";
+        // In the fatal form, so that a reader of the compiler's output stops at it.
+        std::cout << "Fatal: ide-sim: " << Error.what() << "\r\n";
         return 2;
     }
     if (Role == "dcc32")
