@@ -29,9 +29,15 @@
 // the registry layer's copies of the old registry file),
 // so the result is a fresh demo. A folder that is not empty and lacks the mark is refused.
 //
-// Markers in the generated unit sources make the stand-in compiler report hints and warnings the
-// way a real build of the library would; ErrorPackage puts an error marker into the first unit of
-// that package, so that its build fails (see CommandLineCompiler.h for the markers).
+// Markers are comments in a unit source that steer the stand-in compiler, so that end-to-end runs can
+// be made to fail or to warn on purpose (CommandLineCompiler.h has the details):
+//   {ide-sim: hint [text]}   {ide-sim: warning [[ID]] [text]}   {ide-sim: error [text]}
+//   {ide-sim: fatal [text]}  and, in a ".dpk", {ide-sim: language en|de|fr}
+// The generated sources carry a few, so that the demo's builds report hints and warnings the way a
+// real build of the library would: hints in OrvLed and OrvDigitalClock, a deprecation warning in
+// OrvThreadTimer, an unsafe-code warning in OrvHidDeviceController that the later releases'
+// configuration silences. ErrorPackage puts "{ide-sim: error}" into the first unit of that package,
+// so that its build fails with an error line and writes no package.
 
 class EDemoError : public std::runtime_error {
 public:
