@@ -77,8 +77,9 @@ TEST_F(IconLabelTest, GlyphLayoutPlacesTheIcon) {
         const TBitmap shot = Shot(*Label);
         EXPECT_EQ(Rgb(shot.Pixel(5, c.top)), Rgb(clRed)) << "layout " << int(c.layout);
         EXPECT_EQ(Rgb(shot.Pixel(5, c.top + 9)), Rgb(clRed)) << "layout " << int(c.layout);
-        if (c.top > 0)
+        if (c.top > 0) {
             EXPECT_EQ(Rgb(shot.Pixel(5, c.top - 1)), Rgb(clWhite)) << "layout " << int(c.layout);
+        }
     }
 }
 

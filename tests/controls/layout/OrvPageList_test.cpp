@@ -309,6 +309,37 @@ TEST_F(PageListTest, FocusOutsideThePagesStaysWhereItIs) {
     EXPECT_EQ(FForm->ActiveControl(), outside);
 }
 
+// A design-time page editor works through the interface alone.
+TEST_F(PageListTest, EditorInterface) {
+    IPageListEditor& editor = *List;
+    EXPECT_EQ(editor.GetPageCount(), 4);
+    editor.AddPage("Extra");
+    editor.MovePage(4, 0);
+    EXPECT_EQ(editor.GetPageCaption(0), "Extra");
+    editor.SetPageCaption(0, "Renamed");
+    EXPECT_EQ(List->GetPage(0)->Caption(), "Renamed");
+    EXPECT_FALSE(editor.CanChange(5));
+    editor.SetActivePageIndex(0);
+    EXPECT_EQ(List->ActivePage()->Name(), "OrvStandardPage1");
+    editor.DeletePage(0);
+    EXPECT_EQ(editor.GetPageCount(), 4);
+    EXPECT_EQ(List->ActivePage(), P[0]) << "the follower of the deleted first page";
+}
+
+// Bringing a control into view activates its page, and the page holding a nested list too.
+TEST_F(PageListTest, ShowControlActivatesThePageOnTheWay) {
+    auto* inner = new TOrvPageList(FForm);
+    inner->SetParent(P[2]);
+    auto* a = new TOrvStandardPage(FForm);
+    auto* b = new TOrvStandardPage(FForm);
+    a->SetPageList(inner);
+    b->SetPageList(inner);
+    inner->SetActivePage(a);
+    inner->ShowControl(b);
+    EXPECT_EQ(inner->ActivePage(), b);
+    EXPECT_EQ(List->ActivePage(), P[2]);
+}
+
 TEST_F(PageListTest, DumpReportsTheActivePage) {
     TDumpKeys keys;
     List->SetActivePage(P[3]);
