@@ -61,6 +61,7 @@ std::string ReadCapturedOutput(TSource& Source, const TMessagePump& ProcessMessa
 
 // Starts CommandLine (program first, split as the IDE's tools split theirs) in WorkingFolder and
 // returns its whole output. When the program cannot be started ShowError receives RunStartFailedText
-// once and the result is empty.
+// once and the result is empty. The window passes its application's ProcessMessages and a modal error
+// box with one OK button.
 std::string RunCaptured(const std::string& CommandLine, const std::string& WorkingFolder,
                         const TMessagePump& ProcessMessages, const TErrorBox& ShowError);

@@ -9,7 +9,9 @@ class TControl;
 class TRichEdit;
 
 // What the install steps and the uninstall report through: the process log, the progress bar, the
-// information label above it and the window's message pump. None of them is owned.
+// information label above it and the window's message pump. None of them is owned. The process page
+// wires it as TInstallReport(*ProcessLog, Bar, [] { Application->ProcessMessages(); }, LblInfo), Bar
+// being a TProgressBarTarget over InstallProgress.
 class TInstallReport {
 public:
     // Info may be null (nothing shows the step); an empty pump lets no messages through.
