@@ -95,8 +95,9 @@ TEST(ProjectFileText, ConfigurationTailDependsOnTheVersion) {
         EXPECT_EQ(Lines[33], Case.PackageLine) << Case.Version;
         EXPECT_EQ(Lines[34], "-LN" + Lines[33].substr(3)) << Case.Version;
         EXPECT_EQ(Lines[35], "-Z");
-        if (Case.Warnings)
+        if (Case.Warnings) {
             EXPECT_EQ(Lines.back(), "-w-UNSAFE_CAST");
+        }
     }
 }
 
