@@ -303,6 +303,18 @@ TEST_F(RegistryTest, EveryValueTypeSurvivesTheFileInBothFormats) {
     }
 }
 
+TEST_F(RegistryTest, AWriteKeepsAUtf8FileWithLineFeedsAsItIs) {
+    const std::string Start = "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n"
+                              "\"x\"=hex(2):41,00,00,00\n\n";
+    Put(File(), Start);
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey("A", TRegOpen::roExisting));
+    EXPECT_EQ(Reg.ReadString("x"), "A");
+    Reg.WriteExpandString("y", "\xC3\xA9");
+    EXPECT_EQ(Slurp(File()), "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n"
+                             "\"x\"=hex(2):41,00,00,00\n\"y\"=hex(2):e9,00,00,00\n\n");
+}
+
 TEST_F(RegistryTest, AnAnsiFileRefusesTextItsCodePageCannotHoldAndStaysAsItWas) {
     std::string Start = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=\"\xE9t\xE9\"\r\n\r\n";
     Put(File(), Start);
