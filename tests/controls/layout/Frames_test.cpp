@@ -12,6 +12,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScriptRunner.h"
 
 #include <filesystem>
 #include <string>
@@ -20,10 +21,12 @@ namespace {
 
 const std::filesystem::path kOutDir = std::filesystem::path(ORVL_BINARY_DIR) / "layout-frames";
 
-void Save(TForm* form, const std::string& name) {
+// Saves the topmost form's frame with the automation script's own `shot` command.
+void Save(TForm*, const std::string& name) {
     std::filesystem::create_directories(kOutDir);
     const std::filesystem::path file = kOutDir / name;
-    form->ComposeAll().SaveToPngFile(file.string());
+    std::filesystem::remove(file);
+    TScriptRunner::Execute("shot " + file.string(), 1);
     EXPECT_TRUE(std::filesystem::exists(file)) << file;
 }
 
@@ -226,8 +229,18 @@ TEST_F(FramesTest, TargetAndProcessPages) {
     thin->SetParent(process);
     thin->SetBounds(8, 270, 457, 3);
     thin->SetPosition(60);
+    // One more bar whose marquee runs on its timer: 20 ticks of 25 ms, then 60 more.
+    auto* running = new TOrvVISTAProgressBar(FForm);
+    running->SetName("RunningMarquee");
+    running->SetParent(process);
+    running->SetBounds(8, 290, 457, 17);
+    running->SetProgressStyle(psMarquee);
     List->SetActivePage(process);
+    TScriptRunner::Execute("wait 500", 1);
+    EXPECT_EQ(running->MarqueeStep(), 20);
     Save(FForm, "process.png");
+    TScriptRunner::Execute("wait 1500", 2);
+    Save(FForm, "process-later.png");
 }
 
 TEST_F(FramesTest, DesignTimeLook) {
