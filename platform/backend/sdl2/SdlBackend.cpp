@@ -86,6 +86,8 @@ TSdlBackend::TSdlBackend() {
     // Ctrl+C ends the program as usual instead of becoming a quit event nobody asked for.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // An installer has no reason to keep the screen saver away (and this spares SDL a D-Bus session).
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
 }

@@ -8,6 +8,11 @@
 #include <cstdlib>
 #include <thread>
 
+// SDL starts the D-Bus client library, which keeps a few blocks until the process ends; the leak checker
+// (present in sanitizer builds only) is told to ignore what is allocated while SDL starts.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace {
 
 class SdlTest : public UiTest {};
@@ -29,9 +34,13 @@ TEST_F(SdlTest, WindowContentEqualsTheHeadlessFrame) {
     TBitmap expected = headless->Frame();
     headless->Free();
 
+    if (__lsan_disable)
+        __lsan_disable();
     Application->SetBackend(CreateSdlBackend());
     auto& sdl = dynamic_cast<TSdlBackend&>(Application->Backend());
     TTestForm* form = ShowTestForm();
+    if (__lsan_enable)
+        __lsan_enable();
     TBitmap seen;
     bool same = false;
     // The window needs a moment to be mapped and drawn by the X server.
