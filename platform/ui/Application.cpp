@@ -54,8 +54,15 @@ TApplication::TApplication() : TComponent(nullptr) {}
 TApplication::~TApplication() = default;
 
 TBackend& TApplication::Backend() {
-    if (!FBackend)
-        FBackend = CreateBackendFromEnvironment();
+    if (!FBackend) {
+        try {
+            FBackend = CreateBackendFromEnvironment();
+        } catch (const std::exception& e) {
+            // Without a window system there is nothing to show an error in.
+            std::fprintf(stderr, "%s\n", e.what());
+            std::exit(1);
+        }
+    }
     return *FBackend;
 }
 
@@ -83,8 +90,14 @@ void TApplication::Run() {
     if (!FMainForm->Visible())
         FMainForm->Show();
     ++FLoopDepth;
-    while (!FTerminated)
-        HandleMessage();
+    try {
+        while (!FTerminated)
+            HandleMessage();
+    } catch (const EIdleHeadless& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", e.what());
+        std::exit(3);
+    }
     --FLoopDepth;
     DestroyComponents();
     FMainForm = nullptr;
@@ -134,7 +147,7 @@ void TApplication::WaitForWork() {
     std::int64_t due = NextTimerDue();
     if (Headless()) {
         // Nothing drives a headless loop but the script; waiting would never end.
-        throw std::runtime_error(
+        throw EIdleHeadless(
             "headless message loop is idle with nothing to drive it (no script line left; set ORVL_SCRIPT)");
     }
     std::int64_t now = Now();

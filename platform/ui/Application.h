@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ class TScriptRunner;
 
 using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
 
+// A headless loop went idle with no script line left to run: nothing could ever happen again. Run ends
+// the program with status 3 and this message; a modal loop elsewhere (tests) lets it propagate.
+class EIdleHeadless : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The application object: title, main form, the one message queue and the loop that empties it.
 //
 // Input, paint requests and timer ticks are messages of one queue. ProcessMessages handles what is
@@ -28,7 +36,12 @@ using TExceptionEvent = std::function<void(TObject* Sender, const std::exception
 // when the loop is idle it runs the next line of ORVL_SCRIPT, if any, or waits for input or the next timer.
 //
 // The backend is chosen on first use from ORVL_BACKEND: "headless", or "sdl" (the default when a display
-// is present; without one the program falls back to headless).
+// is present; without one the program falls back to headless). A backend that cannot start (sdl without
+// a display, an unknown name) ends the program with status 1 and the reason on standard error.
+//
+// With ORVL_SCRIPT, the script's end closes the windows and exits with status 0; a bad line exits with
+// status 3, "script line N: reason" on standard error. A headless run left with nothing to do (no
+// script, or a script that ended while not exiting) stops with EIdleHeadless.
 class TApplication : public TComponent {
 public:
     TApplication();

@@ -163,12 +163,19 @@ std::string TScriptRunner::DumpText() {
     for (TForm* form : Application->VisibleForms()) {
         TDumpKeys formKeys;
         form->DumpKeys(formKeys);
-        out += form->Name() + " " + form->ClassName() + formKeys.Joined() + "\n";
+        // An unnamed form goes by its class name without the T.
+        std::string formName = form->Name();
+        if (formName.empty()) {
+            formName = form->ClassName();
+            if (formName.size() > 1 && formName[0] == 'T')
+                formName.erase(0, 1);
+        }
+        out += formName + " " + form->ClassName() + formKeys.Joined() + "\n";
         for (int i = 0; i < form->ComponentCount(); ++i) {
             TComponent* component = form->Components(i);
             if (component->Name().empty())
                 continue;
-            std::string prefix = form->Name() + "." + component->Name();
+            std::string prefix = formName + "." + component->Name();
             TDumpKeys keys;
             component->DumpKeys(keys);
             out += prefix + " " + component->ClassName() + keys.Joined() + "\n";

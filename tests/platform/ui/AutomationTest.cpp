@@ -147,4 +147,12 @@ TEST_F(AutomationTest, LinesBeforeABadOneHaveRun) {
     EXPECT_EQ(run.Out, "click OkButton\n");
 }
 
+TEST_F(AutomationTest, HeadlessRunWithoutAScriptStopsInsteadOfWaitingForever) {
+    std::string command = "cd '" + Dir.string() + "' && ORVL_BACKEND=headless ORVL_SCRIPT= '" +
+                          ORVL_UI_TESTFORM + "' > out.txt 2> err.txt";
+    int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 3);
+    EXPECT_NE(ReadFile(Dir / "err.txt").find("set ORVL_SCRIPT"), std::string::npos);
+}
+
 } // namespace
