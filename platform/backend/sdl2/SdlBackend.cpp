@@ -88,8 +88,12 @@ TSdlBackend::TSdlBackend() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // An installer has no reason to keep the screen saver away (and this spares SDL a D-Bus session).
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+    // A busy or just-started X server now and then refuses a connection; a few tries ride over that.
+    for (int attempt = 1; SDL_Init(SDL_INIT_VIDEO) != 0; ++attempt) {
+        if (attempt == 5)
+            throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+        SDL_Delay(100);
+    }
 }
 
 TSdlBackend::~TSdlBackend() {
