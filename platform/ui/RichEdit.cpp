@@ -89,6 +89,13 @@ int TRichEditLines::Add(const std::string& text) {
     line.BreakColor = e.FInsertColor;
     line.BreakStyle = e.FInsertStyle;
     e.FLines.push_back(std::move(line));
+    // Appending lays out only the new line, unless it brings in the scroll bar, which narrows them all.
+    if (e.FRowsValid && e.FRowsClientWidth == e.ClientWidth() && e.FRowsClientHeight == e.ClientHeight()) {
+        bool hadBar = int(e.FRows.size()) > e.VisibleLineCount();
+        e.WrapLine(int(e.FLines.size()) - 1, e.FRowsWidth, e.FRows);
+        if (!hadBar && int(e.FRows.size()) > e.VisibleLineCount())
+            e.LayoutChanged();
+    }
     e.FSelStart = e.TextLength();
     e.FSelLength = 0;
     e.Invalidate();
@@ -101,6 +108,7 @@ void TRichEditLines::Clear() {
     if (e.FLines.empty())
         return;
     e.FLines.clear();
+    e.LayoutChanged();
     e.FSelStart = 0;
     e.FSelLength = 0;
     e.FTopLine = 0;
@@ -237,6 +245,7 @@ void TRichEdit::ApplyToSelection(const TColor* color, const TFontStyles* style) 
         }
         position = lineEnd + 1;
     }
+    LayoutChanged();
     Invalidate();
 }
 
@@ -258,12 +267,107 @@ int TRichEdit::VisibleLineCount() {
     return std::max(1, (ClientHeight() - 2 * TextInset) / LineHeight());
 }
 
+int TRichEdit::RowCount() {
+    return int(Rows().size());
+}
+
 int TRichEdit::MaxTopLine() {
-    return std::max(0, int(FLines.size()) - VisibleLineCount());
+    return std::max(0, RowCount() - VisibleLineCount());
 }
 
 int TRichEdit::ScrollBarWidth() {
-    return int(FLines.size()) > VisibleLineCount() ? TVScrollBar::Width : 0;
+    return RowCount() > VisibleLineCount() ? TVScrollBar::Width : 0;
+}
+
+void TRichEdit::SetWordWrap(bool value) {
+    if (value == FWordWrap)
+        return;
+    FWordWrap = value;
+    LayoutChanged();
+    Invalidate();
+}
+
+void TRichEdit::LayoutChanged() {
+    FRowsValid = false;
+}
+
+void TRichEdit::Resize() {
+    LayoutChanged();
+    TCustomControl::Resize();
+}
+
+int TRichEdit::MeasureRange(const TLine& line, std::size_t from, std::size_t to) {
+    TCanvas& canvas = Canvas();
+    TFont font = Font();
+    int width = 0;
+    std::size_t at = 0;
+    for (const TRun& run : line.Runs) {
+        std::size_t a = std::max(from, at);
+        std::size_t b = std::min(to, at + run.Length);
+        if (a < b) {
+            font.SetStyle(run.Style);
+            canvas.SetFont(font);
+            width += canvas.TextWidth(std::string_view(line.Text).substr(a, b - a));
+        }
+        at += run.Length;
+    }
+    return width;
+}
+
+void TRichEdit::WrapLine(int index, int width, std::vector<TRow>& rows) {
+    const TLine& line = FLines[std::size_t(index)];
+    std::size_t length = line.Text.size();
+    std::size_t start = 0;
+    if (!FWordWrap || length == 0 || MeasureRange(line, 0, length) <= width) {
+        rows.push_back({index, 0, length});
+        return;
+    }
+    while (start < length) {
+        // The longest piece that fits, ending after a blank; a lone word too wide is cut where it must.
+        std::size_t fit = start;
+        std::size_t lastBreak = start;
+        for (std::size_t end = start + 1; end <= length; ++end) {
+            bool boundary = end == length || line.Text[end - 1] == ' ';
+            if (!boundary)
+                continue;
+            if (MeasureRange(line, start, end) > width)
+                break;
+            lastBreak = end;
+        }
+        if (lastBreak > start) {
+            fit = lastBreak;
+        } else {
+            fit = start + 1;
+            while (fit < length && MeasureRange(line, start, fit + 1) <= width)
+                ++fit;
+            // Keep UTF-8 sequences whole.
+            while (fit < length && (static_cast<unsigned char>(line.Text[fit]) & 0xC0) == 0x80)
+                ++fit;
+        }
+        rows.push_back({index, start, fit});
+        start = fit;
+    }
+}
+
+const std::vector<TRichEdit::TRow>& TRichEdit::Rows() {
+    // A new size reaches a box without a window as no size message, so the width is checked too.
+    if (FRowsValid && FRowsClientWidth == ClientWidth() && FRowsClientHeight == ClientHeight())
+        return FRows;
+    FRowsClientWidth = ClientWidth();
+    FRowsClientHeight = ClientHeight();
+    // Lay out at the full width first; when that needs the scroll bar, again beside it.
+    int fullWidth = ClientWidth() - 2 * TextInset;
+    for (int pass = 0; pass < 2; ++pass) {
+        int width = pass == 0 ? fullWidth : fullWidth - TVScrollBar::Width;
+        FRows.clear();
+        for (int i = 0; i < int(FLines.size()); ++i)
+            WrapLine(i, std::max(1, width), FRows);
+        FRowsWidth = std::max(1, width);
+        if (int(FRows.size()) <= VisibleLineCount())
+            break;
+    }
+    FRowsValid = true;
+    return FRows;
 }
 
 void TRichEdit::ScrollLines(int count) {
@@ -282,6 +386,7 @@ void TRichEdit::Change() {
 void TRichEdit::FontChanged() {
     if (FLines.empty())
         FInsertColor = Font().Color();
+    LayoutChanged();
     Invalidate();
 }
 
@@ -299,6 +404,15 @@ void TRichEdit::WndProc(TMessage& Message) {
         int line = 0;
         int column = 0;
         LocatePosition(FSelStart, line, column);
+        // The row holding the caret.
+        const auto& rows = Rows();
+        int caretRow = int(rows.size()) - 1;
+        for (int r = 0; r < int(rows.size()); ++r)
+            if (rows[std::size_t(r)].Line == line && std::size_t(column) <= rows[std::size_t(r)].End) {
+                caretRow = r;
+                break;
+            }
+        line = std::max(0, caretRow);
         if (line < FTopLine)
             ScrollLines(line - FTopLine);
         else if (line >= FTopLine + VisibleLineCount())
@@ -367,19 +481,25 @@ void TRichEdit::Paint() {
     int y = TextInset;
     TRect savedClip = canvas.ClipRect();
     canvas.IntersectClipRect({0, 0, textWidth, ClientHeight()});
-    for (std::size_t i = std::size_t(FTopLine); i < FLines.size() && y < ClientHeight(); ++i, y += h) {
-        const TLine& line = FLines[i];
+    const auto& rows = Rows();
+    FTopLine = std::min(FTopLine, MaxTopLine());
+    for (std::size_t r = std::size_t(FTopLine); r < rows.size() && y < ClientHeight(); ++r, y += h) {
+        const TRow& row = rows[r];
+        const TLine& line = FLines[std::size_t(row.Line)];
         int x = TextInset;
         std::size_t at = 0;
         for (const TRun& run : line.Runs) {
+            std::size_t a = std::max(row.Start, at);
+            std::size_t b = std::min(row.End, at + run.Length);
+            at += run.Length;
+            if (a >= b)
+                continue;
             font.SetColor(Enabled() ? run.Color : clGrayText);
             font.SetStyle(run.Style);
             canvas.SetFont(font);
-            x += canvas.TextOut(x, y, std::string_view(line.Text).substr(at, run.Length));
-            at += run.Length;
+            x += canvas.TextOut(x, y, std::string_view(line.Text).substr(a, b - a));
         }
     }
-    // Scroll bar.
     canvas.SetClipRect(savedClip);
     if (barWidth > 0) {
         TVScrollBar::Paint(canvas, {textWidth, 0, ClientWidth(), ClientHeight()}, FTopLine, MaxTopLine(),

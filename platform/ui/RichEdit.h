@@ -66,6 +66,8 @@ public:
     // Most characters the box holds; 0: no limit.
     int MaxLength() const { return FMaxLength; }
     void SetMaxLength(int value) { FMaxLength = value; }
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool value);
     TRichEditBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TRichEditBorderStyle value);
 
@@ -77,10 +79,12 @@ public:
     int TextLength() const;
     TTextAttributes& SelAttributes() { return FSelAttributes; }
 
-    // The first line shown, and scrolling by lines (clamped so the last line stays at the bottom at most).
+    // The first row shown, and scrolling by rows (clamped so the last row stays at the bottom at most).
     int TopLine() const { return FTopLine; }
     void ScrollLines(int count);
+    // Rows that fit in the box, rows of the whole text, and the height of one.
     int VisibleLineCount();
+    int RowCount();
     int LineHeight();
 
     // Colour and style of a line's first character (the line's format when it has no characters).
@@ -116,6 +120,16 @@ private:
         TColor BreakColor;      // format of the line break (the line's format when empty)
         TFontStyles BreakStyle;
     };
+    struct TRow {
+        int Line;
+        std::size_t Start;
+        std::size_t End;
+    };
+    const std::vector<TRow>& Rows();
+    void WrapLine(int index, int width, std::vector<TRow>& rows);
+    int MeasureRange(const TLine& line, std::size_t from, std::size_t to);
+    void LayoutChanged();
+    void Resize() override;
     void ApplyToSelection(const TColor* color, const TFontStyles* style);
     void LocatePosition(int position, int& line, int& column) const;
     int MaxTopLine();
@@ -132,4 +146,10 @@ private:
     TColor FInsertColor = clWindowText;
     TFontStyles FInsertStyle;
     int FTopLine = 0;
+    bool FWordWrap = true;
+    std::vector<TRow> FRows;
+    bool FRowsValid = false;
+    int FRowsWidth = 1;
+    int FRowsClientWidth = -1;
+    int FRowsClientHeight = -1;
 };

@@ -84,6 +84,26 @@ TEST_F(RichEditTest, ChangeEventScrollingBringsTheLastLineIntoView) {
     EXPECT_EQ(Log->TopLine(), 0);
 }
 
+TEST_F(RichEditTest, LongLinesWrapIntoRowsThatScrollingCounts) {
+    Log->SetWidth(120);
+    std::string words;
+    for (int i = 0; i < 60; ++i)
+        words += "word" + std::to_string(i) + " ";
+    Log->Lines().Add(words);
+    Log->Lines().Add("short");
+    int rows = Log->RowCount();
+    ASSERT_GT(rows, Log->VisibleLineCount());
+    Log->ScrollLines(1000);
+    EXPECT_EQ(Log->TopLine() + Log->VisibleLineCount(), rows); // the last row at the bottom
+    Log->SetWordWrap(false);
+    EXPECT_EQ(Log->RowCount(), 2);
+    // A word wider than the box is cut inside it rather than overflowing.
+    Log->SetWordWrap(true);
+    Log->Lines().Clear();
+    Log->Lines().Add(std::string(200, 'x'));
+    EXPECT_GT(Log->RowCount(), 1);
+}
+
 TEST_F(RichEditTest, ALineBeyondTheLimitRaisesTheInsertionError) {
     Log->SetMaxLength(10);
     Log->Lines().Add("12345");
