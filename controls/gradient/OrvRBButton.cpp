@@ -135,14 +135,10 @@ void TOrvRBButton::Resize() {
 }
 
 void TOrvRBButton::ComposeFrame(TBitmap& frame) {
+    if (!PrepareFrame(frame))
+        return;
     const int w = Width();
     const int h = Height();
-    if (frame.Width() != w || frame.Height() != h || frame.PixelFormat() != pf24bit) {
-        frame.SetPixelFormat(pf24bit);
-        frame.SetSize(w, h);
-    }
-    if (w <= 0 || h <= 0)
-        return;
     TCanvas& canvas = frame.Canvas();
     TRect r = Rect(0, 0, w, h);
 

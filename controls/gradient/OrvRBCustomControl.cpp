@@ -142,3 +142,13 @@ void TOrvRBCustomControl::TextChanged() {
     Invalidate();
     TCustomControl::TextChanged();
 }
+
+bool TOrvRBCustomControl::PrepareFrame(TBitmap& frame) const {
+    const int w = Width();
+    const int h = Height();
+    if (frame.Width() != w || frame.Height() != h || frame.PixelFormat() != pf24bit) {
+        frame.SetPixelFormat(pf24bit);
+        frame.SetSize(w, h);
+    }
+    return w > 0 && h > 0;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/gradient/OrvRBTypes.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/ui/CustomControl.h"
 
 class TOrvRBStyleManager;
@@ -52,6 +53,9 @@ public:
 
 protected:
     using TFadeStep = void (TOrvRBCustomControl::*)();
+
+    // Makes frame a 24-bit bitmap of the control's size; false when the control has no area to paint.
+    bool PrepareFrame(TBitmap& frame) const;
 
     // One timer step towards the normal look.
     virtual void FadeOutStep();

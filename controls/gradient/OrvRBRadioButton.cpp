@@ -153,14 +153,10 @@ const TBitmap& TOrvRBRadioButton::Dot() {
 }
 
 void TOrvRBRadioButton::ComposeFrame(TBitmap& frame) {
+    if (!PrepareFrame(frame))
+        return;
     const int w = Width();
     const int h = Height();
-    if (frame.Width() != w || frame.Height() != h || frame.PixelFormat() != pf24bit) {
-        frame.SetPixelFormat(pf24bit);
-        frame.SetSize(w, h);
-    }
-    if (w <= 0 || h <= 0)
-        return;
     TCanvas& canvas = frame.Canvas();
     frame.Fill(ColorToRGB(Color()));
 

@@ -20,44 +20,43 @@ void Fill(TCanvas& canvas, const TRect& r, TColor color) {
 
 // --- TTextAttributes -------------------------------------------------------------------------------
 
-TColor TTextAttributes::Color() const {
+void TTextAttributes::SelectionLook(TColor& color, TFontStyles& style) const {
     const TRichEdit& e = *FOwner;
-    if (e.FSelLength > 0) {
-        int line = 0;
-        int column = 0;
-        e.LocatePosition(e.FSelStart, line, column);
-        if (line < int(e.FLines.size())) {
-            const auto& l = e.FLines[std::size_t(line)];
-            std::size_t at = 0;
-            for (const auto& run : l.Runs) {
-                if (std::size_t(column) < at + run.Length)
-                    return run.Color;
-                at += run.Length;
-            }
-            return l.BreakColor;
+    color = e.FInsertColor;
+    style = e.FInsertStyle;
+    if (e.FSelLength <= 0)
+        return;
+    int line = 0;
+    int column = 0;
+    e.LocatePosition(e.FSelStart, line, column);
+    if (line >= int(e.FLines.size()))
+        return;
+    const auto& l = e.FLines[std::size_t(line)];
+    std::size_t at = 0;
+    for (const auto& run : l.Runs) {
+        if (std::size_t(column) < at + run.Length) {
+            color = run.Color;
+            style = run.Style;
+            return;
         }
+        at += run.Length;
     }
-    return e.FInsertColor;
+    color = l.BreakColor;
+    style = l.BreakStyle;
+}
+
+TColor TTextAttributes::Color() const {
+    TColor color;
+    TFontStyles style;
+    SelectionLook(color, style);
+    return color;
 }
 
 TFontStyles TTextAttributes::Style() const {
-    const TRichEdit& e = *FOwner;
-    if (e.FSelLength > 0) {
-        int line = 0;
-        int column = 0;
-        e.LocatePosition(e.FSelStart, line, column);
-        if (line < int(e.FLines.size())) {
-            const auto& l = e.FLines[std::size_t(line)];
-            std::size_t at = 0;
-            for (const auto& run : l.Runs) {
-                if (std::size_t(column) < at + run.Length)
-                    return run.Style;
-                at += run.Length;
-            }
-            return l.BreakStyle;
-        }
-    }
-    return e.FInsertStyle;
+    TColor color;
+    TFontStyles style;
+    SelectionLook(color, style);
+    return style;
 }
 
 void TTextAttributes::SetColor(TColor value) {

@@ -27,6 +27,8 @@ public:
 private:
     friend class TRichEdit;
     explicit TTextAttributes(TRichEdit* owner) : FOwner(owner) {}
+    // The look of the first selected character: what the platform's control reports for a selection.
+    void SelectionLook(TColor& color, TFontStyles& style) const;
     TRichEdit* FOwner;
 };
 
