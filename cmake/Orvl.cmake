@@ -1,8 +1,17 @@
-# orvl_library(NAME DEPS dep...): a static library of the .cpp files in the calling folder.
+# orvl_library(NAME [SOURCES file...] [EXCLUDE file...] DEPS dep...): a static library of the .cpp
+# files in the calling folder, or of the SOURCES named, less those EXCLUDEd (a folder that holds two
+# libraries names one's files and excludes them from the other).
 # Include paths are rooted at the repository, so code says #include "platform/graphics/Canvas.h".
 function(orvl_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM;SOURCES;EXCLUDE" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
