@@ -36,7 +36,7 @@ TOrvRBRadioButton::TOrvRBRadioButton(TComponent* AOwner) : TOrvRBCustomControl(A
 
 TOrvRBRadioButton::~TOrvRBRadioButton() = default;
 
-void TOrvRBRadioButton::SetBorderLines(TBorderLines value) {
+void TOrvRBRadioButton::SetBorderLines(OrvRB::TBorderLines value) {
     if (FBorderLines == value)
         return;
     FBorderLines = value;
@@ -209,19 +209,19 @@ void TOrvRBRadioButton::Paint() {
     surface.Pen().SetStyle(psSolid);
     surface.Pen().SetWidth(1);
     surface.Pen().SetColor(FBorderLinesColor);
-    if (FBorderLines & blTop) {
+    if (FBorderLines & OrvRB::blTop) {
         surface.MoveTo(0, 0);
         surface.LineTo(edge.Right, edge.Top);
     }
-    if (FBorderLines & blBottom) {
+    if (FBorderLines & OrvRB::blBottom) {
         surface.MoveTo(0, edge.Bottom - 1);
         surface.LineTo(edge.Right, edge.Bottom - 1);
     }
-    if (FBorderLines & blLeft) {
+    if (FBorderLines & OrvRB::blLeft) {
         surface.MoveTo(0, 0);
         surface.LineTo(edge.Left, edge.Bottom);
     }
-    if (FBorderLines & blRight) {
+    if (FBorderLines & OrvRB::blRight) {
         surface.MoveTo(edge.Right - 1, edge.Top);
         surface.LineTo(edge.Right - 1, edge.Bottom);
     }

@@ -27,8 +27,8 @@ public:
     explicit TOrvRBRadioButton(TComponent* AOwner);
     ~TOrvRBRadioButton() override;
 
-    TBorderLines BorderLines() const { return FBorderLines; }
-    void SetBorderLines(TBorderLines value);
+    OrvRB::TBorderLines BorderLines() const { return FBorderLines; }
+    void SetBorderLines(OrvRB::TBorderLines value);
     TColor BorderLinesColor() const { return FBorderLinesColor; }
     void SetBorderLinesColor(TColor value);
     bool HotTrack() const { return FHotTrack; }
@@ -85,7 +85,7 @@ private:
     // The group's radio button focus moves to from the keyboard, nullptr when none can take it.
     TOrvRBRadioButton* Neighbour(bool forward) const;
 
-    TBorderLines FBorderLines = 0;
+    OrvRB::TBorderLines FBorderLines = 0;
     TColor FBorderLinesColor = clGray;
     bool FHotTrack = false;
     TOrvRBControlColors FColors{this};

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <initializer_list>
 
+// The page list's border lines. The gradient family has a set of its own, so each keeps its names in
+// its own scope and a window can use both families.
+namespace OrvLayout {
+
 enum TBorderLine : std::uint8_t { blTop, blBottom, blLeft, blRight };
 
 // A set of TBorderLine values (bit 0 blTop ... bit 3 blRight): TBorderLines{blTop, blLeft}.
@@ -27,3 +31,5 @@ private:
     static constexpr std::uint8_t Bit(TBorderLine l) { return std::uint8_t(1u << l); }
     std::uint8_t FBits = 0;
 };
+
+} // namespace OrvLayout

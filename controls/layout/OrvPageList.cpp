@@ -123,7 +123,7 @@ void TOrvCustomPage::SetPageIndex(int Value) {
     FRememberedIndex = Value;
 }
 
-void TOrvCustomPage::SetBorderLines(TBorderLines value) {
+void TOrvCustomPage::SetBorderLines(OrvLayout::TBorderLines value) {
     if (value == FBorderLines)
         return;
     FBorderLines = value;
@@ -139,13 +139,13 @@ void TOrvCustomPage::SetBorderLinesColor(TColor value) {
 }
 
 void TOrvCustomPage::AlignControls(TControl* AControl, TRect& r) {
-    if (FBorderLines.Contains(blTop))
+    if (FBorderLines.Contains(OrvLayout::blTop))
         ++r.Top;
-    if (FBorderLines.Contains(blBottom))
+    if (FBorderLines.Contains(OrvLayout::blBottom))
         --r.Bottom;
-    if (FBorderLines.Contains(blLeft))
+    if (FBorderLines.Contains(OrvLayout::blLeft))
         ++r.Left;
-    if (FBorderLines.Contains(blRight))
+    if (FBorderLines.Contains(OrvLayout::blRight))
         --r.Right;
     TCustomControl::AlignControls(AControl, r);
 }
@@ -193,19 +193,19 @@ void TOrvCustomPage::DrawPage(TCanvas& ACanvas, const TRect& ARect) {
 
     // Border lines, each up to but not including its end point.
     const TRect& r = ARect;
-    if (FBorderLines.Contains(blTop)) {
+    if (FBorderLines.Contains(OrvLayout::blTop)) {
         ACanvas.MoveTo(r.Left, r.Top);
         ACanvas.LineTo(r.Right, r.Top);
     }
-    if (FBorderLines.Contains(blBottom)) {
+    if (FBorderLines.Contains(OrvLayout::blBottom)) {
         ACanvas.MoveTo(r.Left, r.Bottom - 1);
         ACanvas.LineTo(r.Right, r.Bottom - 1);
     }
-    if (FBorderLines.Contains(blLeft)) {
+    if (FBorderLines.Contains(OrvLayout::blLeft)) {
         ACanvas.MoveTo(r.Left, r.Top);
         ACanvas.LineTo(r.Left, r.Bottom);
     }
-    if (FBorderLines.Contains(blRight)) {
+    if (FBorderLines.Contains(OrvLayout::blRight)) {
         ACanvas.MoveTo(r.Right - 1, r.Top);
         ACanvas.LineTo(r.Right - 1, r.Bottom);
     }

@@ -54,8 +54,8 @@ public:
     int PageIndex() const { return GetPageIndex(); }
 
     // Each edge in the set gets a one-pixel line; aligned children keep clear of them.
-    TBorderLines BorderLines() const { return FBorderLines; }
-    void SetBorderLines(TBorderLines value);
+    OrvLayout::TBorderLines BorderLines() const { return FBorderLines; }
+    void SetBorderLines(OrvLayout::TBorderLines value);
     TColor BorderLinesColor() const { return FBorderLinesColor; }
     void SetBorderLinesColor(TColor value);
 
@@ -88,7 +88,7 @@ private:
 
     TOrvCustomPageList* FPageList = nullptr;
     int FRememberedIndex = -1;
-    TBorderLines FBorderLines;
+    OrvLayout::TBorderLines FBorderLines;
     TColor FBorderLinesColor = clGray;
     bool FSettingPageList = false;
 };

@@ -102,7 +102,7 @@ TEST_F(OrvRBFramesTest, FooterButtonsAndRadioButtonsInEveryLook) {
     auto* task = Radio(others, 8, 54, 17, "");
     task->SetChecked(false);
     auto* lined = Radio(others, 8, 78, 200, "Delphi XE5 (lines)");
-    lined->SetBorderLines(blTop | blBottom);
+    lined->SetBorderLines(OrvRB::blTop | OrvRB::blBottom);
 
     focused->SetFocus();
     Application->RunFor(30);

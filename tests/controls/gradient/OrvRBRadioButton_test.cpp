@@ -162,7 +162,7 @@ TEST_F(OrvRBRadioPaintTest, DisabledShowsAGreyDotAndEmbossedCaptionOnAnUnchanged
 }
 
 TEST_F(OrvRBRadioPaintTest, BorderLinesAlongTopAndBottom) {
-    radio->SetBorderLines(blTop | blBottom);
+    radio->SetBorderLines(OrvRB::blTop | OrvRB::blBottom);
     Settle();
     for (int x : {0, 60, 112}) {
         EXPECT_EQ(At(radio, x, 0), clGray) << "column " << x;
@@ -174,7 +174,7 @@ TEST_F(OrvRBRadioPaintTest, BorderLinesAlongTopAndBottom) {
 }
 
 TEST_F(OrvRBRadioPaintTest, LeftAndRightLines) {
-    radio->SetBorderLines(blLeft | blRight);
+    radio->SetBorderLines(OrvRB::blLeft | OrvRB::blRight);
     radio->SetBorderLinesColor(clRed);
     Settle();
     for (int y : {0, 8, 16}) {

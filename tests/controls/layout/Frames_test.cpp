@@ -245,7 +245,7 @@ TEST_F(FramesTest, TargetAndProcessPages) {
 
 TEST_F(FramesTest, DesignTimeLook) {
     TOrvStandardPage* page = AddPage("DesignPage", clWhite);
-    page->SetBorderLines(TBorderLines::All());
+    page->SetBorderLines(OrvLayout::TBorderLines::All());
     page->SetBorderLinesColor(clRed);
     auto* inner = new TOrvPageList(FForm);
     inner->SetParent(page);

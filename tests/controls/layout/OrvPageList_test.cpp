@@ -402,14 +402,14 @@ protected:
 
 TEST_F(PagePaintTest, BorderLinesRunAlongTheEdges) {
     const struct {
-        TBorderLines lines;
+        OrvLayout::TBorderLines lines;
         TPoint lit[2];
         TPoint dark;
     } cases[] = {
-        {{blTop}, {{0, 0}, {39, 0}}, {0, 29}},
-        {{blBottom}, {{0, 29}, {39, 29}}, {0, 0}},
-        {{blLeft}, {{0, 0}, {0, 29}}, {39, 0}},
-        {{blRight}, {{39, 0}, {39, 29}}, {0, 0}},
+        {{OrvLayout::blTop}, {{0, 0}, {39, 0}}, {0, 29}},
+        {{OrvLayout::blBottom}, {{0, 29}, {39, 29}}, {0, 0}},
+        {{OrvLayout::blLeft}, {{0, 0}, {0, 29}}, {39, 0}},
+        {{OrvLayout::blRight}, {{39, 0}, {39, 29}}, {0, 0}},
     };
     for (const auto& c : cases) {
         Page->SetBorderLines(c.lines);
@@ -426,15 +426,15 @@ TEST_F(PagePaintTest, AlignedChildrenStayInsideTheLines) {
     auto* child = new TPanel(FForm);
     child->SetParent(Page);
     child->SetAlign(alClient);
-    Page->SetBorderLines(TBorderLines::All());
+    Page->SetBorderLines(OrvLayout::TBorderLines::All());
     EXPECT_EQ(child->BoundsRect(), TRect(1, 1, 39, 29));
-    Page->SetBorderLines({blTop, blLeft});
+    Page->SetBorderLines({OrvLayout::blTop, OrvLayout::blLeft});
     EXPECT_EQ(child->BoundsRect(), TRect(1, 1, 40, 30));
 }
 
 TEST_F(PagePaintTest, BeforePaintCanSkipTheDefaultDrawing) {
     Strings log;
-    Page->SetBorderLines(TBorderLines::All());
+    Page->SetBorderLines(OrvLayout::TBorderLines::All());
     Page->OnBeforePaint = [&](TObject*, TCanvas&, const TRect& r, bool& defaultDraw) {
         log.push_back("before " + std::to_string(r.Width()) + "x" + std::to_string(r.Height()));
         defaultDraw = false;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "install/InstallWindow.h"
+
+class TDelphiCompiler;
+
+// The IDE whose target radio button is checked: the first checked radio button placed directly in
+// TargetBox, matched by caption against every detected IDE's Name (the last match wins). nullptr when
+// no button is checked or its caption names no detected IDE.
+TDelphiCompiler* SelectedCompiler(const TWinControl& TargetBox, const TDelphiCompilers& Compilers);
+
+// Installs the ticked packages into the chosen IDE: project files, resource scripts, one compiler run
+// per package with the compile dialog shown, registration when every package was built. With no IDE
+// chosen it shows "Vous devez choisir une version de Delphi..." and touches nothing. A failed build
+// leaves the error text in MessageLabel. Platform errors leave at once, the dialog released, for the
+// caller's default error box.
+void InstallPackages(TInstallWindow& Window);
+
+// Uninstalls every catalogue package from the chosen IDE, reporting through the process page. With no
+// IDE chosen it shows the same message as the install and touches nothing.
+void UninstallPackages(TInstallWindow& Window);
