@@ -1,0 +1,120 @@
+#include "platform/os/OsError.h"
+#include "platform/os/Process.h"
+
+#include "WinTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string Child = ChildProgram();
+
+// A copy of the child program at Path (its folders made).
+void CopyChild(const std::string& Path) {
+    std::filesystem::create_directories(std::filesystem::path(Path).parent_path());
+    std::filesystem::copy_file(Child, Path);
+}
+
+} // namespace
+
+TEST(Win32Process, OutputOfBothStreamsComesThroughOnePipeInOrderOfWriting) {
+    struct TCase {
+        const char* Arguments;
+        std::string Expected;
+    } Cases[] = {
+        {"interleave", "out1\nerr1\nout2\nerr2\nout3\nerr3\n"},
+        {"big 200000", std::string(200000, 'x')}, // more than the pipe holds: the child waits for the reader
+        {"silent", ""},
+        {"bytes 65 0 66", std::string("A\0B", 3)}, // zero bytes pass unchanged
+        {"empty-write", "ab"},                     // an empty write is not the end of the output
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(RunCommand(QuoteArgument(Child) + " " + C.Arguments), C.Expected) << C.Arguments;
+}
+
+TEST(Win32Process, PipeEndsOnlyWhenAGrandchildHoldingItHasEnded) {
+    EXPECT_EQ(RunCommand(QuoteArgument(Child) + " grandchild"), "early\nlate\n");
+}
+
+// The line goes to the child exactly as given, and no shell sees it: blanks, ';', '&', '|', '>',
+// '^' and %VAR% in folder, path and arguments are data.
+TEST(Win32Process, CommandLineReachesTheChildUnchangedAndShellCharactersAreData) {
+    TTempFolder Temp;
+    std::string Root = Temp / "Bor land; & %PATH% ^x (y) !z!";
+    CopyChild(Root + "\\Bin\\DCC32.EXE");
+    std::string Line = QuoteArgument(Root + "\\Bin\\DCC32.EXE") + " args -U" +
+                       QuoteArgument(Root + ";$(BDS)\\Lib") + " -N\"C:\\Libs\\\" %PATH% a&b |x >out";
+    EXPECT_EQ(RunCommand(Line, Root), "line=" + Line + "\n[-U" + Root + ";$(BDS)\\Lib]\n" +
+                                          // a backslash before the closing quote is an ordinary character
+                                          "[-NC:\\Libs\\]\n[%PATH%]\n[a&b]\n[|x]\n[>out]\ncwd=" + Root +
+                                          "\n");
+    EXPECT_FALSE(std::filesystem::exists(Root + "\\out"));
+}
+
+TEST(Win32Process, ProgramsAreFoundAsCreateProcessFindsThem) {
+    TTempFolder Temp;
+    CopyChild(Temp / "Bin\\DCC32.EXE");
+    struct TCase {
+        std::string Line;
+        std::string Started;
+    } Cases[] = {
+        {"\"" + Temp.Path() + "\\BIN\\dcc32.exe\" silent",
+         Temp / "BIN\\dcc32.exe"},                                             // the system ignores case
+        {"\"" + Temp.Path() + "/Bin/DCC32\" silent", Temp / "Bin\\DCC32.exe"}, // ".exe" supplied
+    };
+    for (const TCase& C : Cases) {
+        TProcess Process;
+        ASSERT_TRUE(Process.Start(C.Line, "")) << C.Line << ": " << Process.ErrorText();
+        EXPECT_EQ(Process.ProgramPath(), C.Started);
+        EXPECT_EQ(Process.Wait(), 0);
+    }
+}
+
+TEST(Win32Process, FailureToStartIsReportedAndTheOutputEndsAtOnce) {
+    TTempFolder Temp;
+    std::filesystem::create_directories(Temp / "Bin");
+    { std::ofstream(Temp / "Bin\\notes.exe") << "not a program"; }
+    struct TCase {
+        std::string Line;
+        std::string Folder;
+        std::string Reason;
+    } Cases[] = {
+        {"\"" + Temp.Path() + "\\Bin\\DCC32.EXE\" -U", "", "was not found"},
+        {"no-such-program-anywhere", "", "was not found"},
+        {"", "", "names no program"},
+        {QuoteArgument(Child) + " silent", Temp / "missing", "working folder"},
+        {"\"" + Temp.Path() + "\\Bin\\notes.exe\"", "", "could not be started"},
+    };
+    for (const TCase& C : Cases) {
+        TProcess Process;
+        EXPECT_FALSE(Process.Start(C.Line, C.Folder)) << C.Line;
+        EXPECT_NE(Process.ErrorText().find(C.Reason), std::string::npos)
+            << C.Line << ": " << Process.ErrorText();
+        char Buffer[16];
+        EXPECT_EQ(Process.Read(Buffer, sizeof Buffer), 0);
+        EXPECT_EQ(Process.Wait(), -1);
+    }
+}
+
+TEST(Win32Process, ToolsStartWithoutAConsoleWindow) {
+    EXPECT_EQ(RunCommand(QuoteArgument(Child) + " console"), "no console window\n");
+}
+
+TEST(Win32Process, StandardInputIsAPipeThatCanBeWrittenAndClosed) {
+    TProcess Process;
+    ASSERT_TRUE(Process.Start(QuoteArgument(Child) + " stdin", ""));
+    EXPECT_TRUE(Process.WriteInput("hello", 5));
+    Process.CloseInput();
+    EXPECT_EQ(ReadAll(Process), "read 5\n");
+    EXPECT_EQ(Process.Wait(), 0);
+}
+
+TEST(Win32Process, ExitStatusIsKept) {
+    TProcess Process;
+    ASSERT_TRUE(Process.Start(QuoteArgument(Child) + " exit 7", ""));
+    ReadAll(Process);
+    EXPECT_EQ(Process.Wait(), 7);
+    EXPECT_EQ(Process.Wait(), 7);
+}
