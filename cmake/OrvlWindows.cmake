@@ -15,6 +15,9 @@ foreach(lib gtest gtest_main gmock gmock_main)
   endif()
 endforeach()
 
+# The POSIX names of the C runtime's thread-safe calls (localtime_r, ...), as on Linux.
+add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+
 # No Google Benchmark for the target.
 set(ORVL_BENCH OFF)
 
