@@ -19,6 +19,23 @@ void CopyChild(const std::string& Path) {
 
 } // namespace
 
+// The Windows program splits and quotes with its own copy of the rules, so they are checked here too.
+TEST(Win32Process, CommandLinesSplitAndQuoteAsTheIdeToolsDo) {
+    struct TCase {
+        const char* Line;
+        std::vector<std::string> Arguments;
+    } Cases[] = {
+        {"\"C:\\Program Files\\Borland\\Bin\\DCC32.EXE\" -U\"a b;c\" -N\"C:\\Libs\\\" X.dpk",
+         {"C:\\Program Files\\Borland\\Bin\\DCC32.EXE", "-Ua b;c", "-NC:\\Libs\\", "X.dpk"}},
+        {"x \"\" y", {"x", "", "y"}},
+        {"\"unclosed group", {"unclosed group"}},
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(SplitCommandLine(C.Line), C.Arguments) << C.Line;
+    EXPECT_EQ(QuoteArgument("C:\\Program Files\\x"), "\"C:\\Program Files\\x\"");
+    EXPECT_THROW(QuoteArgument("C:\\a\" -evil \"b"), ECommandLineError);
+}
+
 TEST(Win32Process, OutputOfBothStreamsComesThroughOnePipeInOrderOfWriting) {
     struct TCase {
         const char* Arguments;
