@@ -19,40 +19,16 @@ void CopyChild(const std::string& Path) {
 
 } // namespace
 
-// The Windows program splits and quotes with its own copy of the rules, so they are checked here too.
-TEST(Win32Process, CommandLinesSplitAndQuoteAsTheIdeToolsDo) {
-    struct TCase {
-        const char* Line;
-        std::vector<std::string> Arguments;
-    } Cases[] = {
-        {"\"C:\\Program Files\\Borland\\Bin\\DCC32.EXE\" -U\"a b;c\" -N\"C:\\Libs\\\" X.dpk",
-         {"C:\\Program Files\\Borland\\Bin\\DCC32.EXE", "-Ua b;c", "-NC:\\Libs\\", "X.dpk"}},
-        {"x \"\" y", {"x", "", "y"}},
-        {"\"unclosed group", {"unclosed group"}},
-    };
-    for (const TCase& C : Cases)
-        EXPECT_EQ(SplitCommandLine(C.Line), C.Arguments) << C.Line;
-    EXPECT_EQ(QuoteArgument("C:\\Program Files\\x"), "\"C:\\Program Files\\x\"");
-    EXPECT_THROW(QuoteArgument("C:\\a\" -evil \"b"), ECommandLineError);
-}
-
-TEST(Win32Process, OutputOfBothStreamsComesThroughOnePipeInOrderOfWriting) {
+TEST(Win32Process, TheOutputEndsOnlyWithThePipe) {
     struct TCase {
         const char* Arguments;
         std::string Expected;
     } Cases[] = {
-        {"interleave", "out1\nerr1\nout2\nerr2\nout3\nerr3\n"},
         {"big 200000", std::string(200000, 'x')}, // more than the pipe holds: the child waits for the reader
-        {"silent", ""},
-        {"bytes 65 0 66", std::string("A\0B", 3)}, // zero bytes pass unchanged
-        {"empty-write", "ab"},                     // an empty write is not the end of the output
+        {"empty-write", "ab"},                    // an empty write reads as nothing, not as the end
     };
     for (const TCase& C : Cases)
         EXPECT_EQ(RunCommand(QuoteArgument(Child) + " " + C.Arguments), C.Expected) << C.Arguments;
-}
-
-TEST(Win32Process, PipeEndsOnlyWhenAGrandchildHoldingItHasEnded) {
-    EXPECT_EQ(RunCommand(QuoteArgument(Child) + " grandchild"), "early\nlate\n");
 }
 
 // The line goes to the child exactly as given, and no shell sees it: blanks, ';', '&', '|', '>',
@@ -117,21 +93,4 @@ TEST(Win32Process, FailureToStartIsReportedAndTheOutputEndsAtOnce) {
 
 TEST(Win32Process, ToolsStartWithoutAConsoleWindow) {
     EXPECT_EQ(RunCommand(QuoteArgument(Child) + " console"), "no console window\n");
-}
-
-TEST(Win32Process, StandardInputIsAPipeThatCanBeWrittenAndClosed) {
-    TProcess Process;
-    ASSERT_TRUE(Process.Start(QuoteArgument(Child) + " stdin", ""));
-    EXPECT_TRUE(Process.WriteInput("hello", 5));
-    Process.CloseInput();
-    EXPECT_EQ(ReadAll(Process), "read 5\n");
-    EXPECT_EQ(Process.Wait(), 0);
-}
-
-TEST(Win32Process, ExitStatusIsKept) {
-    TProcess Process;
-    ASSERT_TRUE(Process.Start(QuoteArgument(Child) + " exit 7", ""));
-    ReadAll(Process);
-    EXPECT_EQ(Process.Wait(), 7);
-    EXPECT_EQ(Process.Wait(), 7);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/os/Process.h"
+#include "../ProcessTestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -35,28 +35,6 @@ public:
 private:
     std::string FPath;
 };
-
-// Everything a started process writes, read in chunks of ChunkSize as the process runner reads it.
-inline std::string ReadAll(TProcess& Process, std::size_t ChunkSize = 16) {
-    std::string Output;
-    char Buffer[4096];
-    for (;;) {
-        std::ptrdiff_t Count = Process.Read(Buffer, ChunkSize);
-        if (Count <= 0) {
-            EXPECT_EQ(Count, 0) << "read error " << Process.LastError();
-            return Output;
-        }
-        Output.append(Buffer, static_cast<std::size_t>(Count));
-    }
-}
-
-inline std::string RunCommand(const std::string& CommandLine, const std::string& Folder = "") {
-    TProcess Process;
-    EXPECT_TRUE(Process.Start(CommandLine, Folder)) << CommandLine << ": " << Process.ErrorText();
-    std::string Output = ReadAll(Process);
-    Process.Wait();
-    return Output;
-}
 
 // The test child program, as a Windows path.
 inline std::string ChildProgram() {
