@@ -463,9 +463,9 @@ void MakeDemo(const TDemoOptions& Options, std::ostream& Log) {
     } catch (const EOSError& Error) {
         throw EDemoError(Error.what());
     }
-    Log << "Library distribution: " << Dist << " (" << Packages.size() << " packages, "
+    Log << "Library distribution: " << NativePath(Dist) << " (" << Packages.size() << " packages, "
         << std::size(NamingTableVersions) << " IDE folders)\n";
-    Log << "Registry: " << Root << "/HKCU.reg\n";
+    Log << "Registry: " << NativePath(Root + "/HKCU.reg") << "\n";
     if (!Options.Installer.empty())
         Log << "Start the installer with: ORVL_REGISTRY=\"" << Root << "/HKCU.reg\" \"" << Dist
             << "ORVLInstaller.exe\"\n";

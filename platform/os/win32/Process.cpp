@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <map>
+#include <vector>
 #include <windows.h>
 
 // The pipe ends this side keeps are C runtime descriptors over the system's handles (the class's
@@ -141,11 +142,11 @@ bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingF
     HANDLE Inherited[2] = {InputRead, OutputWrite};
     SIZE_T ListSize = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &ListSize);
-    std::string ListBuffer(ListSize, '\0');
+    std::vector<std::uintptr_t> ListBuffer(ListSize / sizeof(std::uintptr_t) + 1); // pointer-aligned
     auto List = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(ListBuffer.data());
-    bool HaveList = InitializeProcThreadAttributeList(List, 1, 0, &ListSize) &&
-                    UpdateProcThreadAttribute(List, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, Inherited,
-                                              sizeof Inherited, nullptr, nullptr);
+    bool ListMade = InitializeProcThreadAttributeList(List, 1, 0, &ListSize);
+    bool HaveList = ListMade && UpdateProcThreadAttribute(List, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                                          Inherited, sizeof Inherited, nullptr, nullptr);
 
     STARTUPINFOEXW Startup{};
     Startup.StartupInfo.cb = HaveList ? sizeof Startup : sizeof Startup.StartupInfo;
@@ -166,7 +167,7 @@ bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingF
     BOOL Started = CreateProcessW(Application.c_str(), Line.data(), nullptr, nullptr, TRUE, Flags, nullptr,
                                   Folder.empty() ? nullptr : WideFolder.c_str(), &Startup.StartupInfo, &Info);
     DWORD Failure = Started ? 0 : GetLastError();
-    if (HaveList)
+    if (ListMade)
         DeleteProcThreadAttributeList(List);
     CloseHandle(OutputWrite);
     CloseHandle(InputRead);
