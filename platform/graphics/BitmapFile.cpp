@@ -1,10 +1,10 @@
-// Reading and writing picture files: BMP (uncompressed and bit-field) and PNG (through libpng).
+// Reading and writing picture files: BMP (uncompressed and bit-field) here, PNG through the system's codec
+// (PngCodec.h).
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsError.h"
+#include "platform/graphics/PngCodec.h"
 
 #include "resources/Resources.h"
-
-#include <png.h>
 
 #include <cerrno>
 #include <cstring>
@@ -170,38 +170,24 @@ TBitmap DecodeBmp(std::span<const std::uint8_t> data, const std::string& name) {
 }
 
 TBitmap DecodePng(std::span<const std::uint8_t> data, const std::string& name) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data.data(), data.size()))
-        Fail(name, std::string("damaged PNG: ") + image.message);
-    if (std::int64_t(image.width) * image.height > MaxPixels) {
-        png_image_free(&image);
-        Fail(name, "PNG too large");
-    }
-    bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    image.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        Fail(name, std::string("damaged PNG: ") + image.message);
-
-    TBitmap bitmap(int(image.width), int(image.height));
-    int channels = alpha ? 4 : 3;
+    TPngImage image = ReadPng(data, name, MaxPixels);
+    TBitmap bitmap(image.Width, image.Height);
+    int channels = image.Alpha ? 4 : 3;
     bool opaque = true;
     for (int y = 0; y < bitmap.Height(); ++y) {
-        const std::uint8_t* src = pixels.data() + std::size_t(y) * image.width * channels;
+        const std::uint8_t* src = image.Pixels.data() + std::size_t(y) * std::size_t(image.Width) * channels;
         std::uint8_t* dst = bitmap.ScanLine(y);
         for (int x = 0; x < bitmap.Width(); ++x) {
             std::memcpy(dst + 3 * x, src + channels * x, 3);
-            if (alpha && src[channels * x + 3] != 0xFF)
+            if (image.Alpha && src[channels * x + 3] != 0xFF)
                 opaque = false;
         }
     }
-    if (alpha && !opaque) {
+    if (image.Alpha && !opaque) {
         // The alpha plane is kept only when some pixel needs it.
-        std::vector<std::uint8_t> plane(std::size_t(image.width) * image.height);
+        std::vector<std::uint8_t> plane(std::size_t(image.Width) * std::size_t(image.Height));
         for (std::size_t i = 0; i < plane.size(); ++i)
-            plane[i] = pixels[i * 4 + 3];
+            plane[i] = image.Pixels[i * 4 + 3];
         bitmap.SetAlphaPlane(std::move(plane));
     }
     return bitmap;
@@ -272,19 +258,9 @@ void TBitmap::SaveToPngFile(const std::string& fileName) const {
                 pixels.push_back(copy.AlphaLine(y)[x]);
         }
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(FWidth);
-    image.height = png_uint_32(FHeight);
-    image.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
     if (Empty())
         throw EInvalidGraphic("Cannot save picture '" + fileName + "': the bitmap is empty");
-    if (!png_image_write_to_file(&image, fileName.c_str(), 0, pixels.data(), 0, nullptr)) {
-        std::string reason = image.message;
-        png_image_free(&image);
-        throw EInvalidGraphic("Cannot save picture '" + fileName + "': " + reason);
-    }
+    WritePng(fileName, TPngImage{FWidth, FHeight, alpha, std::move(pixels)});
 }
 
 void TBitmap::SaveToBmpFile(const std::string& fileName) const {

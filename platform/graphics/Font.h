@@ -43,9 +43,10 @@ private:
 
 class TFontFace;
 
-// A font description: family name, height, colour and style. The face behind it is found through
-// fontconfig with the repository's alias file (Segoe UI, Tahoma, Arial, MS Sans Serif and Trebuchet MS map
-// to free fonts); a name with no match falls back to the default sans-serif face, never fails.
+// A font description: family name, height, colour and style. On Windows the face behind it is the
+// system's own font of that name; on Linux it is found through fontconfig with the repository's alias file
+// (Segoe UI, Tahoma, Arial, MS Sans Serif and Trebuchet MS map to free fonts); a name with no match falls
+// back to the default sans-serif face, never fails.
 //
 // Height is in pixels as in the framework: a negative value is the character (em) height, a positive one
 // the cell height (ascent + descent), 0 means the default. Forms set "Segoe UI at 15 pixels" as -15.

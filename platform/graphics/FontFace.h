@@ -26,11 +26,13 @@ public:
     TFontFace(const TFontFace&) = delete;
     TFontFace& operator=(const TFontFace&) = delete;
 
-    // The face for a font description; found through fontconfig once per distinct description.
+    // The face for a font description, found once per distinct description: on Linux through fontconfig
+    // and FreeType, on Windows by the system's font mapper and drawn by GDI.
     static TFontFace& Find(const std::string& name, int height, TFontStyles style);
 
-    // Family actually used, after aliases and fallback ("Liberation Sans" for "Segoe UI").
+    // Family actually used, after aliases and fallback ("Liberation Sans" for "Segoe UI" on Linux).
     const std::string& FamilyName() const { return FFamily; }
+    // The font file on Linux; empty on Windows, where the system keeps its fonts to itself.
     const std::string& FileName() const { return FFile; }
     int PixelSize() const { return FPixelSize; }
     int Ascent() const { return FAscent; }

@@ -36,10 +36,24 @@ public:
     virtual std::int64_t NowMs() = 0;
 
     virtual TRect ScreenRect() = 0;
+
+    // Shows a message box of the system's own, when the backend has one and may use it now; returns
+    // false to let the framework show its own form instead.
+    virtual bool SystemMessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+        (void)text;
+        (void)caption;
+        (void)flags;
+        return false;
+    }
 };
 
-// ORVL_BACKEND decides: "headless", "sdl", or unset (sdl when DISPLAY or WAYLAND_DISPLAY is set).
+// ORVL_BACKEND decides. On Linux: "headless", "sdl", or unset (sdl when DISPLAY or WAYLAND_DISPLAY is
+// set). On Windows: "headless", "win32", or unset (win32). Another value is refused with a message.
 std::unique_ptr<TBackend> CreateBackendFromEnvironment();
 std::unique_ptr<TBackend> CreateHeadlessBackend();
+#ifdef _WIN32
+std::unique_ptr<TBackend> CreateWin32Backend();
+#else
 // Throws std::runtime_error when no display can be opened.
 std::unique_ptr<TBackend> CreateSdlBackend();
+#endif

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Label.h"
@@ -54,13 +55,16 @@ private:
 
 } // namespace
 
-int MessageBox(const std::string& text, const std::string& caption, unsigned) {
+int MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
     if (Application->Headless()) {
         std::printf("message box: %s\n", text.c_str());
         std::fflush(stdout);
         return IDOK;
     }
-    auto* form = new TMessageForm(text, caption.empty() ? Application->Title() : caption);
+    std::string title = caption.empty() ? Application->Title() : caption;
+    if (Application->Backend().SystemMessageBox(text, title, flags))
+        return IDOK;
+    auto* form = new TMessageForm(text, title);
     try {
         form->ShowModal();
     } catch (...) {

@@ -11,7 +11,8 @@ constexpr int IDOK = 1;
 
 // A modal message box with one OK button; returns IDOK. The caption defaults to the application's title.
 // In headless runs nothing is shown: "message box: TEXT" is written to standard output and the box is
-// answered with OK at once. In windowed runs the box is a modal form named "MessageBox" whose button is
+// answered with OK at once. In windowed runs on Windows the box is the system's own message box, unless an
+// automation script drives the run; otherwise it is a modal form named "MessageBox" whose button is
 // named "OKButton", so a script can press it.
 int MessageBox(const std::string& text, const std::string& caption = std::string(), unsigned flags = MB_OK);
 void ShowMessage(const std::string& text);

@@ -11,6 +11,8 @@
 #include <poll.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -105,6 +107,20 @@ TSdlBackend::~TSdlBackend() {
 
 std::unique_ptr<TBackend> CreateSdlBackend() {
     return std::make_unique<TSdlBackend>();
+}
+
+std::unique_ptr<TBackend> CreateBackendFromEnvironment() {
+    const char* choice = std::getenv("ORVL_BACKEND");
+    if (choice && std::strcmp(choice, "headless") == 0)
+        return CreateHeadlessBackend();
+    if (choice && *choice && std::strcmp(choice, "sdl") != 0)
+        throw std::runtime_error(std::string("ORVL_BACKEND: unknown backend \"") + choice +
+                                 "\" (use sdl or headless)");
+    bool displayPresent = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) ||
+                          (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
+    if (!choice && !displayPresent)
+        return CreateHeadlessBackend();
+    return CreateSdlBackend();
 }
 
 SDL_Window* TSdlBackend::WindowOf(TForm* form) const {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -47,6 +48,23 @@ const TFont Caption = MakeFont("Segoe UI", -15);
 
 } // namespace
 
+#ifdef _WIN32
+// The system's font mapper decides which face stands for a name; whatever it picks is an outline face
+// that draws, also for a name no font has.
+TEST(FontTest, EveryNameGetsADrawingSystemFace) {
+    for (const char* name :
+         {"Segoe UI", "Tahoma", "Arial", "MS Sans Serif", "Trebuchet MS", "No Such Font At All", ""}) {
+        TFontFace& face = MakeFont(name, -15).Face();
+        EXPECT_FALSE(face.FamilyName().empty()) << name;
+        EXPECT_GT(face.Glyph(U'x').Advance, 0) << name;
+        // The system's 65 grey levels reach full coverage inside a stem.
+        const std::vector<std::uint8_t>& stem = MakeFont(name, -40, {fsBold}).Face().Glyph(U'I').Coverage;
+        ASSERT_FALSE(stem.empty()) << name;
+        EXPECT_EQ(*std::max_element(stem.begin(), stem.end()), 255) << name;
+        EXPECT_EQ(face.Glyph(U'\t').Advance, 0) << name;
+    }
+}
+#else
 TEST(FontTest, WindowsNamesMapToFreeFontsAndUnknownNamesFallBack) {
     struct Case {
         const char* Name;
@@ -67,6 +85,7 @@ TEST(FontTest, WindowsNamesMapToFreeFontsAndUnknownNamesFallBack) {
         EXPECT_FALSE(face.FileName().empty()) << c.Name;
     }
 }
+#endif
 
 TEST(FontTest, HeightsFollowTheFrameworkSignRule) {
     // Liberation Sans: Windows ascent 1854 and descent 434 of 2048 units, each scaled and rounded.
