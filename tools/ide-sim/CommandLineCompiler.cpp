@@ -97,8 +97,8 @@ public:
             Message("", TMessageKind::mkFatal, TMessageId::miFileNotFound, FProjectName);
             return false;
         }
-        if (!IsValidUtf8(Text))
-            Text = Cp1252ToUtf8(Text);
+        // A package source is 8-bit text in the IDE's code page, as the installer reads it too.
+        Text = AnsiToUtf8(Text);
         try {
             FSource = ParseDpkSource(Text);
         } catch (const EDpkSyntaxError& Error) {
