@@ -116,20 +116,14 @@ TEST_F(IdeRegistration, VersionWithoutKnownSettingsTouchesNothing) {
 TEST(IdeRegistrationPerIde, WritesUnderTheIdesKeyWithItsFileNames) {
     for (const TIdeNaming& Row : IdeNamings) {
         SCOPED_TRACE(Row.Version);
-        TTempFolder Folder;
-        TScopedRegistryFile RegistryFile{Folder};
-        TDelphiCompiler Ide;
-        Ide.Version = Row.Version;
-        Ide.BplOutputDir = Folder.Dir() + "Bpl\\";
-        Folder.Put(std::string("Bpl/OrvApp") + Row.Suffix + "Dsgn.bpl",
-                   ReadBytes(Packages + "WithDescription.bpl"));
-        const std::string ExeDir = Folder.Dir() + "Dist\\";
-        TRichEdit Log{nullptr};
-        TFakeBar Bar;
-        TInstallReport Report(Log, Bar, [] {});
+        TIdeSandbox Box(Row.Version);
+        const TDelphiCompiler& Ide = Box.Ide;
+        const std::string& ExeDir = Box.ExeDir;
+        Box.Folder.Put(std::string("Bpl/OrvApp") + Row.Suffix + "Dsgn.bpl",
+                       ReadBytes(Packages + "WithDescription.bpl"));
 
         RegisterPackages(Ide, ExeDir, VersionFolder(Row.Version), PackageSuffix(Row.Version),
-                         {"OrvCore", "OrvApp"}, Report);
+                         {"OrvCore", "OrvApp"}, Box.Report);
 
         const std::string Base = Row.BaseKey;
         EXPECT_EQ(RegString(Base + "Library", "Search Path"),

@@ -188,12 +188,10 @@ TEST_F(Uninstall, NonStringSearchPathIsLeftAlone) {
 TEST(UninstallPerIde, RemovesTheIdesKeysAndFiles) {
     for (const TIdeNaming& Row : IdeNamings) {
         SCOPED_TRACE(Row.Version);
-        TTempFolder Folder;
-        TScopedRegistryFile RegistryFile{Folder};
-        TDelphiCompiler Ide;
-        Ide.Version = Row.Version;
-        Ide.BplOutputDir = Folder.Dir() + "Bpl\\";
-        const std::string ExeDir = Folder.Dir() + "Dist\\";
+        TIdeSandbox Box(Row.Version);
+        const TDelphiCompiler& Ide = Box.Ide;
+        const std::string& ExeDir = Box.ExeDir;
+        const TTempFolder& Folder = Box.Folder;
         const std::string S = Row.Suffix, F = Row.Folder;
         const std::vector<std::string> Files = {"Bpl/OrvApp" + S + "R.bpl",
                                                 "Bpl/OrvApp" + S + "Dsgn.dcp",
@@ -218,10 +216,7 @@ TEST(UninstallPerIde, RemovesTheIdesKeysAndFiles) {
         TStringList Original{"OrvCore", "OrvApp"};
         TStringList Catalogue{"[OrvCore]", "title=", "[OrvApp]", "title=Orv Application"};
         TStringList Selected;
-        TRichEdit Log{nullptr};
-        TFakeBar Bar;
-        TInstallReport Report(Log, Bar, [] {});
-        UninstallPackages(Ide, ExeDir, Original, Catalogue, Selected, Report);
+        UninstallPackages(Ide, ExeDir, Original, Catalogue, Selected, Box.Report);
 
         for (const std::string& Name : Files)
             EXPECT_FALSE(std::filesystem::exists(Folder.Path() / Name)) << Name;
@@ -230,7 +225,7 @@ TEST(UninstallPerIde, RemovesTheIdesKeysAndFiles) {
         EXPECT_TRUE(RegValueNames(Base + "Known Packages").empty());
         EXPECT_TRUE(RegValueNames(Base + "Palette").empty());
         EXPECT_EQ(RegValueNames(OtherBase + "Palette"), std::vector<std::string>{"Orv Application"});
-        EXPECT_EQ(Log.Lines()[1], "Deleting File: OrvApp" + S + "R.bpl...");
+        EXPECT_EQ(Box.Log.Lines()[1], "Deleting File: OrvApp" + S + "R.bpl...");
     }
 }
 
