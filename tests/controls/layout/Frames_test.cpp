@@ -174,8 +174,7 @@ TEST_F(FramesTest, WelcomeAndTaskPages) {
     List->SetActivePage(welcome);
     Save(FForm, "welcome.png");
     // The title's underline fades in 256 bands, the first one step past the dark start colour, to white;
-    // the disabled label is grey
-    // where its enabled neighbour is black.
+    // the disabled label is grey where its enabled neighbour is black.
     const TBitmap underline = Shot(*title);
     EXPECT_EQ(Rgb(underline.Pixel(0, 24)), Rgb(Grey(22)));
     EXPECT_EQ(Rgb(underline.Pixel(448, 24)), Rgb(clWhite));
