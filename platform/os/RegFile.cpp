@@ -199,18 +199,29 @@ void AppendWithLineEnds(std::string& Out, std::string_view Text, std::string_vie
     }
 }
 
+// Quoted text as the parser reads it back; line breaks take the other registry editor's escapes.
 void AppendEscaped(std::string& Out, std::string_view Text) {
     for (char C : Text) {
+        if (C == '\n' || C == '\r') {
+            Out += C == '\n' ? "\\n" : "\\r";
+            continue;
+        }
         if (C == '\\' || C == '"')
             Out += '\\';
         Out += C;
     }
 }
 
-void CheckWritable(std::string_view Text, const char* What) {
-    if (Text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
-        throw ERegistryException(std::string(What) + " \"" + std::string(Text) +
-                                 "\" holds a line break or a zero character, which a .reg file cannot carry");
+// A key name stands bare on its line; a value name is quoted, so only a zero character is beyond it.
+enum class TNameForm { nfBare, nfQuoted };
+
+void CheckWritable(std::string_view Text, const char* What, TNameForm Form) {
+    bool Quoted = Form == TNameForm::nfQuoted;
+    std::string_view Forbidden = Quoted ? std::string_view("\0", 1) : std::string_view("\r\n\0", 3);
+    if (Text.find_first_of(Forbidden) != std::string_view::npos)
+        throw ERegistryException(std::string(What) + " \"" + std::string(Text) + "\" holds " +
+                                 (Quoted ? "" : "a line break or ") +
+                                 "a zero character, which a .reg file cannot carry");
 }
 
 } // namespace
@@ -511,7 +522,7 @@ TRegFileKey& TRegFile::CreateKeyAt(std::string_view Path, bool& Created, bool Ap
         Created = false;
         return *It->second;
     }
-    CheckWritable(Path, "The key name");
+    CheckWritable(Path, "The key name", TNameForm::nfBare);
     if (FEncoding == TRegFileEncoding::reAnsi) {
         std::string Probe;
         if (!Utf8ToCp1252(Path, Probe))
@@ -617,7 +628,7 @@ std::vector<std::string> TRegFile::SubKeyNames(std::string_view Path) const {
 }
 
 void TRegFile::SetValue(TRegFileKey& Key, std::string_view Name, DWORD Type, std::string Data) {
-    CheckWritable(Name, "The value name");
+    CheckWritable(Name, "The value name", TNameForm::nfQuoted);
     if (FEncoding == TRegFileEncoding::reAnsi) {
         std::string Probe;
         if (!Utf8ToCp1252(Name, Probe) || (IsStringType(Type) && !Utf8ToCp1252(Data, Probe)))

@@ -301,6 +301,7 @@ TEST_F(RegistryTest, EveryValueTypeSurvivesTheFileInBothFormats) {
             Reg.WriteBinaryData("Bytes", std::string("\0\xFF\x10", 3));
             Reg.WriteBinaryData("Long", std::string(100, '\x5A'));
             Reg.WriteMultiString("Multi", {"a", "b c"});
+            Reg.WriteString("Name\r\nin two lines", "n"); // a name has no hex form: escaped
         }
         TRegFile Disk = ParseDisk();
         EXPECT_EQ(Disk.Format(), Start.empty() ? TRegFileFormat::rfVersion5 : TRegFileFormat::rfRegedit4);
@@ -318,6 +319,7 @@ TEST_F(RegistryTest, EveryValueTypeSurvivesTheFileInBothFormats) {
             {"Bytes", REG_BINARY, std::string("\0\xFF\x10", 3)},
             {"Long", REG_BINARY, std::string(100, '\x5A')},
             {"Multi", REG_MULTI_SZ, std::string("a\0b c\0\0", 7)},
+            {"Name\r\nin two lines", REG_SZ, std::string("n\0", 2)},
         };
         for (const TExpect& E : Expected) {
             TRegFileValue* Value = Key->FindValue(E.Name);
