@@ -39,6 +39,20 @@ bool IsAscii(std::string_view Text) {
     return std::all_of(Text.begin(), Text.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; });
 }
 
+char AsciiUpper(char C) {
+    return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C;
+}
+
+// The upper-cased character at Pos, advancing Pos; a malformed byte gives a value no character has,
+// so that it equals only itself.
+std::uint32_t UpperCaseAt(std::string_view Text, std::size_t& Pos) {
+    std::size_t Start = Pos;
+    std::uint32_t CodePoint = NextCodePoint(Text, Pos);
+    if (Pos - Start == 1 && CodePoint >= 0x80)
+        return 0x80000000u | CodePoint;
+    return UpperCase(CodePoint);
+}
+
 } // namespace
 
 std::string FoldRegistryName(std::string_view Name) {
@@ -46,16 +60,14 @@ std::string FoldRegistryName(std::string_view Name) {
     Result.reserve(Name.size());
     if (IsAscii(Name)) {
         for (char C : Name)
-            Result += C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C;
+            Result += AsciiUpper(C);
         return Result;
     }
     for (std::size_t Pos = 0; Pos < Name.size();) {
         std::size_t Start = Pos;
-        std::uint32_t CodePoint = NextCodePoint(Name, Pos);
-        bool Malformed = Pos - Start == 1 && CodePoint >= 0x80;
-        std::uint32_t Upper = Malformed ? CodePoint : UpperCase(CodePoint);
-        if (Upper == CodePoint)
-            Result.append(Name.substr(Start, Pos - Start));
+        std::uint32_t Upper = UpperCaseAt(Name, Pos);
+        if (Upper & 0x80000000u)
+            Result.append(Name.substr(Start, Pos - Start)); // a malformed byte stays as it was
         else
             AppendUtf8(Result, Upper);
     }
@@ -63,9 +75,15 @@ std::string FoldRegistryName(std::string_view Name) {
 }
 
 bool SameRegistryName(std::string_view A, std::string_view B) {
-    if (A.size() == B.size() && IsAscii(A) && IsAscii(B))
-        return std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-            return (X >= 'a' && X <= 'z' ? X - 32 : X) == (Y >= 'a' && Y <= 'z' ? Y - 32 : Y);
-        });
-    return FoldRegistryName(A) == FoldRegistryName(B);
+    // Character by character, without building the folded texts: names are compared often.
+    std::size_t I = 0, J = 0;
+    while (I < A.size() && J < B.size()) {
+        if (static_cast<unsigned char>(A[I]) < 0x80 && static_cast<unsigned char>(B[J]) < 0x80) {
+            if (AsciiUpper(A[I++]) != AsciiUpper(B[J++]))
+                return false;
+        } else if (UpperCaseAt(A, I) != UpperCaseAt(B, J)) {
+            return false;
+        }
+    }
+    return I == A.size() && J == B.size();
 }

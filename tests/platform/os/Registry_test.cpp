@@ -2,6 +2,7 @@
 #include "platform/os/OsError.h"
 #include "platform/os/RegFile.h"
 #include "platform/os/Registry.h"
+#include "platform/os/RegistryCase.h"
 #include "platform/os/RegistryWriteHook.h"
 #include "platform/os/TextCodec.h"
 
@@ -800,5 +801,27 @@ TEST_F(RegistryTest, ARegistryFileThatIsALinkStaysALinkAndItsTargetIsReplacedWho
         ASSERT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL);
         EXPECT_EQ(Slurp(Target), Before);
         EXPECT_TRUE(std::filesystem::is_symlink(File()));
+    }
+}
+
+TEST(RegistryCase, ComparisonAndFoldingAgree) {
+    struct TCase {
+        std::string A, B;
+        bool Same;
+    } Cases[] = {
+        {"Software", "SOFTWARE", true},
+        {"Software", "Softwar", false},
+        {"Ключ", "кЛЮЧ", true},
+        {"ÿ", "Ÿ", true},            // Latin-1 to Latin Extended-A
+        {"ǅ", "ǆ", true},            // title case and lower case share their capital
+        {"ß", "SS", false},          // two characters are not one
+        {"\xE9", "\xC3\xA9", false}, // a malformed byte is not the character of its value
+        {"\xE9", "\xC3\x89", false},
+        {"a\xE9", "A\xE9", true},
+        {"\xF0\x90\x90\xA8", "\xF0\x90\x90\x80", false},
+    };
+    for (const TCase& C : Cases) {
+        EXPECT_EQ(SameRegistryName(C.A, C.B), C.Same) << C.A << " / " << C.B;
+        EXPECT_EQ(FoldRegistryName(C.A) == FoldRegistryName(C.B), C.Same) << C.A << " / " << C.B;
     }
 }
