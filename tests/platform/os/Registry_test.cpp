@@ -825,3 +825,18 @@ TEST(RegistryCase, ComparisonAndFoldingAgree) {
         EXPECT_EQ(FoldRegistryName(C.A) == FoldRegistryName(C.B), C.Same) << C.A << " / " << C.B;
     }
 }
+
+TEST_F(RegistryTest, ATemporaryFileLeftAsALinkIsReplacedNotWrittenThrough) {
+    // What the first write beside a linked registry file used to leave: its kept file a link.
+    Put(File(), Utf16(Header5 + "[HKEY_CURRENT_USER\\A]\r\n\"v\"=\"0\"\r\n\r\n"));
+    Put(Temp / "other.reg", "someone else's file");
+    std::filesystem::create_symlink("other.reg", File() + ".tmp");
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey("A", TRegOpen::roExisting));
+    Reg.WriteString("v", "1");
+    Reg.WriteString("v", "2");
+    EXPECT_EQ(Slurp(Temp / "other.reg"), "someone else's file");
+    EXPECT_FALSE(std::filesystem::is_symlink(File()));
+    EXPECT_FALSE(std::filesystem::is_symlink(File() + ".tmp"));
+    EXPECT_EQ(Reg.ReadString("v"), "2");
+}
