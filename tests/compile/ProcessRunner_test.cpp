@@ -200,8 +200,9 @@ TEST(RunCaptured, KeepsTheWindowPresentedAndTakesClicksWhileAToolIsSilent) {
     const std::string Output = RunCaptured(
         "\"" ORVL_TEST_WRITER "\" --quiet 3000", "", [] { Application->ProcessMessages(); },
         [&](const std::string& Text) { Messages.push_back(Text); });
+    const std::vector<std::int64_t> PresentedAtNs = Backend->PresentedAtNs;
     Dialog->Free();
-    Application->SetBackend(CreateHeadlessBackend());
+    Application->SetBackend(CreateHeadlessBackend()); // frees Backend
 
     ASSERT_EQ(Output.rfind("written at ", 0), 0u) << Output;
     const std::int64_t WrittenAtNs = std::stoll(Output.substr(11));
@@ -210,7 +211,7 @@ TEST(RunCaptured, KeepsTheWindowPresentedAndTakesClicksWhileAToolIsSilent) {
     ASSERT_NE(ClickedAtNs, 0) << "the click was never handled";
     EXPECT_LT(ClickedAtNs, WrittenAtNs) << "the click waited for the tool's output";
     // The ticking label asks for a frame every 50 ms; most of them reach the screen meanwhile.
-    const auto Before = std::count_if(Backend->PresentedAtNs.begin(), Backend->PresentedAtNs.end(),
+    const auto Before = std::count_if(PresentedAtNs.begin(), PresentedAtNs.end(),
                                       [&](std::int64_t At) { return At < WrittenAtNs; });
     EXPECT_GE(Before, 30) << "frames presented while the tool was silent";
 }
