@@ -208,4 +208,71 @@ INSTANTIATE_TEST_SUITE_P(Ides, FullInstall,
                              return std::string("V") + std::to_string(Info.param.Version);
                          });
 
+const char* const FailedText = "Erreur lors de l'installation. Veuillez renouveler l'opération.";
+
+TEST_F(InstallEndToEnd, AnErrorInTheFirstPackageStopsTheBuildAndLeavesTheRegistryAlone) {
+    MakeDemo("--error-in OrvCore");
+    const std::string RegistryBefore = GetFile(RegistryFile());
+    // The failed dialog waits, modal, until the script presses its OK.
+    TDump Dump = RunHost("Delphi 2007", {"click NextButton", "dump " + (Temp / "failed.txt"), "click BtnOk"});
+    const TDump Failed = ReadDump(Temp / "failed.txt");
+    EXPECT_EQ(Failed.Key("CompileForm.LblStatus", "caption"), "Aborted.");
+    EXPECT_EQ(Failed.Key("CompileForm.LblErrorReason", "caption"), "Error.");
+    EXPECT_EQ(Failed.Key("CompileForm.BtnOk", "caption"), "OK");
+    EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore) << "byte for byte";
+    EXPECT_TRUE(Dump.Logged("OrvCoreD11R.dpk"));
+    EXPECT_FALSE(Dump.Logged("OrvVISTAD11R.dpk")) << "no later package starts";
+    EXPECT_TRUE(Dump.LoggedWith("FF0000", "regular")) << "the error line shows why the build stopped";
+    EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
+    EXPECT_EQ(Dump.Lines.count("CompileForm"), 0u) << "the dialog is freed";
+    EXPECT_NE(Dump.Key("MainForm.InstallProgress", "position"), Dump.Key("MainForm.InstallProgress", "max"));
+}
+
+TEST_F(InstallEndToEnd, CancelLetsTheRunningPackageFinishAndStartsNoOther) {
+    MakeDemo();
+    const std::string RegistryBefore = GetFile(RegistryFile());
+    TDump Dump = RunHost("Delphi 2007", {"click NextButton", "dump " + (Temp / "failed.txt"), "click BtnOk"},
+                         {{"ORVL_HOST_CANCEL_AT", "OrvCoreD11R.dpk"}});
+    const TDump Failed = ReadDump(Temp / "failed.txt");
+    EXPECT_EQ(Failed.Key("CompileForm.LblStatus", "caption"), "Aborted.");
+    EXPECT_EQ(Failed.Key("CompileForm.LblErrorReason", "caption"), "Aborted by user.");
+    EXPECT_TRUE(FileExists(Ide(110).BplOutputDir + "OrvCoreD11R.bpl")) << "the running package finishes";
+    ASSERT_FALSE(Dump.Log.empty());
+    EXPECT_EQ(Dump.Log.back().Text, "OrvCoreD11R.dpk") << "its output is no longer logged";
+    EXPECT_FALSE(Dump.Logged("OrvVISTAD11R.dpk"));
+    EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore);
+    EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
+}
+
+TEST_F(InstallEndToEnd, AMissingCompilerFailsItsPackageInsteadOfPassingSilently) {
+    MakeDemo();
+    const TDelphiCompiler& Target = Ide(110);
+    ASSERT_TRUE(DeleteFile(Target.CompilerPath));
+    ASSERT_TRUE(DeleteFile(Target.RootDir + "\\Bin\\brcc32.exe"));
+    const std::string RegistryBefore = GetFile(RegistryFile());
+    TDump Dump = RunHost("Delphi 2007", {"click NextButton", "click BtnOk"});
+    // One box for the resource compiler, one for the compiler; the other scripts go to the log.
+    std::size_t Boxes = 0;
+    for (std::size_t At = LastRun.Output.find("message box: Fatal error: I could not execute the compiler !");
+         At != std::string::npos; At = LastRun.Output.find("message box: Fatal", At + 1))
+        ++Boxes;
+    EXPECT_EQ(Boxes, 2u) << LastRun.Output;
+    EXPECT_TRUE(Dump.Logged("BRCC32> Fatal error: I could not execute the compiler !"));
+    EXPECT_FALSE(Dump.Logged("OrvVISTAD11R.dpk"));
+    EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore);
+    EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
+}
+
+TEST_F(InstallEndToEnd, WithoutAChosenIdeNothingIsWrittenOrTouched) {
+    MakeDemo();
+    const std::set<std::string> Before = FilesBelow(Sandbox());
+    const std::string RegistryBefore = GetFile(RegistryFile());
+    TDump Dump = RunHost("Delphi 2005", {"click NextButton", "click UninstallButton"});
+    EXPECT_NE(LastRun.Output.find("message box: Vous devez choisir une version de Delphi..."),
+              std::string::npos);
+    EXPECT_TRUE(Dump.Log.empty());
+    EXPECT_EQ(FilesBelow(Sandbox()), Before);
+    EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore);
+}
+
 } // namespace
