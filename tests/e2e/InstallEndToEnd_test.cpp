@@ -275,4 +275,31 @@ TEST_F(InstallEndToEnd, WithoutAChosenIdeNothingIsWrittenOrTouched) {
     EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore);
 }
 
+TEST_F(InstallEndToEnd, WithMakeLinesEveryLogStyleAppearsAndTheDialogLinks) {
+    MakeDemo();
+    TDump Dump = RunHost("Delphi 7", {"click NextButton"},
+                         {{"IDE_SIM_MAKE_LINES", "1"},
+                          {"ORVL_HOST_DUMP_AT", "PackagesAreUpToDate"},
+                          {"ORVL_HOST_DUMP_FILE", Temp / "linking.txt"}});
+    EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"),
+              "L'installation a réussie ! Bonne utilisation...");
+    const std::pair<const char*, const char*> Styles[] = {
+        {"808080", "bold"},    // marked with the character of code 1
+        {"808080", "regular"}, // tab-indented
+        {"808080", "italic"},  // banners
+        {"008080", "regular"}, // PackagesAreUpToDate, in teal
+        {"008000", "regular"}, // hints
+        {"800000", "regular"}, // warnings, in maroon
+    };
+    for (const auto& [Color, Style] : Styles)
+        EXPECT_TRUE(Dump.LoggedWith(Color, Style)) << Color << " " << Style;
+    EXPECT_TRUE(std::any_of(Dump.Log.begin(), Dump.Log.end(),
+                            [](const TLogLine& L) { return L.Style == "bold" && L.Text[0] == '['; }));
+    EXPECT_TRUE(std::any_of(Dump.Log.begin(), Dump.Log.end(), [](const TLogLine& L) {
+        return L.Text.rfind("\tLoaded ", 0) == 0 && L.Color != "808080";
+    }));
+    const TDump Linking = ReadDump(Temp / "linking.txt");
+    EXPECT_EQ(Linking.Key("CompileForm.LblStatusCaption", "caption"), "Linking:");
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 //   ORVL_HOST_TARGET     the name of the IDE to check on the target box (default: the first detected)
 //   ORVL_HOST_PACKAGES   comma-separated packages to leave ticked (default: all)
 //   ORVL_HOST_CANCEL_AT  a process-log line; when it is logged, the compile dialog's button is pressed
+//   ORVL_HOST_DUMP_AT    a process-log line; when it is first logged, ORVL_HOST_DUMP_FILE gets a dump
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/PackageTree.h"
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -136,9 +138,15 @@ private:
         const std::string CancelAt = Setting("ORVL_HOST_CANCEL_AT");
         if (!CancelAt.empty() && Count > 0 && ProcessLog->Lines()[Count - 1] == CancelAt)
             TScriptRunner::Click(TScriptRunner::FindControl("BtnOk", 0));
+        const std::string DumpAt = Setting("ORVL_HOST_DUMP_AT");
+        if (!Dumped && !DumpAt.empty() && Count > 0 && ProcessLog->Lines()[Count - 1] == DumpAt) {
+            Dumped = true;
+            std::ofstream(Setting("ORVL_HOST_DUMP_FILE")) << TScriptRunner::DumpText();
+        }
     }
 
     std::string ExeDir;
+    bool Dumped = false;
     TDelphiCompilers Compilers;
     TStringList Catalogue = ComponentListLines();
     TStringList OriginalPackageList;
