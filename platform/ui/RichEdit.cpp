@@ -88,6 +88,7 @@ int TRichEditLines::Add(const std::string& text) {
     line.BreakColor = e.FInsertColor;
     line.BreakStyle = e.FInsertStyle;
     e.FLines.push_back(std::move(line));
+    e.FTextLength += int(text.size()) + 1;
     // Appending lays out only the new line, unless it brings in the scroll bar, which narrows them all.
     if (e.FRowsValid && e.FRowsClientWidth == e.ClientWidth() && e.FRowsClientHeight == e.ClientHeight()) {
         bool hadBar = int(e.FRows.size()) > e.VisibleLineCount();
@@ -107,6 +108,7 @@ void TRichEditLines::Clear() {
     if (e.FLines.empty())
         return;
     e.FLines.clear();
+    e.FTextLength = 0;
     e.LayoutChanged();
     e.FSelStart = 0;
     e.FSelLength = 0;
@@ -148,14 +150,23 @@ int TRichEdit::EdgeWidth() const {
     return FBorderStyle == TRichEditBorderStyle::bsSingle ? 2 : 0;
 }
 
-int TRichEdit::TextLength() const {
-    int length = 0;
-    for (const auto& line : FLines)
-        length += int(line.Text.size()) + 1;
-    return length;
-}
-
 void TRichEdit::LocatePosition(int position, int& line, int& column) const {
+    if (position >= FTextLength) {
+        line = int(FLines.size());
+        column = 0;
+        return;
+    }
+    if (position >= FTextLength / 2) {
+        // A log is styled and scrolled near its end: walk back from there.
+        int start = FTextLength;
+        line = int(FLines.size());
+        while (line > 0 && start > position) {
+            --line;
+            start -= int(FLines[std::size_t(line)].Text.size()) + 1;
+        }
+        column = position - start;
+        return;
+    }
     line = 0;
     column = position;
     while (line < int(FLines.size()) && column > int(FLines[std::size_t(line)].Text.size())) {
@@ -164,6 +175,19 @@ void TRichEdit::LocatePosition(int position, int& line, int& column) const {
     }
     if (line >= int(FLines.size()))
         column = 0;
+}
+
+int TRichEdit::LineStart(int index) const {
+    int start = 0;
+    if (index >= int(FLines.size()) / 2) {
+        start = FTextLength;
+        for (int i = int(FLines.size()) - 1; i >= index; --i)
+            start -= int(FLines[std::size_t(i)].Text.size()) + 1;
+        return start;
+    }
+    for (int i = 0; i < index; ++i)
+        start += int(FLines[std::size_t(i)].Text.size()) + 1;
+    return start;
 }
 
 void TRichEdit::SetSelStart(int value) {
@@ -204,10 +228,16 @@ void TRichEdit::ApplyToSelection(const TColor* color, const TFontStyles* style) 
             FInsertStyle = *style;
         return;
     }
-    int position = 0;
-    int from = FSelStart;
-    int to = FSelStart + FSelLength;
-    for (auto& line : FLines) {
+    const int from = FSelStart;
+    const int to = FSelStart + FSelLength;
+    int firstLine = 0;
+    int column = 0;
+    LocatePosition(from, firstLine, column);
+    int position = from - column;
+    int lastLine = firstLine;
+    for (int index = firstLine; index < int(FLines.size()) && position < to; ++index) {
+        auto& line = FLines[std::size_t(index)];
+        lastLine = index;
         int lineStart = position;
         int lineEnd = position + int(line.Text.size()); // the line break sits at lineEnd
         if (lineEnd >= from && lineStart < to) {
@@ -244,8 +274,24 @@ void TRichEdit::ApplyToSelection(const TColor* color, const TFontStyles* style) 
         }
         position = lineEnd + 1;
     }
-    LayoutChanged();
+    RelayoutLines(firstLine, lastLine);
     Invalidate();
+}
+
+void TRichEdit::RelayoutLines(int first, int last) {
+    const bool current =
+        FRowsValid && FRowsClientWidth == ClientWidth() && FRowsClientHeight == ClientHeight();
+    if (!current || last != int(FLines.size()) - 1) {
+        LayoutChanged();
+        return;
+    }
+    const bool hadBar = int(FRows.size()) > VisibleLineCount();
+    while (!FRows.empty() && FRows.back().Line >= first)
+        FRows.pop_back();
+    for (int i = first; i <= last; ++i)
+        WrapLine(i, FRowsWidth, FRows);
+    if (hadBar != (int(FRows.size()) > VisibleLineCount()))
+        LayoutChanged();
 }
 
 TColor TRichEdit::LineColor(int index) const {
@@ -322,27 +368,39 @@ void TRichEdit::WrapLine(int index, int width, std::vector<TRow>& rows) {
         return;
     }
     while (start < length) {
-        // The longest piece that fits, ending after a blank; a lone word too wide is cut where it must.
-        std::size_t fit = start;
-        std::size_t lastBreak = start;
-        for (std::size_t end = start + 1; end <= length; ++end) {
-            bool boundary = end == length || line.Text[end - 1] == ' ';
-            if (!boundary)
-                continue;
-            if (MeasureRange(line, start, end) > width)
+        // The longest piece from start that fits, found by doubling then halving its length, so a row
+        // costs measures of about its own length whatever the length of the line.
+        std::size_t fitting = start;
+        std::size_t step = 64;
+        std::size_t over = length + 1;
+        while (fitting < length) {
+            std::size_t end = std::min(length, fitting + step);
+            if (MeasureRange(line, start, end) > width) {
+                over = end;
                 break;
-            lastBreak = end;
+            }
+            fitting = end;
+            step *= 2;
         }
-        if (lastBreak > start) {
-            fit = lastBreak;
-        } else {
+        while (over - fitting > 1 && fitting < length) {
+            std::size_t middle = fitting + (over - fitting) / 2;
+            if (MeasureRange(line, start, middle) > width)
+                over = middle;
+            else
+                fitting = middle;
+        }
+        std::size_t fit = fitting;
+        if (fit < length && fit > start) {
+            // End the row after its last blank; a lone word too wide is cut where it must.
+            const std::size_t blank = line.Text.rfind(' ', fit - 1);
+            if (blank != std::string::npos && blank >= start)
+                fit = blank + 1;
+        }
+        if (fit <= start)
             fit = start + 1;
-            while (fit < length && MeasureRange(line, start, fit + 1) <= width)
-                ++fit;
-            // Keep UTF-8 sequences whole.
-            while (fit < length && (static_cast<unsigned char>(line.Text[fit]) & 0xC0) == 0x80)
-                ++fit;
-        }
+        // Keep UTF-8 sequences whole.
+        while (fit < length && (static_cast<unsigned char>(line.Text[fit]) & 0xC0) == 0x80)
+            ++fit;
         rows.push_back({index, start, fit});
         start = fit;
     }
