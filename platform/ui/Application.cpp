@@ -359,6 +359,10 @@ bool TApplication::Active() const {
 }
 
 void TApplication::RaiseForm(TForm* form, bool activate) {
+    // The compile dialog asks to be raised with every progress line; a window already on top of the
+    // application's others needs no call to the window system.
+    if (!activate && !FZOrder.empty() && FZOrder.back() == form)
+        return;
     FZOrder.erase(std::remove(FZOrder.begin(), FZOrder.end(), form), FZOrder.end());
     FZOrder.push_back(form);
     Backend().RaiseWindow(form, activate);
