@@ -1,6 +1,7 @@
 #include "platform/ui/RichEdit.h"
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/FontFace.h"
 #include "platform/ui/ScrollBarPainter.h"
 
 #include <algorithm>
@@ -359,42 +360,50 @@ int TRichEdit::MeasureRange(const TLine& line, std::size_t from, std::size_t to)
     return width;
 }
 
+std::size_t TRichEdit::FitEnd(const TLine& line, std::size_t start, int width) {
+    // Text widths add up glyph by glyph, so one walk finds the end; a row costs its own length only.
+    const std::string_view text = line.Text;
+    TFont font = Font();
+    std::size_t runStart = 0;
+    std::size_t pos = start;
+    int used = 0;
+    for (const TRun& run : line.Runs) {
+        const std::size_t runEnd = runStart + run.Length;
+        if (runEnd > pos) {
+            font.SetStyle(run.Style);
+            TFontFace& face = font.Face();
+            while (pos < runEnd) {
+                std::size_t next = pos;
+                NextCodepoint(text, next);
+                used += face.TextWidth(text.substr(pos, next - pos));
+                if (used > width)
+                    return pos;
+                pos = next;
+            }
+        }
+        runStart = runEnd;
+    }
+    return pos;
+}
+
 void TRichEdit::WrapLine(int index, int width, std::vector<TRow>& rows) {
     const TLine& line = FLines[std::size_t(index)];
     std::size_t length = line.Text.size();
     std::size_t start = 0;
-    if (!FWordWrap || length == 0 || MeasureRange(line, 0, length) <= width) {
+    if (!FWordWrap || length == 0 || FitEnd(line, 0, width) == length) {
         rows.push_back({index, 0, length});
         return;
     }
     while (start < length) {
-        // The longest piece from start that fits, found by doubling then halving its length, so a row
-        // costs measures of about its own length whatever the length of the line.
-        std::size_t fitting = start;
-        std::size_t step = 64;
-        std::size_t over = length + 1;
-        while (fitting < length) {
-            std::size_t end = std::min(length, fitting + step);
-            if (MeasureRange(line, start, end) > width) {
-                over = end;
-                break;
-            }
-            fitting = end;
-            step *= 2;
-        }
-        while (over - fitting > 1 && fitting < length) {
-            std::size_t middle = fitting + (over - fitting) / 2;
-            if (MeasureRange(line, start, middle) > width)
-                over = middle;
-            else
-                fitting = middle;
-        }
-        std::size_t fit = fitting;
-        if (fit < length && fit > start) {
-            // End the row after its last blank; a lone word too wide is cut where it must.
-            const std::size_t blank = line.Text.rfind(' ', fit - 1);
-            if (blank != std::string::npos && blank >= start)
-                fit = blank + 1;
+        std::size_t fit = FitEnd(line, start, width);
+        if (fit < length) {
+            // End the row after its last blank; a lone word too wide is cut where it must. The
+            // search stays within the row.
+            std::size_t blank = fit;
+            while (blank > start && line.Text[blank - 1] != ' ')
+                --blank;
+            if (blank > start)
+                fit = blank;
         }
         if (fit <= start)
             fit = start + 1;

@@ -130,6 +130,9 @@ private:
     const std::vector<TRow>& Rows();
     void WrapLine(int index, int width, std::vector<TRow>& rows);
     int MeasureRange(const TLine& line, std::size_t from, std::size_t to);
+    // The end of the longest piece of the line from start that is at most width pixels wide, at a
+    // character boundary.
+    std::size_t FitEnd(const TLine& line, std::size_t start, int width);
     void LayoutChanged();
     void Resize() override;
     void ApplyToSelection(const TColor* color, const TFontStyles* style);

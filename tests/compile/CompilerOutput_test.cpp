@@ -414,3 +414,39 @@ TEST(CompilerOutputHelpers, LastCharPosAndMarkers) {
 }
 
 } // namespace
+
+namespace {
+
+// Output no compiler prints, which must still be handled whole and in time that grows with its size
+// alone (the test's own time limit catches a layout that grows faster).
+TEST_F(CompileFixture, TenMegabytesWithoutALineBreakAndBytesThatAreNoText) {
+    Start();
+    std::string Long(10 * 1024 * 1024, 'x');
+    for (std::size_t I = 7; I < Long.size(); I += 13)
+        Long[I] = ' ';
+    std::string Garbage;
+    for (int I = 0; I < 4096; ++I)
+        Garbage += char(0x80 + I % 0x80);
+    Garbage += "\xC3(\xE2\x82 \xF0\x9F\x98 Hint: \xFF\xFE tail";
+    HandleCompilerText(Long + "\r\n" + Garbage + "\r\n" + std::string(2 * 1024 * 1024, 'y'), *Target);
+    ASSERT_EQ(Log->Lines().Count(), 3);
+    EXPECT_EQ(Log->Lines()[0].size(), Long.size());
+    EXPECT_EQ(Log->Lines()[1], Garbage);
+    EXPECT_EQ(Dialog->Hints(), 1u) << "the marker is found among the broken bytes";
+    Log->ScrollLines(Log->RowCount());
+    Application->ProcessMessages();
+    Main->ComposeAll();
+    Dialog->ComposeAll();
+    EXPECT_GT(Log->RowCount(), 1000) << "the long lines are wrapped into rows";
+}
+
+TEST_F(CompileFixture, AHugeProgressLineShowsItsFileNameAndCounts) {
+    Start();
+    const std::string File = "C:\\Src\\" + std::string(1024 * 1024, 'u') + ".pas";
+    Feed({File + "(12)"});
+    EXPECT_EQ(Dialog->CurrentLines(), 12);
+    EXPECT_EQ(Dialog->LblStatus->Caption().size(), File.size() - 7);
+    Dialog->ComposeAll();
+}
+
+} // namespace
