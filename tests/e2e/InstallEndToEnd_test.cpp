@@ -147,6 +147,10 @@ struct TTarget {
     const char* Suffix;
 };
 
+void PrintTo(const TTarget& Target, std::ostream* Out) {
+    *Out << Target.Name;
+}
+
 class FullInstall : public InstallEndToEnd, public ::testing::WithParamInterface<TTarget> {};
 
 TEST_P(FullInstall, BuildsEveryPackageRegistersItAndTheUninstallTakesItAllBack) {
@@ -232,7 +236,7 @@ TEST_F(InstallEndToEnd, CancelLetsTheRunningPackageFinishAndStartsNoOther) {
     MakeDemo();
     const std::string RegistryBefore = GetFile(RegistryFile());
     TDump Dump = RunHost("Delphi 2007", {"click NextButton", "dump " + (Temp / "failed.txt"), "click BtnOk"},
-                         {{"ORVL_HOST_CANCEL_AT", "OrvCoreD11R.dpk"}});
+                         {{"ORVL_HOST_CLICK_AT", "BtnOk@OrvCoreD11R.dpk"}});
     const TDump Failed = ReadDump(Temp / "failed.txt");
     EXPECT_EQ(Failed.Key("CompileForm.LblStatus", "caption"), "Aborted.");
     EXPECT_EQ(Failed.Key("CompileForm.LblErrorReason", "caption"), "Aborted by user.");
@@ -300,6 +304,40 @@ TEST_F(InstallEndToEnd, WithMakeLinesEveryLogStyleAppearsAndTheDialogLinks) {
     }));
     const TDump Linking = ReadDump(Temp / "linking.txt");
     EXPECT_EQ(Linking.Key("CompileForm.LblStatusCaption", "caption"), "Linking:");
+}
+
+TEST_F(InstallEndToEnd, ASecondPressDuringARunStartsNothing) {
+    MakeDemo();
+    TDump Dump =
+        RunHost("Delphi 2007", {"click NextButton"}, {{"ORVL_HOST_CLICK_AT", "NextButton@OrvCoreD11R.dpk"}});
+    EXPECT_EQ(
+        std::count_if(Dump.Log.begin(), Dump.Log.end(),
+                      [](const TLogLine& L) { return L.Text == "BRCC32> Compiling OrvCoreD11R.RC..."; }),
+        1);
+    EXPECT_EQ(std::count_if(Dump.Log.begin(), Dump.Log.end(),
+                            [](const TLogLine& L) { return L.Text == "OrvCoreD11R.dpk"; }),
+              1);
+    EXPECT_EQ(Dump.Key("MainForm.InstallProgress", "position"), Dump.Key("MainForm.InstallProgress", "max"));
+}
+
+TEST_F(InstallEndToEnd, ADoubleQuoteInAToolPathStopsBeforeAnythingRuns) {
+    MakeDemo();
+    const TDelphiCompiler& Target = Ide(110);
+    {
+        TScopedEnv Registry("ORVL_REGISTRY", RegistryFile().c_str());
+        TRegistry Reg;
+        ASSERT_TRUE(Reg.OpenKey(Target.LibraryKey, TRegOpen::roCreate));
+        Reg.WriteString("Search Path", "$(BDS)\\Lib\" -Q -N\"C:\\Elsewhere");
+    }
+    const std::set<std::string> Before = FilesBelow(Sandbox());
+    const std::string RegistryBefore = GetFile(RegistryFile());
+    TDump Dump = RunHost("Delphi 2007", {"click NextButton"});
+    EXPECT_NE(LastRun.Output.find("message box: Le chemin suivant contient un guillemet"), std::string::npos)
+        << LastRun.Output;
+    EXPECT_TRUE(Dump.Log.empty());
+    EXPECT_EQ(FilesBelow(Sandbox()), Before);
+    EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore);
+    EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 // Settings for the tests, by environment variable:
 //   ORVL_HOST_TARGET     the name of the IDE to check on the target box (default: the first detected)
 //   ORVL_HOST_PACKAGES   comma-separated packages to leave ticked (default: all)
-//   ORVL_HOST_CANCEL_AT  a process-log line; when it is logged, the compile dialog's button is pressed
+//   ORVL_HOST_CLICK_AT   CONTROL@LINE: when LINE is logged, CONTROL is clicked (the compile dialog's
+//                        BtnOk to cancel a build, NextButton for a second press during a run)
 //   ORVL_HOST_DUMP_AT    a process-log line; when it is first logged, ORVL_HOST_DUMP_FILE gets a dump
 
 #include "catalogue/Catalogue.h"
@@ -135,9 +136,10 @@ private:
     void ProcessLogChange() {
         const int Count = ProcessLog->Lines().Count();
         ProcessLog->ScrollLines(Count);
-        const std::string CancelAt = Setting("ORVL_HOST_CANCEL_AT");
-        if (!CancelAt.empty() && Count > 0 && ProcessLog->Lines()[Count - 1] == CancelAt)
-            TScriptRunner::Click(TScriptRunner::FindControl("BtnOk", 0));
+        const std::string ClickAt = Setting("ORVL_HOST_CLICK_AT");
+        const std::size_t At = ClickAt.find('@');
+        if (At != std::string::npos && Count > 0 && ProcessLog->Lines()[Count - 1] == ClickAt.substr(At + 1))
+            TScriptRunner::Click(TScriptRunner::FindControl(ClickAt.substr(0, At), 0));
         const std::string DumpAt = Setting("ORVL_HOST_DUMP_AT");
         if (!Dumped && !DumpAt.empty() && Count > 0 && ProcessLog->Lines()[Count - 1] == DumpAt) {
             Dumped = true;
