@@ -223,6 +223,8 @@ TEST_F(InstallEndToEnd, AnErrorInTheFirstPackageStopsTheBuildAndLeavesTheRegistr
     EXPECT_EQ(Failed.Key("CompileForm.LblStatus", "caption"), "Aborted.");
     EXPECT_EQ(Failed.Key("CompileForm.LblErrorReason", "caption"), "Error.");
     EXPECT_EQ(Failed.Key("CompileForm.BtnOk", "caption"), "OK");
+    EXPECT_EQ(Failed.Key("CompileForm.LblProject", "caption"), "Orvalis Installer")
+        << "the host's caption up to its \"(\", trimmed";
     EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore) << "byte for byte";
     EXPECT_TRUE(Dump.Logged("OrvCoreD11R.dpk"));
     EXPECT_FALSE(Dump.Logged("OrvVISTAD11R.dpk")) << "no later package starts";
@@ -338,6 +340,17 @@ TEST_F(InstallEndToEnd, ADoubleQuoteInAToolPathStopsBeforeAnythingRuns) {
     EXPECT_EQ(FilesBelow(Sandbox()), Before);
     EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore);
     EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
+}
+
+TEST_F(InstallEndToEnd, TheCorePackageAloneTakesFiveSteps) {
+    MakeDemo();
+    TDump Dump = RunHost("Delphi 2007", {"click NextButton"}, {{"ORVL_HOST_PACKAGES", "none"}});
+    EXPECT_EQ(Dump.Key("MainForm.InstallProgress", "max"), "5");
+    EXPECT_EQ(Dump.Key("MainForm.InstallProgress", "position"), "5");
+    EXPECT_TRUE(Dump.Logged("BRCC32> Compiling OrvCoreD11R.RC..."));
+    EXPECT_TRUE(Dump.Logged("OrvCoreD11R.dpk"));
+    EXPECT_FALSE(Dump.Logged("OrvVISTAD11R.dpk"));
+    EXPECT_TRUE(FileExists(Ide(110).BplOutputDir + "OrvCoreD11R.bpl"));
 }
 
 } // namespace
