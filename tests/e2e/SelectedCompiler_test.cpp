@@ -9,7 +9,7 @@
 
 namespace {
 
-struct TButtonSpec {
+struct TPlacedButton {
     const char* Caption;
     bool Checked;
     bool Nested; // placed in a panel inside the box, not in the box itself
@@ -17,7 +17,7 @@ struct TButtonSpec {
 
 struct TChoiceCase {
     const char* Why;
-    std::vector<TButtonSpec> Buttons;
+    std::vector<TPlacedButton> Buttons;
     const char* Expected; // the chosen IDE's name, or nullptr
 };
 
@@ -47,11 +47,11 @@ TEST(SelectedCompiler, TheFirstCheckedButtonOfTheBoxNamesTheIde) {
         Box->SetParent(Form);
         auto* Inner = new TPanel(Form);
         Inner->SetParent(Box);
-        for (const TButtonSpec& Spec : Case.Buttons) {
+        for (const TPlacedButton& Placed : Case.Buttons) {
             auto* Button = new TOrvRBRadioButton(Form);
-            Button->SetParent(Spec.Nested ? Inner : Box);
-            Button->SetCaption(Spec.Caption);
-            Button->SetChecked(Spec.Checked);
+            Button->SetParent(Placed.Nested ? Inner : Box);
+            Button->SetCaption(Placed.Caption);
+            Button->SetChecked(Placed.Checked);
         }
         const TDelphiCompiler* Chosen = SelectedCompiler(*Box, Compilers);
         if (Case.Expected) {
