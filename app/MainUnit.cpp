@@ -40,6 +40,7 @@ constexpr const char* TextInstall = "Installer";
 constexpr const char* TextUninstall = "Désinstaller";
 constexpr const char* TextFinish = "Terminer";
 constexpr const char* TextClose = "Fermer";
+constexpr const char* InstallDoneMessage = "L'installation a réussie ! Bonne utilisation...";
 constexpr const char* UninstallDoneMessage = "La désinstallation a réussie ! Merci...";
 constexpr const char* InstallFailedMessage =
     "Erreur lors de l'installation. Veuillez renouveler l'opération.";
@@ -424,8 +425,8 @@ void TMainForm::CreateProcessPage() {
 void TMainForm::CreateEndPage() {
     EndPage = Page(this, MainPageList, "EndPage", clWhite);
     EndLabel = PageTitle(this, EndPage, "EndLabel", "Fin du process");
-    MessageLabel = TextLabel(this, EndPage, "MessageLabel", Bounds(16, 56, 243, 17),
-                             "L'installation a réussie ! Bonne utilisation...", true);
+    MessageLabel =
+        TextLabel(this, EndPage, "MessageLabel", Bounds(16, 56, 243, 17), InstallDoneMessage, true);
 }
 
 void TMainForm::FormCreate(TObject*) {
@@ -569,6 +570,7 @@ void TMainForm::RunProcess() {
     }
     FProcessRunning = false;
     if (!targetChosen && !failure) {
+        MessageLabel->SetCaption(InstallDoneMessage);
         PrevButton->SetEnabled(true);
         return;
     }
