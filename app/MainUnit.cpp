@@ -487,6 +487,11 @@ void TMainForm::ShowPage(TOrvStandardPage* Page) {
     MainPageList->SetActivePage(Page);
 }
 
+void TMainForm::ShowBackButton() {
+    PrevButton->SetVisible(true);
+    PrevButton->SetCaption(TextBack);
+}
+
 void TMainForm::NextButtonClick(TObject*) {
     switch (MainPageList->GetActivePageIndex()) {
     case piWelcome:
@@ -497,8 +502,7 @@ void TMainForm::NextButtonClick(TObject*) {
             InstallTaskBox->SetChecked(true);
         }
         NextButton->SetCaption(TextNext);
-        PrevButton->SetVisible(true);
-        PrevButton->SetCaption(TextBack);
+        ShowBackButton();
         break;
     case piTask:
         if (InstallTaskBox->Checked())
@@ -509,8 +513,7 @@ void TMainForm::NextButtonClick(TObject*) {
             WizardMode = wmUninstall;
         ShowPage(TargetPage);
         NextButton->SetCaption(TextNext);
-        PrevButton->SetVisible(true);
-        PrevButton->SetCaption(TextBack);
+        ShowBackButton();
         break;
     case piTarget:
         if (WizardMode == wmUninstall) {
@@ -519,8 +522,7 @@ void TMainForm::NextButtonClick(TObject*) {
             ProcessHeader->HeaderCaptions().SetMainCaption("Démarrer la désinstallation");
             ProcessHeader->HeaderCaptions().SetSubCaption("Cliquer sur désinstaller pour lancer le process.");
             LblInfo->SetCaption(TextUninstall);
-            PrevButton->SetVisible(true);
-            PrevButton->SetCaption(TextBack);
+            ShowBackButton();
         } else {
             ShowPage(ChoosePackagePage);
         }

@@ -148,6 +148,7 @@ private:
     void LoadPictures();
 
     void ShowPage(TOrvStandardPage* Page);
+    void ShowBackButton();
     // Runs the install or uninstall once; a platform error marks the run as failed and then goes to the
     // application's error box.
     void RunProcess();
