@@ -83,6 +83,12 @@ TEST(NavigationE2E, TaskModeWithoutArgumentForwardAndBack) {
                  {{Next}, "TaskPage", "Suivant", "Retour", {{"InstallTaskBox", "checked", "true"}}},
                  {{Next}, "TargetPage", "Suivant", "Retour", {{"TargetButton2", "checked", "true"}}},
                  {{Next}, "ChoosePackagePage", "Suivant", "Retour"},
+                 // A press on the first package's box unticks it; one on its text changes nothing.
+                 {{"click PackageView 31 13", "click PackageView 80 13"},
+                  "ChoosePackagePage",
+                  "Suivant",
+                  "Retour",
+                  {{"PackageView[0]", "line", "level=0 state=1 \"Orv Application\""}}},
                  {{Next}, "ProcessPage", "Installer", "Retour", {{"LblInfo", "caption", "Installer"}}},
                  {{Back}, "ChoosePackagePage", "Suivant", "Retour"},
                  {{Back}, "TargetPage", "Suivant", "Retour"},

@@ -86,7 +86,13 @@ TEST(SdlE2E, ScreenshotsOfTheCompileDialogAndTheEndPageEqualTheHeadlessFrames) {
         for (const std::string& line : script("sdl", 4000))
             out << line << "\n";
     }
-    const pid_t child = sandbox.Start({}, sdlScript, {"DISPLAY=" + server.Name()}, "sdl");
+    // SDL starts the D-Bus client library, which keeps a block until the process ends; in sanitizer
+    // builds the leak checker is told so. Other builds ignore the setting.
+    const fs::path suppressions = sandbox.Root() / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    const pid_t child = sandbox.Start(
+        {}, sdlScript, {"DISPLAY=" + server.Name(), "LSAN_OPTIONS=suppressions=" + suppressions.string()},
+        "sdl");
     TBitmap seen;
     ASSERT_TRUE(WaitForFile(sandbox.Step("sdl-dialog.txt"), child))
         << ReadText(sandbox.Root() / "stderr.txt");
