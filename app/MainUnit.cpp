@@ -406,8 +406,7 @@ void TMainForm::CreateProcessPage() {
     LblInfo = Create<TLabel>(this, ProcessPage, "LblInfo");
     SetFontLook(LblInfo->Font(), "Segoe UI", 13, clBlack);
     LblInfo->SetCaption(TextInstall);
-    // Wide enough for the longest step the install shows; the label draws no background of its own
-    // beyond its text's line.
+    // As wide as the bar below it, for the longer step texts the install and the uninstall show.
     LblInfo->SetBounds(8, 62, 457, TextSize(LblInfo->Font(), TextInstall).cy);
     InstallProgress = Create<TOrvVISTAProgressBar>(this, ProcessPage, "InstallProgress");
     InstallProgress->SetBounds(8, 80, 457, 17);

@@ -342,4 +342,29 @@ TEST_F(MainFormTest, NextPressedDuringTheRunStartsNothing) {
     EXPECT_EQ(Form->MessageLabel->Caption(), "L'installation a réussie ! Bonne utilisation...");
 }
 
+// A platform error that ends the run half-way (here the registry file is damaged while the uninstall
+// works) goes to the error box; the run counts as done, and the end page does not claim success.
+TEST_F(MainFormTest, RunEndedByAPlatformErrorEndsOnAFailureText) {
+    Installed({D7Key});
+    Open({"-uninst"});
+    Form->ExeDir = FRoot.string() + "/";
+    Form->NextButtonClick(nullptr);
+    ASSERT_EQ(Form->MainPageList->ActivePage(), Form->ProcessPage);
+    {
+        std::ofstream damaged(FRoot / "HKCU.reg", std::ios::binary | std::ios::trunc);
+        damaged << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\n\"broken";
+    }
+    testing::internal::CaptureStdout();
+    Form->NextButtonClick(nullptr);
+    const std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_NE(shown.find("message box: Registry file \"" + (FRoot / "HKCU.reg").string()), std::string::npos)
+        << shown;
+    EXPECT_TRUE(Form->ProcessDone);
+    EXPECT_EQ(Form->NextButton->Caption(), "Terminer");
+    Form->NextButtonClick(nullptr);
+    EXPECT_EQ(Form->MainPageList->ActivePage(), Form->EndPage);
+    EXPECT_EQ(Form->MessageLabel->Caption(),
+              "Erreur lors de la désinstallation. Veuillez renouveler l'opération.");
+}
+
 } // namespace
