@@ -7,7 +7,7 @@
 // Runs a console tool hidden, with its standard output and standard error mixed on one pipe, and
 // returns everything it wrote once the pipe has ended: when the tool and every process it started
 // that inherited the pipe have closed it. The window stays alive meanwhile because the caller's
-// message pump runs after every read.
+// message pump runs after every read and, while the tool writes nothing, every RunQuietPumpMs.
 //
 // Decisions the runner makes on its own:
 // - The tool's standard input is closed at once, so a tool that reads its input sees its end instead
@@ -24,12 +24,17 @@ inline constexpr const char* PipeReadErrorText = "Pipe read error, could not exe
 
 inline constexpr std::size_t RunReadChunkSize = 16;
 inline constexpr int MaxRepeatedReadErrors = 3;
+// While the tool is silent the window is pumped this often, so that it repaints at about the
+// screen's pace and takes clicks, instead of freezing inside a read until the tool writes.
+inline constexpr int RunQuietPumpMs = 10;
 
 using TMessagePump = std::function<void()>;
 using TErrorBox = std::function<void(const std::string& Text)>;
 
 // Reads Source until its end in chunks of RunReadChunkSize bytes, pumping messages after each read.
-// Source offers `std::ptrdiff_t Read(void*, std::size_t)` (bytes read, 0 at the end, -1 on an error).
+// Source offers `std::ptrdiff_t Read(void*, std::size_t)` (bytes read, 0 at the end, -1 on an error)
+// and may offer `bool WaitForOutput(int TimeoutMs)` (as TProcess does): then no read is made before
+// it says one is ready, and messages are pumped every RunQuietPumpMs while it is not.
 // A chunk counts up to its first zero byte: the rest of that chunk is dropped, as the output is text.
 template <class TSource>
 std::string ReadCapturedOutput(TSource& Source, const TMessagePump& ProcessMessages,
@@ -38,6 +43,11 @@ std::string ReadCapturedOutput(TSource& Source, const TMessagePump& ProcessMessa
     char Buffer[RunReadChunkSize];
     int ErrorsInRow = 0;
     for (;;) {
+        if constexpr (requires { Source.WaitForOutput(0); }) {
+            while (!Source.WaitForOutput(RunQuietPumpMs))
+                if (ProcessMessages)
+                    ProcessMessages();
+        }
         const std::ptrdiff_t Got = Source.Read(Buffer, sizeof Buffer);
         if (Got == 0)
             break;

@@ -2,33 +2,12 @@
 
 #include "platform/os/Files.h"
 #include "platform/os/Guid.h"
+#include "platform/os/TextCodec.h"
 
 namespace {
 
 char UpperAscii(char C) {
     return C >= 'a' && C <= 'z' ? char(C - 'a' + 'A') : C;
-}
-
-// Number of UTF-8 characters in Text.
-size_t CharCount(const std::string& Text) {
-    size_t Count = 0;
-    for (unsigned char C : Text)
-        if ((C & 0xC0) != 0x80)
-            ++Count;
-    return Count;
-}
-
-// Byte offset of character Index (0-based) in Text; Text.size() when Index is at or past the end.
-size_t ByteOffsetOfChar(const std::string& Text, size_t Index) {
-    size_t Seen = 0;
-    for (size_t I = 0; I < Text.size(); ++I) {
-        if ((static_cast<unsigned char>(Text[I]) & 0xC0) == 0x80)
-            continue;
-        if (Seen == Index)
-            return I;
-        ++Seen;
-    }
-    return Text.size();
 }
 
 std::vector<std::string> SplitFilter(const std::string& Filter) {
@@ -66,15 +45,12 @@ bool StartsWith(const std::string& Text, const std::string& Prefix, bool IgnoreC
 std::string ReadPackageDescription(const std::string& FileName, bool Runtime) {
     std::string Result;
     if (FileExists(FileName)) {
-        for (const std::string& Line : ReadTextLines(FileName)) {
+        // The IDE's sources are 8-bit text in its code page, and the cut counts those 8-bit characters.
+        for (const std::string& Line : SplitLines(ReadFileBytes(FileName))) {
             if (Line.find("{$DESCRIPTION") == std::string::npos)
                 continue;
-            // The cut counts characters, as the source file's 8-bit text would, not UTF-8 bytes.
-            const size_t Chars = CharCount(Line);
-            if (Chars > 17) {
-                const size_t Begin = ByteOffsetOfChar(Line, 15);
-                Result = Line.substr(Begin, ByteOffsetOfChar(Line, Chars - 2) - Begin);
-            }
+            if (Line.size() > 17)
+                Result = AnsiToUtf8(std::string_view(Line).substr(15, Line.size() - 17));
             break;
         }
     }

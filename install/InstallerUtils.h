@@ -10,9 +10,10 @@
 // compare as their capitals; other characters always compare exactly.
 bool StartsWith(const std::string& Text, const std::string& Prefix, bool IgnoreCase);
 
-// The description a package source declares in its "{$DESCRIPTION 'text'}" line. The text is cut out
-// by position: the line without its first 15 and last 2 characters. A missing file, a file without
-// such a line or an empty cut gives the default description of the package kind.
+// The description a package source declares in its "{$DESCRIPTION 'text'}" line. The file is read as
+// 8-bit text in the IDE's code page and the text cut out by position: the line without its first 15
+// and last 2 of those characters. A missing file, a file without such a line or an empty cut gives the
+// default description of the package kind.
 std::string ReadPackageDescription(const std::string& FileName, bool Runtime);
 
 // A new GUID in registry form, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in capitals; empty when the

@@ -3,6 +3,7 @@
 #include "ide/DelphiCompilersUtils.h"
 #include "install/InstallerUtils.h"
 #include "platform/os/Files.h"
+#include "platform/os/TextCodec.h"
 
 #include <ctime>
 #include <initializer_list>
@@ -18,6 +19,14 @@ public:
 private:
     std::vector<std::string> FLines;
 };
+
+// The IDE's tools read these files as 8-bit text in the system's code page, whatever the XML header
+// of a ".bdsproj" declares.
+void WriteIdeTextFile(const std::string& Path, std::vector<std::string> Lines) {
+    for (std::string& Line : Lines)
+        Line = Utf8ToAnsi(Line);
+    WriteTextFile(Path, Lines);
+}
 
 std::string WithoutTrailingBackslash(const std::string& Path) {
     if (!Path.empty() && Path.back() == '\\')
@@ -343,19 +352,19 @@ std::string ProjectFilePath(const std::string& ExeDir, int Version, const std::s
 
 void WriteDofFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
                   TPackageKind Kind) {
-    WriteTextFile(ProjectFilePath(ExeDir, Ide.Version, Package, Kind, ".dof"), BuildDofLines(Ide.Version));
+    WriteIdeTextFile(ProjectFilePath(ExeDir, Ide.Version, Package, Kind, ".dof"), BuildDofLines(Ide.Version));
 }
 
 void WriteCfgFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
                   TPackageKind Kind) {
-    WriteTextFile(ProjectFilePath(ExeDir, Ide.Version, Package, Kind, ".cfg"),
-                  BuildCfgLines(Ide.Version, ExeDir, Ide.BplOutputDir));
+    WriteIdeTextFile(ProjectFilePath(ExeDir, Ide.Version, Package, Kind, ".cfg"),
+                     BuildCfgLines(Ide.Version, ExeDir, Ide.BplOutputDir));
 }
 
 void WriteBdsprojFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
                       TPackageKind Kind) {
     const std::string BaseName = PackageBaseName(Package, PackageSuffix(Ide.Version), Kind);
-    WriteTextFile(
+    WriteIdeTextFile(
         ProjectFilePath(ExeDir, Ide.Version, Package, Kind, ".bdsproj"),
         BuildBdsprojLines(BaseName, NewGuidText(), DescriptionOf(ExeDir, Ide.Version, Package, Kind)));
 }
@@ -363,7 +372,7 @@ void WriteBdsprojFile(const TDelphiCompiler& Ide, const std::string& ExeDir, con
 void WriteRcFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
                  TPackageKind Kind) {
     const std::string BaseName = PackageBaseName(Package, PackageSuffix(Ide.Version), Kind);
-    WriteTextFile(
+    WriteIdeTextFile(
         ProjectFilePath(ExeDir, Ide.Version, Package, Kind, ".RC"),
         BuildRcLines(BaseName, DescriptionOf(ExeDir, Ide.Version, Package, Kind), CurrentLocalYear()));
 }

@@ -10,9 +10,9 @@ class TDelphiCompiler;
 // The project files written beside each package source before it is built: the option file ".dof"
 // (Delphi 6 and 7), the project file ".bdsproj" (later IDEs), the compiler configuration ".cfg" and the
 // version script ".RC". The Build functions return the exact lines of a file; the Write functions build
-// them for one package and save them in the package folder, each line ended by CR LF, replacing any
-// file of the same name. A file that cannot be written raises the file
-// layer's error.
+// them for one package and save them in the package folder as 8-bit text in the IDE's code page (a
+// character it cannot hold becomes "?"), each line ended by CR LF, replacing any file of the same name.
+// A file that cannot be written raises the file layer's error.
 
 // True for the IDEs that read ".dof" option files (codes 60 and 70); the others read ".bdsproj".
 bool UsesDofFiles(int Version);

@@ -1,23 +1,47 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds the installer and the IDE stand-in, lays out a demo sandbox
-# (a library distribution and a registry with installed stand-in IDEs) and runs the wizard in it.
-# Usage: scripts/demo.sh [wizard arguments, e.g. -uninst]
+# Sets up a fresh machine, builds the installer and the IDE stand-in, lays out a fresh demo sandbox
+# (a library distribution and a registry with installed stand-in IDEs), copies the installer alone into
+# the distribution and opens the wizard there in an SDL2 window.
+# Usage: scripts/demo.sh [-uninst | -firstinst]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 build=${ORVL_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc)"
-if [ ! -x "$build/app/ORVLInstaller" ] || [ ! -x "$build/tools/ide-sim/ide-sim" ]; then
-  echo "demo: the build finished, but the wizard program does not exist yet; there is nothing to run."
-  exit 0
-fi
+cmake --build "$build" -j "$(nproc)" --target ORVLInstaller make-demo ide-sim
 sandbox=${ORVL_DEMO_DIR:-$root/demo}
 "$build/tools/ide-sim/make-demo" "$sandbox" --installer "$build/app/ORVLInstaller"
 export ORVL_REGISTRY="$sandbox/HKCU.reg"
 cd "$sandbox/ORVL"
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${ORVL_BACKEND:-}" ]; then
-  echo "demo: no display; running under a virtual X server (xvfb-run). Set DISPLAY to see the window."
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" ./ORVLInstaller.exe "$@"
+if [ "${ORVL_BACKEND:-}" != headless ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  # A sample script: every page, an install into the checked IDE, a frame saved at each step.
+  tour="$build/demo-tour.txt"
+  shots="$build/demo-shots"
+  mkdir -p "$shots"
+  {
+    echo "shot $shots/1-welcome.png"
+    echo "click NextButton"
+    echo "shot $shots/2-task.png"
+    echo "click NextButton"
+    echo "shot $shots/3-target.png"
+    echo "click NextButton"
+    echo "shot $shots/4-packages.png"
+    echo "click NextButton"
+    echo "shot $shots/5-process.png"
+    echo "click NextButton"
+    echo "shot $shots/6-installed.png"
+    echo "click NextButton"
+    echo "shot $shots/7-end.png"
+    echo "dump $shots/state.txt"
+  } >"$tour"
+  cat <<MSG
+demo: there is no display (DISPLAY is not set), so the wizard's window cannot open.
+The demo sandbox is ready in $sandbox. Either give the wizard a virtual screen:
+  xvfb-run -a scripts/demo.sh $*
+or run it without a window, driven by a script (here a tour that installs and saves a frame per step
+in $shots):
+  cd "$sandbox/ORVL" && ORVL_BACKEND=headless ORVL_SCRIPT="$tour" ORVL_REGISTRY="$sandbox/HKCU.reg" ./ORVLInstaller.exe $*
+MSG
+  exit 1
 fi
 exec ./ORVLInstaller.exe "$@"

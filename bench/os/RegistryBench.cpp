@@ -8,8 +8,10 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,6 +56,32 @@ void ReadFiveMegabytes(benchmark::State& State) {
     State.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(Path));
 }
 BENCHMARK(ReadFiveMegabytes)->Unit(benchmark::kMillisecond);
+
+// The same file read through the registry as a process's first access does it: the reader's shared
+// lock, the file's bytes, the parse. The file's time is touched between runs so none is cached.
+void FirstRegistryReadOfFiveMegabytes(benchmark::State& State) {
+    std::string Path = TempFile("read5api.reg", ExportText(5 << 20));
+    setenv("ORVL_REGISTRY", Path.c_str(), 1);
+    {
+        TRegistry Writer; // a write makes the lock file that readers share
+        Writer.OpenKey("Software\\Bench", TRegOpen::roCreate);
+        Writer.WriteString("x", "1");
+    }
+    for (auto _ : State) {
+        State.PauseTiming();
+        utimensat(AT_FDCWD, Path.c_str(), nullptr, 0);
+        State.ResumeTiming();
+        HKEY Key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Vendor3\\Product 50\\Settings", 0, KEY_READ, &Key) !=
+            ERROR_SUCCESS) {
+            State.SkipWithError("key missing");
+            return;
+        }
+        RegCloseKey(Key);
+    }
+    State.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(Path));
+}
+BENCHMARK(FirstRegistryReadOfFiveMegabytes)->Unit(benchmark::kMillisecond);
 
 void DurableWriteIntoOneMegabyte(benchmark::State& State) {
     std::string Path = TempFile("write1.reg", ExportText(1 << 20));

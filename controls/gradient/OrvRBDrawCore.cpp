@@ -233,6 +233,9 @@ void DrawFaded(TBitmap& target, const TBitmap& base, const TBitmap& overlay, int
                int inset) {
     Require24Bit(target, "DrawFaded");
     Require24Bit(base, "DrawFaded");
+    // Checked here, not only in the blend: a refusal after the copy would leave target half drawn.
+    if (percent > 0)
+        Require24Bit(overlay, "DrawFaded");
     CopyBlock(target, rect.Left + inset, rect.Top + inset, base, 0, 0, rect.Width() - inset,
               rect.Height() - inset);
     if (percent > 0)

@@ -1,8 +1,10 @@
 #pragma once
 
 // The gradient family's drawing routines. They work on 24-bit bitmaps (rows of blue, green, red bytes)
-// that the caller creates and frees; regions and canvases are the caller's too. The controls bake their
-// gradients once into state images with PaintGradient and paint every animation frame with DrawFaded.
+// that the caller creates and frees; regions and canvases are the caller's too. Any other bitmap is
+// refused with std::invalid_argument before anything is drawn (TintBitmap converts it instead). The
+// controls bake their gradients once into state images with PaintGradient and paint every animation
+// frame with DrawFaded.
 //
 // The family's base classes are declared beside these routines: OrvRBColors.h (colour sets),
 // OrvRBCustomControl.h (the fading control base) and OrvRBStyleManager.h.

@@ -270,6 +270,18 @@ void TOrvCustomPageList::DetachAllPages() {
     FActivePage = nullptr;
 }
 
+// The pages of a form go first when they were made before their list, so the list itself may not be
+// marked yet: what counts is whether anything that holds it, as parent or as owner, is being destroyed.
+bool TOrvCustomPageList::IsGoingAway() const {
+    for (const TControl* c = this; c; c = c->Parent())
+        if (c->IsDestroying())
+            return true;
+    for (const TComponent* c = Owner(); c; c = c->Owner())
+        if (c->IsDestroying())
+            return true;
+    return false;
+}
+
 int TOrvCustomPageList::IndexOfPage(const TOrvCustomPage* Page) const {
     auto it = std::find(FPages.begin(), FPages.end(), Page);
     return it == FPages.end() ? -1 : int(it - FPages.begin());
@@ -410,7 +422,7 @@ void TOrvCustomPageList::RemovePage(TOrvCustomPage* Page) {
     if (const int index = IndexOfPage(Page); index >= 0)
         FPages.erase(FPages.begin() + index);
     // A list on its way out activates nothing: the form around it may be half gone already.
-    if (!IsDestroying())
+    if (!IsGoingAway())
         SetActivePage(next);
     if (FActivePage == Page || !FActivePage)
         FActivePage = FPages.empty() ? nullptr : FPages.front();

@@ -125,7 +125,8 @@ public:
     virtual void SetActivePage(TOrvCustomPage* Page);
     // Appends Page unless it is already there.
     virtual void InsertPage(TOrvCustomPage* Page);
-    // Takes Page out and activates the page that followed it (wrapping), or the first page.
+    // Takes Page out and activates the page that followed it (wrapping), or the first page. While the
+    // list or a form around it is being destroyed, the page is only detached and no event is raised.
     virtual void RemovePage(TOrvCustomPage* Page);
     // Takes Page out of the list, remembering its index, and keeps it among the hidden pages.
     virtual TOrvCustomPage* HidePage(TOrvCustomPage* Page);
@@ -180,6 +181,7 @@ private:
     TOrvCustomPage* FindNextPage(const TOrvCustomPage* CurPage) const;
     void MovePageEntry(int CurIndex, int NewIndex);
     void DetachAllPages();
+    bool IsGoingAway() const;
 
     std::vector<TOrvCustomPage*> FPages;
     std::vector<TOrvCustomPage*> FHiddenPages;

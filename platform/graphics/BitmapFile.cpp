@@ -6,6 +6,7 @@
 
 #include "resources/Resources.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -203,7 +204,49 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
     return data;
 }
 
+std::uint32_t ReadBig32(const std::uint8_t* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// A deflate stream grows at most 1032 times when inflated (two bits for a 258-byte copy).
+constexpr std::uint64_t MaxInflateRatio = 1032;
+
 } // namespace
+
+bool PngDataCanHoldImage(std::span<const std::uint8_t> data) {
+    // The signature, then IHDR: width, height, bit depth, colour type.
+    if (data.size() < 8 + 8 + 13 || std::memcmp(&data[12], "IHDR", 4) != 0)
+        return true; // the codec reports what is wrong
+    std::uint64_t width = ReadBig32(&data[16]), height = ReadBig32(&data[20]);
+    int bitDepth = data[24];
+    int channels;
+    switch (data[25]) {
+    case 2:
+        channels = 3;
+        break;
+    case 4:
+        channels = 2;
+        break;
+    case 6:
+        channels = 4;
+        break;
+    default: // grey or palette
+        channels = 1;
+    }
+    // Interlaced or not, the rows hold every pixel's bits at the least.
+    std::uint64_t leastBytes = width * height * std::uint64_t(bitDepth * channels) / 8;
+    std::uint64_t compressed = 0;
+    for (std::size_t at = 8; at + 8 <= data.size();) {
+        std::uint64_t length = ReadBig32(&data[at]);
+        std::uint64_t present = std::min<std::uint64_t>(length, data.size() - at - 8);
+        if (std::memcmp(&data[at + 4], "IDAT", 4) == 0)
+            compressed += present;
+        if (std::memcmp(&data[at + 4], "IEND", 4) == 0)
+            break;
+        at += 8 + std::size_t(present) + 4;
+    }
+    return leastBytes <= (compressed + 1) * MaxInflateRatio;
+}
 
 void TBitmap::SetAlphaPlane(std::vector<std::uint8_t> plane) {
     if (plane.size() != std::size_t(FWidth) * std::size_t(FHeight))

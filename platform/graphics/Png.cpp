@@ -18,6 +18,11 @@ TPngImage ReadPng(std::span<const std::uint8_t> data, const std::string& name, s
         png_image_free(&image);
         fail("PNG too large");
     }
+    if (!PngDataCanHoldImage(data)) {
+        std::string size = std::to_string(image.width) + " x " + std::to_string(image.height);
+        png_image_free(&image);
+        fail("damaged PNG: its image data is far too short for " + size + " pixels");
+    }
     TPngImage result;
     result.Width = int(image.width);
     result.Height = int(image.height);

@@ -15,8 +15,13 @@ struct TPngImage {
     std::vector<std::uint8_t> Pixels;
 };
 
-// Raises EInvalidGraphic ("Cannot load picture 'NAME': ...") for a damaged picture or one of more than
-// maxPixels pixels.
+// Whether the file's compressed image data could make the pixels its header claims. A few bytes that
+// claim a huge picture are refused before its pixels are allocated, instead of after a long decoding of
+// data that is not there. A file without a readable header passes: the codec reports what is wrong.
+bool PngDataCanHoldImage(std::span<const std::uint8_t> data);
+
+// Raises EInvalidGraphic ("Cannot load picture 'NAME': ...") for a damaged picture, one of more than
+// maxPixels pixels or one whose data is far too short for its size.
 TPngImage ReadPng(std::span<const std::uint8_t> data, const std::string& name, std::int64_t maxPixels);
 // Raises EInvalidGraphic ("Cannot save picture 'FILE': ...") when the file cannot be written.
 void WritePng(const std::string& fileName, const TPngImage& image);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -255,6 +256,17 @@ std::ptrdiff_t TProcess::Read(void* Buffer, std::size_t Size) {
             return -1;
         }
     }
+}
+
+bool TProcess::WaitForOutput(int TimeoutMs) {
+    if (FOutputRead < 0)
+        return true;
+    pollfd Wanted{FOutputRead, POLLIN, 0};
+    int Result = poll(&Wanted, 1, TimeoutMs < 0 ? 0 : TimeoutMs);
+    if (Result < 0)
+        return errno != EINTR; // a signal cut the slice short; anything else shows in the read
+    // POLLHUP and POLLERR count as ready too: the read then reports the end or the error.
+    return Result > 0;
 }
 
 bool TProcess::WriteInput(const void* Data, std::size_t Size) {

@@ -1,6 +1,7 @@
 #include "platform/os/RegFile.h"
 
 #include "platform/os/OsError.h"
+#include "platform/os/RegistryCase.h"
 #include "platform/os/TextCodec.h"
 
 #include <algorithm>
@@ -80,8 +81,13 @@ public:
                 ++Pos;
                 return Result;
             }
-            if (Pos + 1 < S.size() && (S[Pos + 1] == '\\' || S[Pos + 1] == '"')) {
-                Result += S[Pos + 1];
+            char Next = Pos + 1 < S.size() ? S[Pos + 1] : '\0';
+            if (Next == '\\' || Next == '"') {
+                Result += Next;
+                Pos += 2;
+            } else if (Next == 'n' || Next == 'r') {
+                // Line breaks as the other registry editor writes them into a string.
+                Result += Next == 'n' ? '\n' : '\r';
                 Pos += 2;
             } else {
                 Result += '\\'; // any other backslash stands for itself
@@ -128,6 +134,57 @@ private:
     const std::string& FFileName;
 };
 
+// Lines ended by CR LF, LF or a lone CR. FirstCrlf tells whether the first line end is CR LF (true
+// when there is none); LastEnded whether the last line has its line end.
+std::vector<TLine> SplitLines(std::string_view Text, bool& FirstCrlf, bool& LastEnded) {
+    std::vector<TLine> Lines;
+    Lines.reserve(Text.size() / 32 + 1);
+    std::size_t Start = 0;
+    FirstCrlf = true;
+    for (std::size_t Pos = 0; Pos < Text.size(); ++Pos) {
+        char C = Text[Pos];
+        if (C != '\r' && C != '\n')
+            continue;
+        bool Pair = C == '\r' && Pos + 1 < Text.size() && Text[Pos + 1] == '\n';
+        if (Lines.empty())
+            FirstCrlf = Pair;
+        Lines.push_back({Text.substr(Start, Pos - Start), static_cast<int>(Lines.size()) + 1});
+        if (Pair)
+            ++Pos;
+        Start = Pos + 1;
+    }
+    LastEnded = Start >= Text.size();
+    if (!LastEnded)
+        Lines.push_back({Text.substr(Start), static_cast<int>(Lines.size()) + 1});
+    return Lines;
+}
+
+// Whether a hexadecimal list that ends the file could have been written that way in full: registry
+// editors write two digits a byte, never end a list with a comma, and end string data with its
+// terminating zero (two for a multi-string), in UTF-16 units in version 5 files.
+bool LooksWhole(std::string_view List, std::string_view Raw, DWORD Type, TRegFileFormat Format) {
+    std::string_view Listed = TrimRight(List);
+    if (!Listed.empty()) {
+        if (Listed.back() == ',')
+            return false;
+        std::size_t Comma = Listed.rfind(',');
+        if (Trim(Listed.substr(Comma == std::string_view::npos ? 0 : Comma + 1)).size() < 2)
+            return false;
+    }
+    if (!IsStringType(Type))
+        return true;
+    std::size_t Unit = Format == TRegFileFormat::rfVersion5 ? 2 : 1;
+    if (Raw.size() % Unit != 0 || Raw.empty())
+        return false;
+    auto ZeroUnitAt = [&](std::size_t End) {
+        return End >= Unit && Raw.substr(End - Unit, Unit).find_first_not_of('\0') == std::string_view::npos;
+    };
+    if (!ZeroUnitAt(Raw.size()))
+        return false;
+    // A multi-string ends with an empty string, unless the list holds nothing but that.
+    return Type != REG_MULTI_SZ || Raw.size() == Unit || ZeroUnitAt(Raw.size() - Unit);
+}
+
 void AppendWithLineEnds(std::string& Out, std::string_view Text, std::string_view LineEnd) {
     std::size_t Pos = 0;
     while (true) {
@@ -142,25 +199,36 @@ void AppendWithLineEnds(std::string& Out, std::string_view Text, std::string_vie
     }
 }
 
+// Quoted text as the parser reads it back; line breaks take the other registry editor's escapes.
 void AppendEscaped(std::string& Out, std::string_view Text) {
     for (char C : Text) {
+        if (C == '\n' || C == '\r') {
+            Out += C == '\n' ? "\\n" : "\\r";
+            continue;
+        }
         if (C == '\\' || C == '"')
             Out += '\\';
         Out += C;
     }
 }
 
-void CheckWritable(std::string_view Text, const char* What) {
-    if (Text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
-        throw ERegistryException(std::string(What) + " \"" + std::string(Text) +
-                                 "\" holds a line break or a zero character, which a .reg file cannot carry");
+// A key name stands bare on its line; a value name is quoted, so only a zero character is beyond it.
+enum class TNameForm { nfBare, nfQuoted };
+
+void CheckWritable(std::string_view Text, const char* What, TNameForm Form) {
+    bool Quoted = Form == TNameForm::nfQuoted;
+    std::string_view Forbidden = Quoted ? std::string_view("\0", 1) : std::string_view("\r\n\0", 3);
+    if (Text.find_first_of(Forbidden) != std::string_view::npos)
+        throw ERegistryException(std::string(What) + " \"" + std::string(Text) + "\" holds " +
+                                 (Quoted ? "" : "a line break or ") +
+                                 "a zero character, which a .reg file cannot carry");
 }
 
 } // namespace
 
 TRegFileValue* TRegFileKey::FindValue(std::string_view Name) {
     for (TRegFileValue& Value : Values)
-        if (Value.Name.size() == Name.size() && SameTextFolded(Value.Name, Name))
+        if (SameRegistryName(Value.Name, Name))
             return &Value;
     return nullptr;
 }
@@ -214,30 +282,8 @@ TRegFile TRegFile::Parse(std::string_view Bytes, const std::string& FileName) {
         File.FEncoding = TRegFileEncoding::reUtf8;
     }
 
-    // Lines, ended by CR LF, LF or a lone CR.
-    std::vector<TLine> Lines;
-    Lines.reserve(Text.size() / 32 + 1);
-    {
-        std::size_t Start = 0;
-        bool FirstEnd = true;
-        for (std::size_t Pos = 0; Pos < Text.size(); ++Pos) {
-            char C = Text[Pos];
-            if (C != '\r' && C != '\n')
-                continue;
-            bool Pair = C == '\r' && Pos + 1 < Text.size() && Text[Pos + 1] == '\n';
-            if (FirstEnd) {
-                File.FCrlf = Pair;
-                FirstEnd = false;
-            }
-            Lines.push_back(
-                {std::string_view(Text).substr(Start, Pos - Start), static_cast<int>(Lines.size()) + 1});
-            if (Pair)
-                ++Pos;
-            Start = Pos + 1;
-        }
-        if (Start < Text.size())
-            Lines.push_back({std::string_view(Text).substr(Start), static_cast<int>(Lines.size()) + 1});
-    }
+    bool LastLineEnded = true;
+    std::vector<TLine> Lines = SplitLines(Text, File.FCrlf, LastLineEnded);
 
     if (Lines.empty())
         Parser.Fail(1, "the file is empty but for its encoding mark: no registry header");
@@ -264,20 +310,8 @@ TRegFile TRegFile::Parse(std::string_view Bytes, const std::string& FileName) {
         File.FEncoding = TRegFileEncoding::reAnsi;
         std::string Converted = Cp1252ToUtf8(Text);
         Text.swap(Converted);
-        Lines.clear();
-        std::size_t Start = 0;
-        for (std::size_t Pos = 0; Pos < Text.size(); ++Pos) {
-            char C = Text[Pos];
-            if (C != '\r' && C != '\n')
-                continue;
-            Lines.push_back(
-                {std::string_view(Text).substr(Start, Pos - Start), static_cast<int>(Lines.size()) + 1});
-            if (C == '\r' && Pos + 1 < Text.size() && Text[Pos + 1] == '\n')
-                ++Pos;
-            Start = Pos + 1;
-        }
-        if (Start < Text.size())
-            Lines.push_back({std::string_view(Text).substr(Start), static_cast<int>(Lines.size()) + 1});
+        bool Crlf; // the conversion leaves line ends as they were
+        Lines = SplitLines(Text, Crlf, LastLineEnded);
     }
 
     // String data in hex form is UTF-16LE in version 5 files and ANSI text in REGEDIT4 files.
@@ -292,6 +326,11 @@ TRegFile TRegFile::Parse(std::string_view Bytes, const std::string& FileName) {
             return Raw;
         return Cp1252ToUtf8(Raw);
     };
+
+    // A value on a last line without its line end may be all that is left of a longer one (a copy or
+    // a disk that stopped half-way): such a line is taken only in a form a registry editor could have
+    // ended it with.
+    auto AtCutEnd = [&](std::size_t Index) { return !LastLineEnded && Index + 1 == Lines.size(); };
 
     TRegFileKey* Current = nullptr;
     bool InDeletedKey = false;
@@ -377,6 +416,9 @@ TRegFile TRegFile::Parse(std::string_view Bytes, const std::string& FileName) {
             if (Digits.empty() || Digits.size() > 8 ||
                 std::any_of(Digits.begin(), Digits.end(), [](char C) { return HexDigit(C) < 0; }))
                 Parser.Fail(Line.Number, "a dword value needs one to eight hexadecimal digits");
+            // Registry editors write all eight digits; fewer where the file stops are what is left of them.
+            if (AtCutEnd(Index) && Digits.size() < 8)
+                Parser.Fail(Line.Number, "the file ends inside a dword value: it is cut off");
             std::uint32_t Number = 0;
             for (char C : Digits)
                 Number = Number * 16 + static_cast<std::uint32_t>(HexDigit(C));
@@ -407,10 +449,9 @@ TRegFile TRegFile::Parse(std::string_view Bytes, const std::string& FileName) {
             int LastNumber = Line.Number;
             while (!Part.empty() && Part.back() == '\\') {
                 List.append(Part.substr(0, Part.size() - 1));
-                if (Index + 1 >= Lines.size()) {
-                    Part = {};
-                    break;
-                }
+                if (Index + 1 >= Lines.size())
+                    Parser.Fail(LastNumber,
+                                "the file ends where a value is continued on the next line: it is cut off");
                 ++Index;
                 LastNumber = Lines[Index].Number;
                 Part = Trim(Lines[Index].Text);
@@ -420,6 +461,8 @@ TRegFile TRegFile::Parse(std::string_view Bytes, const std::string& FileName) {
                 Part = TrimRight(Part.substr(0, Comment));
             List.append(Part);
             std::string Raw = Parser.HexBytes(List, LastNumber);
+            if (AtCutEnd(Index) && !LooksWhole(List, Raw, Value.Type, File.FFormat))
+                Parser.Fail(LastNumber, "the file ends inside a hexadecimal list: it is cut off");
             Value.Data = IsStringType(Value.Type) ? DecodeStringBytes(Raw) : std::move(Raw);
         } else {
             Parser.Fail(Line.Number, "the data of a value is not a quoted text, dword:, hex: or -");
@@ -453,12 +496,12 @@ TRegFile TRegFile::Parse(std::string_view Bytes, const std::string& FileName) {
 }
 
 TRegFileKey* TRegFile::FindKey(std::string_view Path) {
-    auto It = FIndex.find(FoldText(Path));
+    auto It = FIndex.find(FoldRegistryName(Path));
     return It == FIndex.end() ? nullptr : It->second;
 }
 
 bool TRegFile::KeyExists(std::string_view Path) const {
-    std::string Folded = FoldText(Path);
+    std::string Folded = FoldRegistryName(Path);
     return FIndex.count(Folded) != 0 || FPrefixes.count(Folded) != 0;
 }
 
@@ -473,13 +516,13 @@ TRegFileKey& TRegFile::CreateKey(std::string_view Path, bool& Created) {
 }
 
 TRegFileKey& TRegFile::CreateKeyAt(std::string_view Path, bool& Created, bool Append) {
-    std::string Folded = FoldText(Path);
+    std::string Folded = FoldRegistryName(Path);
     auto It = FIndex.find(Folded);
     if (It != FIndex.end()) {
         Created = false;
         return *It->second;
     }
-    CheckWritable(Path, "The key name");
+    CheckWritable(Path, "The key name", TNameForm::nfBare);
     if (FEncoding == TRegFileEncoding::reAnsi) {
         std::string Probe;
         if (!Utf8ToCp1252(Path, Probe))
@@ -535,7 +578,7 @@ bool TRegFile::DeleteKey(std::string_view Path) {
             CreateKeyAt(Ancestor, Created, false);
         }
     }
-    std::string Folded = FoldText(Path);
+    std::string Folded = FoldRegistryName(Path);
     std::string Below = Folded + '\\';
     std::size_t Before = FKeys.size();
     std::erase_if(FKeys, [&](const std::unique_ptr<TRegFileKey>& Key) {
@@ -559,11 +602,11 @@ void TRegFile::RebuildIndex() {
 }
 
 std::vector<std::string> TRegFile::SubKeyNames(std::string_view Path) const {
-    std::string Below = FoldText(Path) + '\\';
+    std::string Below = FoldRegistryName(Path) + '\\';
     std::vector<std::string> Names;
     std::unordered_set<std::string> Seen;
     for (const auto& Key : FKeys) {
-        if (Key->Path.size() <= Below.size())
+        if (Key->Folded.size() <= Below.size())
             continue;
         const std::string& Folded = Key->Folded;
         if (Folded.compare(0, Below.size(), Below) != 0)
@@ -585,7 +628,7 @@ std::vector<std::string> TRegFile::SubKeyNames(std::string_view Path) const {
 }
 
 void TRegFile::SetValue(TRegFileKey& Key, std::string_view Name, DWORD Type, std::string Data) {
-    CheckWritable(Name, "The value name");
+    CheckWritable(Name, "The value name", TNameForm::nfQuoted);
     if (FEncoding == TRegFileEncoding::reAnsi) {
         std::string Probe;
         if (!Utf8ToCp1252(Name, Probe) || (IsStringType(Type) && !Utf8ToCp1252(Data, Probe)))

@@ -7,6 +7,7 @@
 #include "platform/os/TextCodec.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,7 @@ TCache Cache;
 std::optional<ERegistryFileError> LastFileError;
 std::string LastErrorText;
 TRegWriteHook WriteHook = nullptr;
+TRegReadHook ReadHook = nullptr;
 std::unordered_set<HKEY> OpenHandles;
 
 void Invalidate() {
@@ -82,14 +84,81 @@ std::uint64_t ReadGeneration(int Fd) {
     return Count > 0 ? std::strtoull(Buffer, nullptr, 10) : 0;
 }
 
-std::uint64_t ReadGeneration(const std::string& LockPath) {
-    int Fd = open(LockPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0)
-        return 0;
-    std::uint64_t Result = ReadGeneration(Fd);
-    close(Fd);
-    return Result;
+std::string FolderOf(const std::string& Path) {
+    std::size_t Slash = Path.rfind('/');
+    return Slash == std::string::npos ? std::string() : Path.substr(0, Slash + 1);
 }
+
+// The file that a write replaces and whose lock it takes: Path itself or, when Path is a symbolic
+// link, the file the links lead to. Renaming over the link would turn it into a file of its own, and
+// the link's target would then be written in place by a later write; so the target is replaced, in
+// its own folder, and the link stays. A link to a file that does not exist yet leads to where it
+// will be made.
+std::string WriteTarget(const std::string& Path) {
+    std::string Current = Path;
+    for (int Links = 0;; ++Links) {
+        struct stat Info;
+        if (lstat(Current.c_str(), &Info) != 0 || !S_ISLNK(Info.st_mode))
+            return Current;
+        if (Links == 40)
+            throw ERegistryFileError(Path, 0, "its symbolic links lead round in a loop");
+        char Target[PATH_MAX];
+        ssize_t Length = readlink(Current.c_str(), Target, sizeof Target);
+        if (Length <= 0 || static_cast<std::size_t>(Length) == sizeof Target)
+            throw ERegistryFileError(Path, 0,
+                                     "its symbolic link \"" + Current + "\" cannot be followed: " +
+                                         std::strerror(Length < 0 ? errno : ENAMETOOLONG));
+        std::string Next(Target, static_cast<std::size_t>(Length));
+        Current = Next.front() == '/' ? Next : FolderOf(Current) + Next;
+    }
+}
+
+enum class TLockMode { lmShared, lmExclusive };
+
+// The lock file beside the written file. A writer holds it exclusively for a whole change; a reader
+// shares it while it reads the file, since a replaced file is kept as the next write's temporary file
+// and written over in place: no writer may start that while a reader may still hold the file open.
+// A reader finds no lock file where no write has ever been made; it then reads without one.
+class TLock {
+public:
+    TLock(const std::string& Path, TLockMode Mode) {
+        if (Mode == TLockMode::lmShared) {
+            FFd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (FFd < 0)
+                return;
+        } else {
+            FFd = open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (FFd < 0)
+                throw ERegistryException("Cannot create the registry lock file \"" + Path +
+                                         "\": " + std::strerror(errno));
+        }
+        while (flock(FFd, Mode == TLockMode::lmShared ? LOCK_SH : LOCK_EX) != 0) {
+            if (errno == EINTR)
+                continue;
+            int Code = errno;
+            close(FFd);
+            FFd = -1;
+            if (Mode == TLockMode::lmShared)
+                return;
+            throw ERegistryException("Cannot lock the registry file \"" + Path +
+                                     "\": " + std::strerror(Code));
+        }
+    }
+    ~TLock() {
+        if (FFd >= 0)
+            close(FFd); // releases the lock
+    }
+    TLock(const TLock&) = delete;
+    TLock& operator=(const TLock&) = delete;
+
+    bool Held() const { return FFd >= 0; }
+    int Fd() const { return FFd; }
+    // Writes counted in the lock file; 0 when there is none.
+    std::uint64_t Generation() const { return FFd >= 0 ? ReadGeneration(FFd) : 0; }
+
+private:
+    int FFd = -1;
+};
 
 std::string ReadAll(int Fd, const std::string& Path, off_t SizeHint) {
     std::string Bytes;
@@ -111,21 +180,25 @@ std::string ReadAll(int Fd, const std::string& Path, off_t SizeHint) {
     return Bytes;
 }
 
-// The file's current contents, from the cache when neither the file nor the write count changed.
-// A missing file (or an empty one) is an empty registry.
-TRegFile& Load(const std::string& Path, std::uint64_t Generation) {
+// The registry file as one reading found it: its bytes, or the news that the cache still holds them.
+struct TSnapshot {
+    bool Exists = false;
+    bool Cached = false;
+    TStamp Stamp;
+    std::string Bytes;
+};
+
+// Reads the file unless neither it nor the write count changed since the cache was filled. Under a
+// lock the file cannot change meanwhile. Without one (Locked false) a file that changed while it was
+// read gives false, and the caller reads again.
+bool TakeSnapshot(const std::string& Path, std::uint64_t Generation, bool Locked, TSnapshot& Result) {
+    Result = TSnapshot();
     int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
     if (Fd < 0) {
         if (errno != ENOENT)
             throw ERegistryFileError(Path, 0, std::string("cannot be opened: ") + std::strerror(errno));
-        if (!(Cache.Valid && Cache.Path == Path && !Cache.Exists && Cache.Generation == Generation)) {
-            Cache.File = TRegFile();
-            Cache.Path = Path;
-            Cache.Exists = false;
-            Cache.Generation = Generation;
-            Cache.Valid = true;
-        }
-        return Cache.File;
+        Result.Cached = Cache.Valid && Cache.Path == Path && !Cache.Exists && Cache.Generation == Generation;
+        return true;
     }
     struct stat Info;
     if (fstat(Fd, &Info) != 0) {
@@ -133,83 +206,70 @@ TRegFile& Load(const std::string& Path, std::uint64_t Generation) {
         close(Fd);
         throw ERegistryFileError(Path, 0, std::string("cannot be read: ") + std::strerror(Code));
     }
-    TStamp Stamp = TStamp::Of(Info);
-    if (Cache.Valid && Cache.Path == Path && Cache.Exists && Cache.Stamp == Stamp &&
+    Result.Exists = true;
+    Result.Stamp = TStamp::Of(Info);
+    if (Cache.Valid && Cache.Path == Path && Cache.Exists && Cache.Stamp == Result.Stamp &&
         Cache.Generation == Generation) {
         close(Fd);
-        return Cache.File;
+        Result.Cached = true;
+        return true;
     }
-    Invalidate();
-    std::string Bytes;
-    // A writer may be writing this very file again (it becomes the writers' temporary file once it is
-    // replaced); a file whose stamp changed while it was read is read again from its current name.
-    for (int Attempt = 0;; ++Attempt) {
-        try {
-            Bytes = ReadAll(Fd, Path, Info.st_size);
-        } catch (...) {
-            close(Fd);
-            throw;
-        }
-        struct stat After;
-        if (fstat(Fd, &After) == 0 && TStamp::Of(After).SameContent(Stamp))
-            break;
+    if (ReadHook)
+        ReadHook();
+    try {
+        Result.Bytes = ReadAll(Fd, Path, Info.st_size);
+    } catch (...) {
         close(Fd);
-        if (Attempt == 10)
-            throw ERegistryFileError(Path, 0, "it keeps changing while it is read");
-        Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (Fd < 0 || fstat(Fd, &Info) != 0) {
-            int Code = errno;
-            if (Fd >= 0)
-                close(Fd);
-            throw ERegistryFileError(Path, 0, std::string("cannot be read: ") + std::strerror(Code));
-        }
-        Stamp = TStamp::Of(Info);
+        throw;
     }
+    struct stat After;
+    bool Unchanged = Locked || (fstat(Fd, &After) == 0 && TStamp::Of(After).SameContent(Result.Stamp));
     close(Fd);
-    Cache.File = Bytes.empty() ? TRegFile() : TRegFile::Parse(Bytes, Path);
+    return Unchanged;
+}
+
+// The registry a snapshot shows, parsed once and kept in the cache. A missing or empty file is an
+// empty registry.
+TRegFile& Adopt(const std::string& Path, std::uint64_t Generation, TSnapshot& Shot) {
+    if (Shot.Cached)
+        return Cache.File;
+    Invalidate();
+    Cache.File = Shot.Bytes.empty() ? TRegFile() : TRegFile::Parse(Shot.Bytes, Path);
     Cache.Path = Path;
-    Cache.Exists = true;
-    Cache.Stamp = Stamp;
+    Cache.Exists = Shot.Exists;
+    Cache.Stamp = Shot.Stamp;
     Cache.Generation = Generation;
     Cache.Valid = true;
     return Cache.File;
 }
 
+// The current contents for a reader: the bytes are taken under the shared lock, which is let go
+// before they are parsed, so that writers wait no longer than the reading itself.
 TRegFile& ReadState() {
     std::string Path = RegistryFileName();
-    return Load(Path, ReadGeneration(Path + ".lock"));
+    std::string LockPath = WriteTarget(Path) + ".lock";
+    TSnapshot Shot;
+    std::uint64_t Generation = 0;
+    // Only a file read without a lock can change under its reader, and only until a writer has
+    // made the lock file: the next attempt takes it.
+    constexpr int MaxUnlockedAttempts = 10;
+    for (int Attempt = 0;; ++Attempt) {
+        TLock Lock(LockPath, TLockMode::lmShared);
+        Generation = Lock.Generation();
+        if (TakeSnapshot(Path, Generation, Lock.Held(), Shot))
+            break;
+        if (Attempt == MaxUnlockedAttempts)
+            throw ERegistryFileError(Path, 0,
+                                     "it keeps changing while it is read, and its lock file \"" + LockPath +
+                                         "\" cannot be opened");
+    }
+    return Adopt(Path, Generation, Shot);
 }
 
 void Hook(TRegWriteStage Stage) {
     if (WriteHook)
         WriteHook(Stage);
 }
-
-class TLock {
-public:
-    explicit TLock(const std::string& Path) {
-        FFd = open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (FFd < 0)
-            throw ERegistryException("Cannot create the registry lock file \"" + Path +
-                                     "\": " + std::strerror(errno));
-        while (flock(FFd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                int Code = errno;
-                close(FFd);
-                throw ERegistryException("Cannot lock the registry file \"" + Path +
-                                         "\": " + std::strerror(Code));
-            }
-        }
-    }
-    ~TLock() {
-        flock(FFd, LOCK_UN);
-        close(FFd);
-    }
-    int Fd() const { return FFd; }
-
-private:
-    int FFd;
-};
 
 bool WriteAll(int Fd, const char* Data, std::size_t Size) {
     while (Size > 0) {
@@ -227,16 +287,16 @@ bool WriteAll(int Fd, const char* Data, std::size_t Size) {
     return true;
 }
 
-// Replaces the file by Bytes so that a crash at any moment leaves the old or the new file: the new
-// text goes to a temporary file beside it, which is flushed and renamed over it, then the folder is
-// flushed so that the rename itself is kept.
+// Replaces the file Path (never a symbolic link: see WriteTarget) by Bytes so that a crash at any
+// moment leaves the old or the new file: the new text goes to a temporary file beside it, which is
+// flushed and renamed over it, then the folder is flushed so that the rename itself is kept.
 //
 // The replaced file is not freed but kept as the next write's temporary file ("ping-pong"): its
 // blocks are written over in place instead of being freed and allocated again, which on a disk that
-// discards freed blocks costs more than the write itself. Readers check that a file did not change
-// while they read it (see Load), since the kept file is written again two writes later.
+// discards freed blocks costs more than the write itself. Readers hold the shared lock while they
+// read (see ReadState), so the kept file is never written over while one may still be reading it.
 void WriteDurably(const std::string& Path, const std::string& Bytes, bool Existed) {
-    std::string Folder = ExtractFilePath(Path);
+    std::string Folder = FolderOf(Path);
     if (Folder.empty())
         Folder = "./";
     std::string Temp = Path + ".tmp";
@@ -246,13 +306,18 @@ void WriteDurably(const std::string& Path, const std::string& Bytes, bool Existe
         return ERegistryException(std::string(What) + " the registry file \"" + Path +
                                   "\": " + std::strerror(Code));
     };
-    int Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // The kept file is written over in place, so never through a link: that would write another
+    // file in place, without the rename that makes a write whole.
+    int Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     struct stat Info;
-    if (Fd >= 0 && (fstat(Fd, &Info) != 0 || Info.st_nlink != 1 || !S_ISREG(Info.st_mode))) {
+    bool Foreign =
+        Fd < 0 ? errno == ELOOP : fstat(Fd, &Info) != 0 || Info.st_nlink != 1 || !S_ISREG(Info.st_mode);
+    if (Foreign) {
         // Not a file of our own making: start from a fresh one.
-        close(Fd);
+        if (Fd >= 0)
+            close(Fd);
         unlink(Temp.c_str());
-        Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     }
     if (Fd < 0)
         throw Error("Cannot write", errno);
@@ -301,14 +366,17 @@ void WriteDurably(const std::string& Path, const std::string& Bytes, bool Existe
 // Change returns the result code; the file is written only when Changed is set.
 template <typename TChange> LONG Mutate(TChange&& Change) {
     std::string Path = RegistryFileName();
-    std::string Folder = ExtractFilePath(Path);
+    std::string Target = WriteTarget(Path);
+    std::string Folder = FolderOf(Target);
     if (!Folder.empty() && !ForceDirectories(Folder))
         throw ERegistryException("Cannot create the registry folder \"" + Folder +
                                  "\": " + std::strerror(errno));
-    TLock Lock(Path + ".lock");
-    std::uint64_t Generation = ReadGeneration(Lock.Fd());
-    TRegFile& File = Load(Path, Generation);
-    bool Existed = Cache.Exists;
+    TLock Lock(Target + ".lock", TLockMode::lmExclusive);
+    std::uint64_t Generation = Lock.Generation();
+    TSnapshot Shot;
+    TakeSnapshot(Path, Generation, true, Shot);
+    TRegFile& File = Adopt(Path, Generation, Shot);
+    bool Existed = Shot.Exists;
     bool Changed = false;
     LONG Result;
     try {
@@ -317,7 +385,7 @@ template <typename TChange> LONG Mutate(TChange&& Change) {
             return Result;
         std::string Bytes = File.Serialize();
         Invalidate();
-        WriteDurably(Path, Bytes, Existed);
+        WriteDurably(Target, Bytes, Existed);
     } catch (...) {
         Invalidate();
         throw;
@@ -420,6 +488,10 @@ std::string NormalizeData(DWORD Type, const BYTE* Data, DWORD Size) {
 
 void SetRegistryWriteHook(TRegWriteHook Hook) {
     WriteHook = Hook;
+}
+
+void SetRegistryReadHook(TRegReadHook Hook) {
+    ReadHook = Hook;
 }
 
 std::string RegistryFileName() {

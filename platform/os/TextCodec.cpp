@@ -40,6 +40,16 @@ std::size_t SequenceLength(std::string_view Text, std::size_t Pos, std::uint32_t
     return Length;
 }
 
+// The Windows-1252 byte of a code point, or -1 when the code page has none.
+int Cp1252ByteOf(std::uint32_t C) {
+    if (C < 0x80 || (C >= 0xA0 && C <= 0xFF))
+        return int(C);
+    for (int I = 0; I < 32; ++I)
+        if (Cp1252High[I] == C)
+            return 0x80 + I;
+    return -1;
+}
+
 } // namespace
 
 bool IsValidUtf8(std::string_view Text) {
@@ -186,21 +196,28 @@ bool Utf8ToCp1252(std::string_view Text, std::string& Result) {
     Out.reserve(Text.size());
     std::size_t Pos = 0;
     while (Pos < Text.size()) {
-        std::uint32_t C = NextCodePoint(Text, Pos);
-        if (C < 0x80 || (C >= 0xA0 && C <= 0xFF)) {
-            Out += static_cast<char>(C);
-            continue;
-        }
-        int Found = -1;
-        for (int I = 0; I < 32; ++I)
-            if (Cp1252High[I] == C)
-                Found = I;
-        if (Found < 0)
+        const int Byte = Cp1252ByteOf(NextCodePoint(Text, Pos));
+        if (Byte < 0)
             return false;
-        Out += static_cast<char>(0x80 + Found);
+        Out += static_cast<char>(Byte);
     }
     Result = std::move(Out);
     return true;
+}
+
+std::string AnsiToUtf8(std::string_view Bytes) {
+    return Cp1252ToUtf8(Bytes);
+}
+
+std::string Utf8ToAnsi(std::string_view Text) {
+    std::string Out;
+    Out.reserve(Text.size());
+    std::size_t Pos = 0;
+    while (Pos < Text.size()) {
+        const int Byte = Cp1252ByteOf(NextCodePoint(Text, Pos));
+        Out += Byte < 0 ? '?' : static_cast<char>(Byte);
+    }
+    return Out;
 }
 
 std::uint32_t FoldCase(std::uint32_t C) {

@@ -7,6 +7,7 @@
 #include "platform/ui/Timer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -131,13 +132,16 @@ bool TApplication::ProcessPending() {
     if (DispatchPosted())
         did = true;
     FreeReleasedForms();
-    PresentForms();
+    PresentForms(false);
     return did;
 }
 
 void TApplication::HandleMessage() {
     if (ProcessPending())
         return;
+    // Idle: whatever waited for its frame interval is shown before a script line reads it or the
+    // loop sleeps.
+    PresentForms(true);
     if (IdleScriptTurn())
         return;
     WaitForWork();
@@ -162,6 +166,7 @@ void TApplication::RunFor(std::int64_t ms) {
         std::int64_t now = Now();
         if (now >= target)
             break;
+        PresentForms(true);
         std::int64_t until = std::min(NextTimerDue(), target);
         Backend().WaitEvents(std::max<std::int64_t>(0, until - now));
     }
@@ -354,6 +359,10 @@ bool TApplication::Active() const {
 }
 
 void TApplication::RaiseForm(TForm* form, bool activate) {
+    // The compile dialog asks to be raised with every progress line; a window already on top of the
+    // application's others needs no call to the window system.
+    if (!activate && !FZOrder.empty() && FZOrder.back() == form)
+        return;
     FZOrder.erase(std::remove(FZOrder.begin(), FZOrder.end(), form), FZOrder.end());
     FZOrder.push_back(form);
     Backend().RaiseWindow(form, activate);
@@ -423,6 +432,16 @@ void TApplication::ActivateForm(TForm* form) {
         form->SetActive(true);
 }
 
+namespace {
+
+std::int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 void TApplication::PresentForm(TForm* form) {
     if (!form || !form->Visible())
         return;
@@ -430,19 +449,28 @@ void TApplication::PresentForm(TForm* form) {
     const TBitmap& frame = form->Frame();
     if (composed) {
         form->FPresented = true;
+        form->FPresentedAt = SteadyMs();
         Backend().Present(form, frame);
     }
 }
 
-void TApplication::PresentForms() {
+void TApplication::PresentForms(bool Force) {
+    std::int64_t now = 0;
     for (std::size_t i = 0; i < FZOrder.size(); ++i) {
         TForm* form = FZOrder[i];
-        if (form->NeedsCompose() || !form->FPresented) {
-            try {
-                PresentForm(form);
-            } catch (const std::exception& e) {
-                HandleException(e);
-            }
+        if (!form->NeedsCompose() && form->FPresented)
+            continue;
+        // The clock is read only when something waits, which keeps an idle pump cheap.
+        if (!Force && form->FPresented) {
+            if (now == 0)
+                now = SteadyMs();
+            if (now - form->FPresentedAt < FrameIntervalMs)
+                continue;
+        }
+        try {
+            PresentForm(form);
+        } catch (const std::exception& e) {
+            HandleException(e);
         }
     }
 }

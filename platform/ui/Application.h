@@ -122,6 +122,9 @@ public:
 
     // Composes a form's frame when needed and hands it to the backend.
     void PresentForm(TForm* form);
+    // Shortest time between two presents of one window: the screen's pace. Changes made meanwhile are
+    // presented together once the interval has passed, or at once when the loop goes idle.
+    static constexpr std::int64_t FrameIntervalMs = 16;
     // Frees a form once the current message is handled (a form closing with caFree).
     void ReleaseForm(TForm* form);
 
@@ -158,7 +161,8 @@ private:
     void StopTimersOf(TWinControl* control);
     bool PostDueTimers();
     bool DispatchPosted();
-    void PresentForms();
+    // Presents the forms with changes; unless Force, only those whose frame interval has passed.
+    void PresentForms(bool Force);
     bool IdleScriptTurn();
     void WaitForWork();
     std::int64_t NextTimerDue() const;

@@ -138,6 +138,7 @@ private:
     bool FPlaced = false;
     bool FCreated = false;
     bool FPresented = false;
+    std::int64_t FPresentedAt = 0; // steady-clock milliseconds of the last present
     bool FDestroyRaised = false;
     std::unique_ptr<TBitmap> FFrame;
     TRect FDirty;

@@ -1,6 +1,7 @@
 #include "platform/ui/RichEdit.h"
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/FontFace.h"
 #include "platform/ui/ScrollBarPainter.h"
 
 #include <algorithm>
@@ -88,6 +89,7 @@ int TRichEditLines::Add(const std::string& text) {
     line.BreakColor = e.FInsertColor;
     line.BreakStyle = e.FInsertStyle;
     e.FLines.push_back(std::move(line));
+    e.FTextLength += int(text.size()) + 1;
     // Appending lays out only the new line, unless it brings in the scroll bar, which narrows them all.
     if (e.FRowsValid && e.FRowsClientWidth == e.ClientWidth() && e.FRowsClientHeight == e.ClientHeight()) {
         bool hadBar = int(e.FRows.size()) > e.VisibleLineCount();
@@ -107,6 +109,7 @@ void TRichEditLines::Clear() {
     if (e.FLines.empty())
         return;
     e.FLines.clear();
+    e.FTextLength = 0;
     e.LayoutChanged();
     e.FSelStart = 0;
     e.FSelLength = 0;
@@ -148,14 +151,23 @@ int TRichEdit::EdgeWidth() const {
     return FBorderStyle == TRichEditBorderStyle::bsSingle ? 2 : 0;
 }
 
-int TRichEdit::TextLength() const {
-    int length = 0;
-    for (const auto& line : FLines)
-        length += int(line.Text.size()) + 1;
-    return length;
-}
-
 void TRichEdit::LocatePosition(int position, int& line, int& column) const {
+    if (position >= FTextLength) {
+        line = int(FLines.size());
+        column = 0;
+        return;
+    }
+    if (position >= FTextLength / 2) {
+        // A log is styled and scrolled near its end: walk back from there.
+        int start = FTextLength;
+        line = int(FLines.size());
+        while (line > 0 && start > position) {
+            --line;
+            start -= int(FLines[std::size_t(line)].Text.size()) + 1;
+        }
+        column = position - start;
+        return;
+    }
     line = 0;
     column = position;
     while (line < int(FLines.size()) && column > int(FLines[std::size_t(line)].Text.size())) {
@@ -164,6 +176,19 @@ void TRichEdit::LocatePosition(int position, int& line, int& column) const {
     }
     if (line >= int(FLines.size()))
         column = 0;
+}
+
+int TRichEdit::LineStart(int index) const {
+    int start = 0;
+    if (index >= int(FLines.size()) / 2) {
+        start = FTextLength;
+        for (int i = int(FLines.size()) - 1; i >= index; --i)
+            start -= int(FLines[std::size_t(i)].Text.size()) + 1;
+        return start;
+    }
+    for (int i = 0; i < index; ++i)
+        start += int(FLines[std::size_t(i)].Text.size()) + 1;
+    return start;
 }
 
 void TRichEdit::SetSelStart(int value) {
@@ -204,10 +229,16 @@ void TRichEdit::ApplyToSelection(const TColor* color, const TFontStyles* style) 
             FInsertStyle = *style;
         return;
     }
-    int position = 0;
-    int from = FSelStart;
-    int to = FSelStart + FSelLength;
-    for (auto& line : FLines) {
+    const int from = FSelStart;
+    const int to = FSelStart + FSelLength;
+    int firstLine = 0;
+    int column = 0;
+    LocatePosition(from, firstLine, column);
+    int position = from - column;
+    int lastLine = firstLine;
+    for (int index = firstLine; index < int(FLines.size()) && position < to; ++index) {
+        auto& line = FLines[std::size_t(index)];
+        lastLine = index;
         int lineStart = position;
         int lineEnd = position + int(line.Text.size()); // the line break sits at lineEnd
         if (lineEnd >= from && lineStart < to) {
@@ -244,8 +275,24 @@ void TRichEdit::ApplyToSelection(const TColor* color, const TFontStyles* style) 
         }
         position = lineEnd + 1;
     }
-    LayoutChanged();
+    RelayoutLines(firstLine, lastLine);
     Invalidate();
+}
+
+void TRichEdit::RelayoutLines(int first, int last) {
+    const bool current =
+        FRowsValid && FRowsClientWidth == ClientWidth() && FRowsClientHeight == ClientHeight();
+    if (!current || last != int(FLines.size()) - 1) {
+        LayoutChanged();
+        return;
+    }
+    const bool hadBar = int(FRows.size()) > VisibleLineCount();
+    while (!FRows.empty() && FRows.back().Line >= first)
+        FRows.pop_back();
+    for (int i = first; i <= last; ++i)
+        WrapLine(i, FRowsWidth, FRows);
+    if (hadBar != (int(FRows.size()) > VisibleLineCount()))
+        LayoutChanged();
 }
 
 TColor TRichEdit::LineColor(int index) const {
@@ -313,36 +360,56 @@ int TRichEdit::MeasureRange(const TLine& line, std::size_t from, std::size_t to)
     return width;
 }
 
+std::size_t TRichEdit::FitEnd(const TLine& line, std::size_t start, int width) {
+    // Text widths add up glyph by glyph, so one walk finds the end; a row costs its own length only.
+    const std::string_view text = line.Text;
+    TFont font = Font();
+    std::size_t runStart = 0;
+    std::size_t pos = start;
+    int used = 0;
+    for (const TRun& run : line.Runs) {
+        const std::size_t runEnd = runStart + run.Length;
+        if (runEnd > pos) {
+            font.SetStyle(run.Style);
+            TFontFace& face = font.Face();
+            while (pos < runEnd) {
+                std::size_t next = pos;
+                NextCodepoint(text, next);
+                used += face.TextWidth(text.substr(pos, next - pos));
+                if (used > width)
+                    return pos;
+                pos = next;
+            }
+        }
+        runStart = runEnd;
+    }
+    return pos;
+}
+
 void TRichEdit::WrapLine(int index, int width, std::vector<TRow>& rows) {
     const TLine& line = FLines[std::size_t(index)];
     std::size_t length = line.Text.size();
     std::size_t start = 0;
-    if (!FWordWrap || length == 0 || MeasureRange(line, 0, length) <= width) {
+    if (!FWordWrap || length == 0 || FitEnd(line, 0, width) == length) {
         rows.push_back({index, 0, length});
         return;
     }
     while (start < length) {
-        // The longest piece that fits, ending after a blank; a lone word too wide is cut where it must.
-        std::size_t fit = start;
-        std::size_t lastBreak = start;
-        for (std::size_t end = start + 1; end <= length; ++end) {
-            bool boundary = end == length || line.Text[end - 1] == ' ';
-            if (!boundary)
-                continue;
-            if (MeasureRange(line, start, end) > width)
-                break;
-            lastBreak = end;
+        std::size_t fit = FitEnd(line, start, width);
+        if (fit < length) {
+            // End the row after its last blank; a lone word too wide is cut where it must. The
+            // search stays within the row.
+            std::size_t blank = fit;
+            while (blank > start && line.Text[blank - 1] != ' ')
+                --blank;
+            if (blank > start)
+                fit = blank;
         }
-        if (lastBreak > start) {
-            fit = lastBreak;
-        } else {
+        if (fit <= start)
             fit = start + 1;
-            while (fit < length && MeasureRange(line, start, fit + 1) <= width)
-                ++fit;
-            // Keep UTF-8 sequences whole.
-            while (fit < length && (static_cast<unsigned char>(line.Text[fit]) & 0xC0) == 0x80)
-                ++fit;
-        }
+        // Keep UTF-8 sequences whole.
+        while (fit < length && (static_cast<unsigned char>(line.Text[fit]) & 0xC0) == 0x80)
+            ++fit;
         rows.push_back({index, start, fit});
         start = fit;
     }

@@ -78,7 +78,7 @@ public:
     int SelLength() const { return FSelLength; }
     void SetSelLength(int value);
     // Length of the whole text in character positions.
-    int TextLength() const;
+    int TextLength() const { return FTextLength; }
     TTextAttributes& SelAttributes() { return FSelAttributes; }
 
     // The first row shown, and scrolling by rows (clamped so the last row stays at the bottom at most).
@@ -130,9 +130,17 @@ private:
     const std::vector<TRow>& Rows();
     void WrapLine(int index, int width, std::vector<TRow>& rows);
     int MeasureRange(const TLine& line, std::size_t from, std::size_t to);
+    // The end of the longest piece of the line from start that is at most width pixels wide, at a
+    // character boundary.
+    std::size_t FitEnd(const TLine& line, std::size_t start, int width);
     void LayoutChanged();
     void Resize() override;
     void ApplyToSelection(const TColor* color, const TFontStyles* style);
+    // Lays out lines first .. last again after their look changed; only when they end the text and the
+    // rows are current does this avoid a layout of the whole text.
+    void RelayoutLines(int first, int last);
+    // The first character position of a line.
+    int LineStart(int index) const;
     void LocatePosition(int position, int& line, int& column) const;
     int MaxTopLine();
     int ScrollBarWidth();
@@ -140,6 +148,7 @@ private:
     TRichEditLines FLinesAccess{this};
     TTextAttributes FSelAttributes{this};
     std::vector<TLine> FLines;
+    int FTextLength = 0; // kept with the lines: a long log is asked for it once per appended line
     bool FReadOnly = false;
     int FMaxLength = 0;
     TRichEditBorderStyle FBorderStyle = TRichEditBorderStyle::bsSingle;

@@ -1,8 +1,17 @@
 #include "compile/ProcessRunner.h"
 
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Timer.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -125,6 +134,86 @@ TEST(ReadCapturedOutput, GoesOnAfterAPassingReadErrorAndStopsOnARepeatingOne) {
         for (const std::string& Text : Messages)
             EXPECT_EQ(Text, "Pipe read error, could not execute file !");
     }
+}
+
+} // namespace
+
+namespace {
+
+std::int64_t MonotonicNs() {
+    timespec Now;
+    clock_gettime(CLOCK_MONOTONIC, &Now);
+    return std::int64_t(Now.tv_sec) * 1000000000 + Now.tv_nsec;
+}
+
+// A headless window system on the real clock, so that timers tick while a tool runs. It records when
+// it presents a frame and, once ClickAtNs has passed, delivers one click at ClickAt in ClickForm.
+class TLiveHeadlessBackend : public THeadlessBackend {
+public:
+    std::vector<std::int64_t> PresentedAtNs;
+    TForm* ClickForm = nullptr;
+    TPoint ClickAt;
+    std::int64_t ClickAtNs = 0;
+
+    std::int64_t NowMs() override { return MonotonicNs() / 1000000; }
+    void Present(TForm*, const TBitmap&) override { PresentedAtNs.push_back(MonotonicNs()); }
+    void PumpEvents() override {
+        if (!ClickForm || MonotonicNs() < ClickAtNs)
+            return;
+        TForm* Form = ClickForm;
+        ClickForm = nullptr;
+        Application->InputMouseButton(Form, ClickAt, mbLeft, true, {});
+        Application->InputMouseButton(Form, ClickAt, mbLeft, false, {});
+    }
+};
+
+TEST(RunCaptured, KeepsTheWindowPresentedAndTakesClicksWhileAToolIsSilent) {
+    auto Owned = std::make_unique<TLiveHeadlessBackend>();
+    TLiveHeadlessBackend* Backend = Owned.get();
+    Application->SetBackend(std::move(Owned));
+
+    // A dialog with a ticking label and a button, like the compile dialog's.
+    auto* Dialog = new TForm(nullptr);
+    Dialog->SetClientSize(200, 100);
+    auto* Ticks = new TLabel(Dialog);
+    Ticks->SetParent(Dialog);
+    Ticks->SetBounds(8, 8, 180, 20);
+    auto* Stop = new TButton(Dialog);
+    Stop->SetParent(Dialog);
+    Stop->SetBounds(60, 50, 80, 25);
+    Stop->SetCaption("Stop");
+    std::int64_t ClickedAtNs = 0;
+    Stop->OnClick = [&](TObject*) { ClickedAtNs = MonotonicNs(); };
+    auto* Timer = new TTimer(Dialog);
+    int TickCount = 0;
+    Timer->SetInterval(50);
+    Timer->SetOnTimer([&](TObject*) { Ticks->SetCaption(std::to_string(++TickCount)); });
+    Dialog->Show();
+    Application->ProcessMessages();
+
+    const std::int64_t StartNs = MonotonicNs();
+    Backend->ClickForm = Dialog;
+    Backend->ClickAt = {100, 62};
+    Backend->ClickAtNs = StartNs + 500000000; // half a second into the tool's silence
+    Backend->PresentedAtNs.clear();
+    std::vector<std::string> Messages;
+    const std::string Output = RunCaptured(
+        "\"" ORVL_TEST_WRITER "\" --quiet 3000", "", [] { Application->ProcessMessages(); },
+        [&](const std::string& Text) { Messages.push_back(Text); });
+    const std::vector<std::int64_t> PresentedAtNs = Backend->PresentedAtNs;
+    Dialog->Free();
+    Application->SetBackend(CreateHeadlessBackend()); // frees Backend
+
+    ASSERT_EQ(Output.rfind("written at ", 0), 0u) << Output;
+    const std::int64_t WrittenAtNs = std::stoll(Output.substr(11));
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_GE(WrittenAtNs - StartNs, 2900000000) << "the tool did not stay silent";
+    ASSERT_NE(ClickedAtNs, 0) << "the click was never handled";
+    EXPECT_LT(ClickedAtNs, WrittenAtNs) << "the click waited for the tool's output";
+    // The ticking label asks for a frame every 50 ms; most of them reach the screen meanwhile.
+    const auto Before = std::count_if(PresentedAtNs.begin(), PresentedAtNs.end(),
+                                      [&](std::int64_t At) { return At < WrittenAtNs; });
+    EXPECT_GE(Before, 30) << "frames presented while the tool was silent";
 }
 
 } // namespace

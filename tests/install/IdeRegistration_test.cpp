@@ -3,9 +3,11 @@
 #include "catalogue/StringList.h"
 #include "ide/DelphiCompilersUtils.h"
 #include "install/InstallReport.h"
+#include "install/PackageNames.h"
 #include "platform/os/OsError.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RichEdit.h"
+#include "tests/install/IdeNamings.h"
 #include "tests/install/RegistryFixture.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +109,37 @@ TEST_F(IdeRegistration, VersionWithoutKnownSettingsTouchesNothing) {
     EXPECT_THROW(Register({"OrvCore", "OrvApp"}), std::invalid_argument);
     EXPECT_FALSE(std::filesystem::exists(RegistryFile.FileName()));
     EXPECT_EQ(Log.Lines().Count(), 0);
+}
+
+// Each IDE keeps its settings under its own key and names its packages with its own suffix; the other
+// IDEs' keys stay untouched.
+TEST(IdeRegistrationPerIde, WritesUnderTheIdesKeyWithItsFileNames) {
+    for (const TIdeNaming& Row : IdeNamings) {
+        SCOPED_TRACE(Row.Version);
+        TIdeSandbox Box(Row.Version);
+        const TDelphiCompiler& Ide = Box.Ide;
+        const std::string& ExeDir = Box.ExeDir;
+        Box.Folder.Put(std::string("Bpl/OrvApp") + Row.Suffix + "Dsgn.bpl",
+                       ReadBytes(Packages + "WithDescription.bpl"));
+
+        RegisterPackages(Ide, ExeDir, VersionFolder(Row.Version), PackageSuffix(Row.Version),
+                         {"OrvCore", "OrvApp"}, Box.Report);
+
+        const std::string Base = Row.BaseKey;
+        EXPECT_EQ(RegString(Base + "Library", "Search Path"),
+                  ";" + ExeDir + "Libs\\" + Row.Folder + ";" + ExeDir + "Resources");
+        EXPECT_EQ(RegValueNames(Base + "Known Packages"),
+                  std::vector<std::string>{Ide.BplOutputDir + "OrvApp" + Row.Suffix + "Dsgn.bpl"});
+        EXPECT_EQ(RegString(Base + "Known Packages", Ide.BplOutputDir + "OrvApp" + Row.Suffix + "Dsgn.bpl"),
+                  "Orv Application Design");
+        for (const TIdeNaming& Other : IdeNamings) {
+            if (Other.Version != Row.Version) {
+                EXPECT_EQ(RegValueNames(std::string(Other.BaseKey) + "Library"),
+                          std::vector<std::string>{"<no key>"})
+                    << Other.BaseKey;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -49,9 +49,11 @@ TEST(ReadPackageDescription, CutsTheDescriptionLineByPosition) {
         {"lower case does not count", "{$description 'x'}\n", false, "ORVL xxxx Components"},
         {"leading blanks shift the cut", "  {$DESCRIPTION 'X'}\n", true, " 'X"},
         {"first line wins", "{$DESCRIPTION 'One'}\n{$DESCRIPTION 'Two'}\n", true, "One"},
-        {"cut counts characters", "{$DESCRIPTION 'Donn\xC3\xA9\x65s \xC3\xA9t\xC3\xA9'}\n", true,
-         "Donn\xC3\xA9\x65s \xC3\xA9t\xC3\xA9"},
         {"8-bit file", "{$DESCRIPTION 'Ann\xE9\x65'}\r\n", true, "Ann\xC3\xA9\x65"},
+        {"euro sign of the code page", "{$DESCRIPTION '5 \x80'}\r\n", true, "5 \xE2\x82\xAC"},
+        // The IDE's compiler takes these bytes in its code page too, so the two agree on the text.
+        {"UTF-8 bytes read as 8-bit text", "{$DESCRIPTION 'Donn\xC3\xA9\x65s'}\n", true,
+         "Donn\xC3\x83\xC2\xA9\x65s"},
     };
     for (const TCase& Case : Cases) {
         TTempFolder Folder;

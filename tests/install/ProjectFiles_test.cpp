@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <regex>
 #include <stdexcept>
@@ -171,6 +172,34 @@ TEST_F(ProjectFileWriters, FilesLandInTheVersionFolderUnderTheSuffixedName) {
     EXPECT_EQ(ReadBytes(Other.Path() / "Packages/D2005/OrvCoreD9R.cfg"),
               JoinCrLf(BuildCfgLines(90, Other.Dir(), "\\Bpl\\")));
     EXPECT_EQ(ReadBytes(Other.Path() / "Packages/D7/OrvAppD7Dsgn.dof"), JoinCrLf(BuildDofLines(70)));
+}
+
+// The IDE's tools read these files in the system's 8-bit code page: an accented description and a
+// folder name reach them as Windows-1252 bytes, never as UTF-8 pairs ("\xC3\xA9" shows as "Ã©").
+TEST_F(ProjectFileWriters, FilesAreWrittenInTheIdesCodePage) {
+    const std::string Description = "Composants d'\xE9t\xE9 \x96 5 \x80"; // été, en dash, euro
+    const std::string Root = "Install\xC3\xA9/"; // "Installé", a UTF-8 folder name on this system
+    Dist.Put(Root + "Packages/D2007/OrvAppD11R.dpk",
+             "package OrvAppD11R;\r\n{$DESCRIPTION '" + Description + "'}\r\nend.\r\n");
+    const std::string ExeDir = Dist.Dir() + Root;
+    WriteRcFile(D2007, ExeDir, "OrvApp", TPackageKind::pkRuntime);
+    WriteBdsprojFile(D2007, ExeDir, "OrvApp", TPackageKind::pkRuntime);
+    WriteCfgFile(D2007, ExeDir, "OrvApp", TPackageKind::pkRuntime);
+    const auto Read = [&](const char* Name) {
+        return SplitCrLf(ReadBytes(Dist.Path() / (Root + "Packages/D2007") / Name));
+    };
+
+    const std::vector<std::string> Rc = Read("OrvAppD11R.RC");
+    ASSERT_EQ(Rc.size(), 32u);
+    EXPECT_EQ(Rc[18], std::string(14, ' ') + "VALUE \"FileDescription\", \"" + Description + "\\0\"");
+    const std::vector<std::string> Project = Read("OrvAppD11R.bdsproj");
+    ASSERT_EQ(Project.size(), 161u);
+    EXPECT_EQ(Project[114],
+              "      <Linker Name=\"ExeDescription\" Type=\"String\">" + Description + "</Linker>");
+    const std::vector<std::string> Cfg = Read("OrvAppD11R.cfg");
+    const std::string UnitOutput = "-N\"" + Dist.Dir() + "Install\xE9/Libs\\D2007\"";
+    EXPECT_NE(std::find(Cfg.begin(), Cfg.end(), UnitOutput), Cfg.end())
+        << "the -N line names the folder in 8 bits";
 }
 
 TEST_F(ProjectFileWriters, FileThatCannotBeWrittenRaisesTheFileError) {

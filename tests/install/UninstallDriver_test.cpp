@@ -6,6 +6,7 @@
 #include "ide/DelphiCompilersUtils.h"
 #include "install/InstallReport.h"
 #include "platform/ui/RichEdit.h"
+#include "tests/install/IdeNamings.h"
 #include "tests/install/RegistryFixture.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,51 @@ TEST_F(Uninstall, NonStringSearchPathIsLeftAlone) {
     ASSERT_TRUE(Registry.OpenKeyReadOnly(Base + "Library"));
     EXPECT_EQ(Registry.ReadInteger("Search Path"), 3);
     EXPECT_EQ(Bar.Position(), Bar.Max());
+}
+
+// Each IDE's own key, folder and file names: everything of the chosen IDE goes, nothing of the others.
+TEST(UninstallPerIde, RemovesTheIdesKeysAndFiles) {
+    for (const TIdeNaming& Row : IdeNamings) {
+        SCOPED_TRACE(Row.Version);
+        TIdeSandbox Box(Row.Version);
+        const TDelphiCompiler& Ide = Box.Ide;
+        const std::string& ExeDir = Box.ExeDir;
+        const TTempFolder& Folder = Box.Folder;
+        const std::string S = Row.Suffix, F = Row.Folder;
+        const std::vector<std::string> Files = {"Bpl/OrvApp" + S + "R.bpl",
+                                                "Bpl/OrvApp" + S + "Dsgn.dcp",
+                                                "Dist/Libs/" + F + "/OrvApp.dcu",
+                                                "Dist/Packages/" + F + "/OrvApp" + S + "R.cfg",
+                                                "Dist/Packages/" + F + "/OrvApp" + S + "Dsgn.dof",
+                                                "Dist/Packages/" + F + "/OrvApp" + S + "Dsgn.RES"};
+        for (const std::string& Name : Files)
+            Folder.Put(Name, "x");
+        // What another IDE of the same folders would own.
+        const std::string Foreign = Row.Version == 110 ? "D7" : "D11";
+        Folder.Put("Bpl/OrvApp" + Foreign + "R.bpl", "x");
+        const std::string Base = Row.BaseKey;
+        const std::string Entries = ";" + ExeDir + "Libs\\" + F + ";" + ExeDir + "Resources";
+        SetRegString(Base + "Library", "Search Path", "c:\\lib" + Entries);
+        SetRegString(Base + "Known Packages", Ide.BplOutputDir + "OrvApp" + S + "Dsgn.bpl",
+                     "Orv Application");
+        SetRegString(Base + "Palette", "Orv Application", "TOrvApp");
+        const std::string OtherBase = Row.Version == 110 ? IdeNamings[0].BaseKey : IdeNamings[4].BaseKey;
+        SetRegString(OtherBase + "Palette", "Orv Application", "TOrvApp");
+
+        TStringList Original{"OrvCore", "OrvApp"};
+        TStringList Catalogue{"[OrvCore]", "title=", "[OrvApp]", "title=Orv Application"};
+        TStringList Selected;
+        UninstallPackages(Ide, ExeDir, Original, Catalogue, Selected, Box.Report);
+
+        for (const std::string& Name : Files)
+            EXPECT_FALSE(std::filesystem::exists(Folder.Path() / Name)) << Name;
+        EXPECT_TRUE(std::filesystem::exists(Folder.Path() / ("Bpl/OrvApp" + Foreign + "R.bpl")));
+        EXPECT_EQ(RegString(Base + "Library", "Search Path"), "c:\\lib");
+        EXPECT_TRUE(RegValueNames(Base + "Known Packages").empty());
+        EXPECT_TRUE(RegValueNames(Base + "Palette").empty());
+        EXPECT_EQ(RegValueNames(OtherBase + "Palette"), std::vector<std::string>{"Orv Application"});
+        EXPECT_EQ(Box.Log.Lines()[1], "Deleting File: OrvApp" + S + "R.bpl...");
+    }
 }
 
 } // namespace

@@ -183,3 +183,47 @@ TEST_F(CompilerRun, ALinkedResourceThatIsThereAlreadyIsDroppedWithAWarning) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CompilerRun, MakeLinesWrapTheBuildInTheFormsAMakeDrivenBuildPrints) {
+    Package("");
+    const std::string Project = Temp / "P.dpk";
+    std::ostringstream Out;
+    TToolProfile Profile;
+    Profile.MakeLines = true;
+    ASSERT_EQ(TCommandLineCompiler(Profile, Temp.Path(), Out)
+                  .Run({"-N" + (Temp / "Out"), "-LE" + (Temp / "Out"), "-LN" + (Temp / "Out"),
+                        "-U" + (Temp / "Lib"), Project}),
+              0)
+        << Out.str();
+    const std::vector<std::string> Lines = SplitLines(Out.str());
+    ASSERT_GE(Lines.size(), 8u);
+    EXPECT_EQ(Lines[0].rfind("MAKE Version ", 0), 0u);
+    EXPECT_EQ(Lines[1], "\x01"
+                        "Building " +
+                            Project);
+    EXPECT_EQ(Lines[2], "[" + Project + "]");
+    EXPECT_EQ(Lines[3].rfind("\tdcc32 -N", 0), 0u);
+    const auto Has = [&](const std::string& Prefix) {
+        return std::any_of(Lines.begin(), Lines.end(),
+                           [&](const std::string& L) { return L.rfind(Prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(Has("\tLoaded P.dcp"));
+    EXPECT_TRUE(Has("Turbo Incremental Link "));
+    EXPECT_EQ(Lines.back(), "PackagesAreUpToDate");
+    // Without the setting none of them appear.
+    const TRunResult Plain = Run({});
+    EXPECT_FALSE(HasLineContaining(Plain, "MAKE Version") ||
+                 HasLineContaining(Plain, "Turbo Incremental Link") || HasLine(Plain, "PackagesAreUpToDate"));
+}
+
+TEST_F(CompilerRun, NoProjectGivenEndsWithAFatalLine) {
+    std::ostringstream Out;
+    EXPECT_EQ(TCommandLineCompiler(TToolProfile(), Temp.Path(), Out).Run({"-Q"}), 1);
+    const std::vector<std::string> Lines = SplitLines(Out.str());
+    ASSERT_FALSE(Lines.empty());
+    EXPECT_EQ(Lines.back().rfind("Fatal: ", 0), 0u) << Lines.back();
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "install/ProjectFiles.h"
 #include "platform/os/PeResources.h"
 #include "platform/os/Registry.h"
+#include "platform/os/TextCodec.h"
 #include "tests/tools/ToolTestSupport.h"
 
 #include <sys/stat.h>
@@ -186,6 +187,36 @@ TEST_F(DemoTest, InstallBuildWritesUnitsPackagesAndSymbolFiles) {
         std::string Bitmap;
         EXPECT_TRUE(Image.FindResource(2, "TORVLED", Bitmap)) << "the palette bitmap of the .dcr";
         EXPECT_EQ(Bitmap.size(), 40u + 24 * 24 * 3);
+    }
+}
+
+// The package source, the version script and the configuration are 8-bit text in the IDE's code page
+// on both sides: the description the installer cuts from the source, the one the resource compiler
+// puts into the ".RES" and the one the compiler links into the package are the same text.
+TEST_F(DemoTest, DescriptionsTravelInTheIdesCodePage) {
+    const struct {
+        std::string inSource; // bytes of the package source
+        std::string text;     // as the program holds it, UTF-8
+        const char* why;
+    } cases[] = {
+        {"Composants \xE9t\xE9 \x96 5 \x80", "Composants \xC3\xA9t\xC3\xA9 \xE2\x80\x93 5 \xE2\x82\xAC",
+         "accented letters, en dash and euro sign"},
+        {"Donn\xC3\xA9\x65s", "Donn\xC3\x83\xC2\xA9\x65s",
+         "bytes that happen to form UTF-8 are still 8-bit text"},
+    };
+    const TIde Ide = ReadIde(110);
+    const std::string Source = PackageFolder(Ide) + "OrvCoreD11R.dpk";
+    const std::string Original = GetFile(Source);
+    const std::size_t Begin = Original.find("{$DESCRIPTION '");
+    const std::size_t End = Original.find("'}", Begin);
+    ASSERT_NE(End, std::string::npos);
+    for (const auto& c : cases) {
+        PutFile(Source, Original.substr(0, Begin + 15) + c.inSource + Original.substr(End));
+        const TRunResult Run = Build(Ide, "OrvCoreD11R");
+        EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
+        const std::string Res = GetFile(PackageFolder(Ide) + "OrvCoreD11R.RES");
+        EXPECT_NE(Res.find(Utf8ToUtf16Le(c.text + '\0')), std::string::npos) << c.why << ": FileDescription";
+        EXPECT_EQ(GetPackageDescription(ResolvePath(Ide.Bpl) + "/OrvCoreD11R.bpl"), c.text) << c.why;
     }
 }
 

@@ -78,6 +78,8 @@ public:
         : FVersion(Profile.Version), FLanguage(Profile.Language), FToolFolder(ToolFolder),
           FLine(std::move(Line)) {}
 
+    const std::string& BaseName() const { return FBaseName; }
+
     bool ReadProject(std::string Project) {
         if (ExtractFileExt(Project).empty())
             Project += ".dpk";
@@ -97,8 +99,8 @@ public:
             Message("", TMessageKind::mkFatal, TMessageId::miFileNotFound, FProjectName);
             return false;
         }
-        if (!IsValidUtf8(Text))
-            Text = Cp1252ToUtf8(Text);
+        // A package source is 8-bit text in the IDE's code page, as the installer reads it too.
+        Text = AnsiToUtf8(Text);
         try {
             FSource = ParseDpkSource(Text);
         } catch (const EDpkSyntaxError& Error) {
@@ -245,9 +247,13 @@ public:
         return true;
     }
 
-    void Summary(double Seconds) {
+    // LinkerBanner, when given, comes after the project's own progress line: the linker runs once
+    // everything is compiled.
+    void Summary(double Seconds, const std::string& LinkerBanner) {
         const long Lines = FUnitLines + FSource.LineCount;
         Progress(FProjectName, FSource.LineCount);
+        if (!LinkerBanner.empty())
+            FLine(LinkerBanner);
         FLine(SummaryText(FLanguage, Lines, Seconds, Lines * 23 + 512, Lines * 2 + 64));
     }
 
@@ -412,6 +418,23 @@ void TCommandLineCompiler::Usage() {
 
 int TCommandLineCompiler::Run(const std::vector<std::string>& Arguments) {
     const auto Started = std::chrono::steady_clock::now();
+    std::string Project;
+    for (const std::string& Argument : Arguments)
+        if (!Argument.empty() && Argument[0] != '-' && Project.empty())
+            Project = Argument;
+    if (FProfile.MakeLines) {
+        // What make prints before it runs the compiler for a target: its banner, the target marked
+        // with the character of code 1 and in brackets, the command echoed with a tab.
+        Line("MAKE Version 5.2  Copyright (c) 1987, 2007 CodeGear");
+        Line("\x01"
+             "Building " +
+             Project);
+        Line("[" + Project + "]");
+        std::string Command = "dcc32";
+        for (const std::string& Argument : Arguments)
+            Command += " " + Argument;
+        Line("\t" + Command);
+    }
     Line(CompilerBanner(FProfile.Version));
     Line(CompilerCopyright(FProfile.Version));
 
@@ -427,6 +450,9 @@ int TCommandLineCompiler::Run(const std::vector<std::string>& Arguments) {
     }
     if (Projects.empty()) {
         Usage();
+        // The installer judges a run by its output alone: a run that built nothing must say so.
+        Line(MessageText(FProfile.Language, FProfile.Version, TMessageKind::mkFatal, TMessageId::miSetup,
+                         "No project file given"));
         return 1;
     }
     TBuild Build(FProfile, FToolFolder, [this](const std::string& Text) { Line(Text); });
@@ -435,9 +461,17 @@ int TCommandLineCompiler::Run(const std::vector<std::string>& Arguments) {
                       "Too many project files: " + Projects[1]);
         return 1;
     }
-    if (!Build.ReadProject(Projects[0]) || !Build.ReadOptions(Switches) || !Build.FindRequiredPackages() ||
-        !Build.CompileUnits() || !Build.CollectResources() || !Build.WriteOutputs())
+    if (!Build.ReadProject(Projects[0]) || !Build.ReadOptions(Switches) || !Build.FindRequiredPackages())
         return 1;
-    Build.Summary(std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count());
+    if (FProfile.MakeLines)
+        Line("\tLoaded " + Build.BaseName() + ".dcp requirements");
+    if (!Build.CompileUnits() || !Build.CollectResources())
+        return 1;
+    if (!Build.WriteOutputs())
+        return 1;
+    Build.Summary(std::chrono::duration<double>(std::chrono::steady_clock::now() - Started).count(),
+                  FProfile.MakeLines ? "Turbo Incremental Link 5.69 Copyright (c) 1997-2005 Borland" : "");
+    if (FProfile.MakeLines)
+        Line("PackagesAreUpToDate");
     return 0;
 }

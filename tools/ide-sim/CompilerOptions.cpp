@@ -2,6 +2,7 @@
 
 #include "platform/os/Files.h"
 #include "platform/os/Process.h"
+#include "platform/os/TextCodec.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -111,7 +112,7 @@ bool ApplyCompilerSwitch(TCompilerOptions& Options, const std::string& Switch, s
 bool ApplyConfigFile(TCompilerOptions& Options, const std::string& Path, std::string& Error) {
     std::vector<std::string> Lines;
     try {
-        Lines = ReadTextLines(Path);
+        Lines = SplitLines(AnsiToUtf8(ReadFileBytes(Path))); // 8-bit text in the IDE's code page
     } catch (const std::exception& Failure) {
         Error = Failure.what();
         return false;

@@ -98,7 +98,7 @@ public:
             throw ERcError(Path, 0, "Includes nested too deeply");
         std::vector<std::string> Lines;
         try {
-            Lines = ReadTextLines(Path);
+            Lines = SplitLines(AnsiToUtf8(ReadFileBytes(Path))); // 8-bit text in the IDE's code page
         } catch (const EOSError& Error) {
             throw ERcError(Path, 0, std::string("Cannot open file: ") + Error.what());
         }

@@ -56,9 +56,18 @@ TToolProfile LoadToolProfile(const std::string& ToolFolder) {
         const std::string Language = Ini.ReadString("IDE", "Language", "en");
         if (!ParseToolLanguage(Language, Profile.Language))
             throw EProfileError(Path + ": Language=" + Language + " is not one of en, de, fr");
+        const std::string MakeLines = Ini.ReadString("IDE", "MakeLines", "0");
+        if (MakeLines != "0" && MakeLines != "1")
+            throw EProfileError(Path + ": MakeLines=" + MakeLines + " is not 0 or 1");
+        Profile.MakeLines = MakeLines == "1";
     }
     if (const char* Override = std::getenv(LanguageVariable); Override && *Override)
         if (!ParseToolLanguage(Override, Profile.Language))
             throw EProfileError(std::string(LanguageVariable) + "=" + Override + " is not one of en, de, fr");
+    if (const char* Override = std::getenv(MakeLinesVariable); Override && *Override) {
+        if (std::string(Override) != "0" && std::string(Override) != "1")
+            throw EProfileError(std::string(MakeLinesVariable) + "=" + Override + " is not 0 or 1");
+        Profile.MakeLines = std::string(Override) == "1";
+    }
     return Profile;
 }

@@ -9,15 +9,21 @@
 //   [IDE]
 //   Version=110        an IDE version code: 60, 70, 90, 100 or 110 (default 110)
 //   Language=en        en, de or fr (default en)
+//   MakeLines=0        1: the compiler also prints the lines a make-driven build adds around it
 //
 // The environment variable IDE_SIM_LANGUAGE (en, de or fr) overrides the language of every run, so an
-// end-to-end test can ask for German or French output without touching the demo.
+// end-to-end test can ask for German or French output without touching the demo; IDE_SIM_MAKE_LINES
+// (0 or 1) overrides MakeLines the same way.
 
 enum class TToolLanguage { tlEnglish, tlGerman, tlFrench };
 
 struct TToolProfile {
     int Version = 110;
     TToolLanguage Language = TToolLanguage::tlEnglish;
+    // The make utility's banner, its echo of the command (tab-indented), a line marked with the
+    // character of code 1, a bracketed target line, "\tLoaded " lines, the linker's banner and
+    // "PackagesAreUpToDate": the line forms the installer styles besides the compiler's own.
+    bool MakeLines = false;
 };
 
 class EProfileError : public std::runtime_error {
@@ -27,6 +33,7 @@ public:
 
 inline constexpr const char* ToolProfileFileName = "ide-sim.ini";
 inline constexpr const char* LanguageVariable = "IDE_SIM_LANGUAGE";
+inline constexpr const char* MakeLinesVariable = "IDE_SIM_MAKE_LINES";
 
 // Reads ToolFolder's profile (the defaults when there is none) and applies IDE_SIM_LANGUAGE. Raises
 // EProfileError naming the file or the variable when a value is not one of those above.

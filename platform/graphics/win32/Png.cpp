@@ -81,6 +81,9 @@ TPngImage ReadPng(std::span<const std::uint8_t> data, const std::string& name, s
         fail("damaged PNG: no pixels");
     if (std::int64_t(width) * height > maxPixels)
         fail("PNG too large");
+    if (!PngDataCanHoldImage(data))
+        fail("damaged PNG: its image data is far too short for " + std::to_string(width) + " x " +
+             std::to_string(height) + " pixels");
 
     // Every PNG is read as 32-bit with alpha; the caller drops an alpha plane that is opaque throughout.
     TComRef<IWICBitmapSource> converted;

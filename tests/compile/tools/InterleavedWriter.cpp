@@ -1,8 +1,11 @@
 // Writes numbered lines to standard output and standard error in turn, each with its own unbuffered
 // write, so a reader of one shared pipe sees them in exactly this order. With "--zero" it writes a
-// text holding a zero byte instead; with "--bytes N" it writes N bytes of a repeating pattern.
+// text holding a zero byte instead; with "--bytes N" it writes N bytes of a repeating pattern; with
+// "--quiet MS" it writes nothing for MS milliseconds, then the system's monotonic clock in
+// nanoseconds, which a reader in another process can compare with its own.
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -25,6 +28,17 @@ int main(int argc, char** argv) {
         // The zero sits at offset 4 of the first 16-byte chunk; the second chunk follows intact.
         static const char Text[] = "abcd\0efghijklmnoPQRSTUVWXYZ012345";
         WriteAll(1, Text, sizeof Text - 1);
+        return 0;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--quiet") == 0) {
+        long Ms = std::strtol(argv[2], nullptr, 10);
+        timespec Pause{Ms / 1000, (Ms % 1000) * 1000000};
+        while (nanosleep(&Pause, &Pause) != 0) {
+        }
+        timespec Now;
+        clock_gettime(CLOCK_MONOTONIC, &Now);
+        std::string Line = "written at " + std::to_string(Now.tv_sec * 1000000000LL + Now.tv_nsec) + "\r\n";
+        WriteAll(1, Line.data(), Line.size());
         return 0;
     }
     if (argc >= 3 && std::strcmp(argv[1], "--bytes") == 0) {

@@ -360,6 +360,51 @@ TEST(ShrinkBitmapTest, RefusesBadFactorsAndSmallSources) {
     EXPECT_NO_THROW(ShrinkBitmap(source, target, 3));
 }
 
+// The pixel routines walk rows of three bytes a pixel, so a palette bitmap in any of their bitmap
+// arguments is refused before a byte is touched, instead of being read or written as if it were 24-bit.
+TEST(DrawCoreTest, RoutinesRefuseBitmapsThatAreNot24Bit) {
+    const auto palette = [] {
+        TBitmap bitmap = Filled(8, 8, clBlue);
+        bitmap.SetPixelFormat(pf8bit);
+        return bitmap;
+    };
+    const TRect all = Rect(0, 0, 8, 8);
+    const struct {
+        const char* routine;
+        void (*draw)(TBitmap& eight, TBitmap& other, const TRect& r);
+    } cases[] = {
+        {"PaintGradient", [](TBitmap& eight, TBitmap&,
+                             const TRect& r) { PaintGradient(eight, r, clWhite, clBlack, gtVertical); }},
+        {"BlendBitmap target",
+         [](TBitmap& eight, TBitmap& other, const TRect& r) { BlendBitmap(eight, other, r, 50); }},
+        {"BlendBitmap overlay",
+         [](TBitmap& eight, TBitmap& other, const TRect& r) { BlendBitmap(other, eight, r, 50); }},
+        {"DrawFaded target",
+         [](TBitmap& eight, TBitmap& other, const TRect& r) { DrawFaded(eight, other, other, 50, r, 1); }},
+        {"DrawFaded base",
+         [](TBitmap& eight, TBitmap& other, const TRect& r) { DrawFaded(other, eight, other, 50, r, 1); }},
+        // A base of another colour shows whether the copy ran before the overlay was refused.
+        {"DrawFaded overlay",
+         [](TBitmap& eight, TBitmap& other, const TRect& r) {
+             const TBitmap base = Filled(8, 8, clRed);
+             DrawFaded(other, base, eight, 50, r, 1);
+         }},
+        {"ShrinkBitmap source",
+         [](TBitmap& eight, TBitmap& other, const TRect&) { ShrinkBitmap(eight, other, 1); }},
+        {"ShrinkBitmap target",
+         [](TBitmap& eight, TBitmap& other, const TRect&) { ShrinkBitmap(other, eight, 1); }},
+        {"DrawFocusRect", [](TBitmap& eight, TBitmap&, const TRect& r) { DrawFocusRect(eight, r); }},
+    };
+    for (const auto& c : cases) {
+        TBitmap eight = palette();
+        TBitmap other = Filled(8, 8, Marker);
+        EXPECT_THROW(c.draw(eight, other, all), std::invalid_argument) << c.routine;
+        EXPECT_EQ(eight.PixelFormat(), pf8bit) << c.routine;
+        EXPECT_EQ(eight.Pixel(3, 3), clBlue) << c.routine;
+        EXPECT_EQ(other.Pixel(3, 3), Marker) << c.routine << ": the 24-bit argument is left alone too";
+    }
+}
+
 TEST(MakeTextFormatTest, Flags) {
     const struct {
         TAlignment alignment;

@@ -1,5 +1,6 @@
 // Composes a form with the wizard's footer buttons and radio buttons in each of their looks and saves
-// it as PNG (and a four times enlarged copy) under the build folder, for a person to look at.
+// it as PNG (and a four times enlarged copy) under the build folder, for a person to look at. The test
+// checks the pixels that tell the looks apart.
 
 #include "controls/gradient/OrvRBButton.h"
 #include "controls/gradient/OrvRBRadioButton.h"
@@ -15,6 +16,17 @@
 #include <string>
 
 namespace {
+
+// How far a pixel leans to blue, the hue of the hover and pressed faces; 0 for grey.
+int Blueness(TColor c) {
+    return GetBValue(c) - GetRValue(c);
+}
+
+TColor Inverted(TColor c) {
+    return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c));
+}
+
+constexpr TColor WizardCheck = RGB(57, 108, 166); // the radio buttons' CheckColor 10906681
 
 class OrvRBFramesTest : public GradientFormTest {
 protected:
@@ -74,23 +86,30 @@ TEST_F(OrvRBFramesTest, FooterButtonsAndRadioButtonsInEveryLook) {
     form->SetClientSize(480, 210);
 
     // Footer buttons: normal, hover, pressed (both pressed colours), disabled.
-    Footer(8, 8, "Suivant", 15781504);
-    Hover(Footer(121, 8, "Suivant", 15781504));
-    Press(Footer(234, 8, "Suivant", 15781504));
-    Press(Footer(347, 8, "Retour", 16379085));
-    Footer(8, 49, "Désinstaller", 16379085)->SetEnabled(false);
+    auto* normal = Footer(8, 8, "Suivant", 15781504);
+    auto* hovered = Footer(121, 8, "Suivant", 15781504);
+    Hover(hovered);
+    auto* pressed = Footer(234, 8, "Suivant", 15781504);
+    Press(pressed);
+    auto* pressedBack = Footer(347, 8, "Retour", 16379085);
+    Press(pressedBack);
+    auto* disabledButton = Footer(8, 49, "Désinstaller", 16379085);
+    disabledButton->SetEnabled(false);
     auto* focused = Footer(121, 49, "Installer", 15781504);
-    Footer(234, 49, "Terminer", 15781504);
+    auto* plain = Footer(234, 49, "Terminer", 15781504);
     Footer(347, 49, "Fermer", 15781504);
 
     // Target radio buttons on a silver panel: normal, hover, pressed, checked; another group holds a
     // disabled checked one and a focused one.
     auto* targets = Make<TPanel>(form, 8, 92, 230, 110);
     targets->SetColor(clSilver);
-    Radio(targets, 8, 6, 113, "Delphi 6");
-    Hover(Radio(targets, 8, 30, 113, "Delphi 7"));
-    Press(Radio(targets, 8, 54, 113, "Delphi 2005"));
-    Radio(targets, 8, 78, 113, "Delphi 2006")->SetChecked(true);
+    auto* radioNormal = Radio(targets, 8, 6, 113, "Delphi 6");
+    auto* radioHovered = Radio(targets, 8, 30, 113, "Delphi 7");
+    Hover(radioHovered);
+    auto* radioPressed = Radio(targets, 8, 54, 113, "Delphi 2005");
+    Press(radioPressed);
+    auto* checked = Radio(targets, 8, 78, 113, "Delphi 2006");
+    checked->SetChecked(true);
     Radio(targets, 125, 6, 17, "")->SetEnabled(false);
 
     auto* others = Make<TPanel>(form, 246, 92, 226, 110);
@@ -107,11 +126,69 @@ TEST_F(OrvRBFramesTest, FooterButtonsAndRadioButtonsInEveryLook) {
     focused->SetFocus();
     Application->RunFor(30);
     Save("gradient-looks");
+    const TBitmap first = form->Frame();
+
+    // Faces, on the middle column just inside the top and bottom borders: grey when normal, blue toward
+    // the bottom on hover, blue at the top when pressed (paler with the back button's colour).
+    const struct {
+        const TOrvRBButton* button;
+        int topMin, topMax, bottomMin, bottomMax;
+        const char* look;
+    } faces[] = {
+        {normal, 0, 0, 0, 0, "normal"},
+        {hovered, 0, 10, 50, 255, "hover"},
+        {pressed, 90, 255, 0, 15, "pressed"},
+        {pressedBack, 30, 60, 0, 15, "pressed, back button colour"},
+    };
+    for (const auto& f : faces) {
+        const int top = Blueness(At(f.button, 52, 2)), bottom = Blueness(At(f.button, 52, 30));
+        EXPECT_TRUE(top >= f.topMin && top <= f.topMax) << f.look << ": top " << top;
+        EXPECT_TRUE(bottom >= f.bottomMin && bottom <= f.bottomMax) << f.look << ": bottom " << bottom;
+    }
+    EXPECT_GT(GetRValue(At(normal, 52, 2)), GetRValue(At(normal, 52, 30))) << "light at the top";
+
+    // The focused button's dotted mark inverts the face its unfocused twin shows; the disabled caption
+    // has no dark ink where an enabled one has.
+    EXPECT_EQ(At(focused, 5, 3), Inverted(At(plain, 5, 3)));
+    EXPECT_EQ(At(focused, 4, 3), At(plain, 4, 3)) << "every other pixel";
+    const auto darkInk = [&](const TControl* control) {
+        int count = 0;
+        for (int y = 0; y < control->Height(); ++y)
+            for (int x = 0; x < control->Width(); ++x)
+                count += GetRValue(At(control, x, y)) < 80;
+        return count;
+    };
+    EXPECT_EQ(darkInk(disabledButton), 0);
+    EXPECT_GT(darkInk(plain), 0);
+
+    // Radio discs: hover and press change the disc, the checked one has its dot in the check colour, the
+    // disabled checked one a grey dot; the border lines run along the top and bottom edges.
+    EXPECT_NE(At(radioHovered, 9, 8), At(radioNormal, 9, 8));
+    EXPECT_NE(At(radioPressed, 9, 8), At(radioNormal, 9, 8));
+    EXPECT_NE(At(radioPressed, 9, 8), At(radioHovered, 9, 8));
+    EXPECT_EQ(At(checked, 9, 6), WizardCheck);
+    EXPECT_NE(At(radioNormal, 9, 6), WizardCheck);
+    EXPECT_EQ(At(disabled, 9, 6), RGB(128, 128, 128));
+    EXPECT_NE(At(lined, 100, 0), clSilver);
+    EXPECT_EQ(At(lined, 100, 16), At(lined, 100, 0));
+    EXPECT_EQ(At(lined, 100, 8), clSilver);
 
     keyboard->SetFocus();
     keyboard->SetChecked(true);
     Application->RunFor(30);
     Save("gradient-looks-radio-focus");
+
+    // Checking by keyboard moves the dot within the group and the focus mark off the footer button, to a
+    // dotted outline round the radio button's caption.
+    EXPECT_EQ(At(keyboard, 9, 6), WizardCheck);
+    EXPECT_NE(At(disabled, 9, 6), RGB(128, 128, 128)) << "the other radio button of the group let go";
+    EXPECT_EQ(At(focused, 5, 3), At(plain, 5, 3));
+    const TPoint origin = keyboard->FormOrigin();
+    int marked = 0;
+    for (int x = 20; x < keyboard->Width(); ++x)
+        for (int y : {0, keyboard->Height() - 1})
+            marked += At(keyboard, x, y) == Inverted(first.Pixel(origin.X + x, origin.Y + y));
+    EXPECT_GT(marked, 20) << "inverted pixels along the caption's outline";
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Composes forms with every layout control in its looks and saves the frames as PNG files in the build
-// folder (layout-frames/), for a person to look at. The checks here only guard that the files appear.
+// folder (layout-frames/), for a person to look at. Each test checks the few pixels that prove its
+// picture shows what it sets up.
 
 #include "FormFixture.h"
+#include "PixelText.h"
 #include "controls/layout/OrvHeaderLabel.h"
 #include "controls/layout/OrvHeaderPanel.h"
 #include "controls/layout/OrvIconLabel.h"
@@ -14,8 +16,11 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScriptRunner.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -28,6 +33,27 @@ void Save(TForm*, const std::string& name) {
     std::filesystem::remove(file);
     TScriptRunner::Execute("shot " + file.string(), 1);
     EXPECT_TRUE(std::filesystem::exists(file)) << file;
+}
+
+int CountPixels(const TBitmap& image, const std::function<bool(TColor)>& wanted) {
+    int count = 0;
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+            count += wanted(image.Pixel(x, y));
+    return count;
+}
+
+// The first and last column of a row that the marquee tinted toward lime: the glass track and the
+// outline are grey (red = green) everywhere else. {-1, -1} when nothing is tinted.
+std::pair<int, int> TintedSpan(const TBitmap& bar, int row) {
+    std::pair<int, int> span{-1, -1};
+    for (int x = 0; x < bar.Width(); ++x)
+        if (GetRValue(bar.Pixel(x, row)) != GetGValue(bar.Pixel(x, row))) {
+            if (span.first < 0)
+                span.first = x;
+            span.second = x;
+        }
+    return span;
 }
 
 void SetFont(TFont& font, const char* name, int height, TColor color = clBlack) {
@@ -132,9 +158,10 @@ TEST_F(FramesTest, WelcomeAndTaskPages) {
     title->LineOptions().SetGradientEndColor(clWhite);
     const char* styles[] = {"Standard", "Beveled", "Gradient"};
     const TAlignment alignments[] = {taLeftJustify, taCenter, taRightJustify};
+    TOrvHeaderLabel* labels[3][3] = {};
     for (int s = 0; s < 3; ++s)
         for (int a = 0; a < 3; ++a) {
-            auto* label = new TOrvHeaderLabel(FForm);
+            auto* label = labels[s][a] = new TOrvHeaderLabel(FForm);
             label->SetParent(welcome);
             label->SetBounds(16 + a * 150, 70 + s * 40, 140, 25);
             SetFont(label->Font(), "Segoe UI", 13);
@@ -146,6 +173,15 @@ TEST_F(FramesTest, WelcomeAndTaskPages) {
         }
     List->SetActivePage(welcome);
     Save(FForm, "welcome.png");
+    // The title's underline fades in 256 bands, the first one step past the dark start colour, to white;
+    // the disabled label is grey where its enabled neighbour is black.
+    const TBitmap underline = Shot(*title);
+    EXPECT_EQ(Rgb(underline.Pixel(0, 24)), Rgb(Grey(22)));
+    EXPECT_EQ(Rgb(underline.Pixel(448, 24)), Rgb(clWhite));
+    EXPECT_GT(CountPixels(Shot(*labels[2][1]), [](TColor c) { return c == clBlack; }), 0);
+    const TBitmap disabled = Shot(*labels[2][2]);
+    EXPECT_GT(CountPixels(disabled, [](TColor c) { return c == Grey(128); }), 0);
+    EXPECT_EQ(CountPixels(disabled, [](TColor c) { return GetRValue(c) < 128; }), 0);
 
     TOrvStandardPage* task = AddPage("TaskPage", clSilver);
     AddHeader(FForm, task, "Nouvelle Tache", "Choisissez une nouvelle tache");
@@ -153,8 +189,9 @@ TEST_F(FramesTest, WelcomeAndTaskPages) {
                            "Réparer la librairie en recompilant les paquets", "Désinstaller la librairie"};
     const TPicture icons[] = {MakeIcon(clBlue), MakeIcon(clGreen), MakeIcon(clRed)};
     const int widths[] = {206, 281, 161};
+    TOrvIconLabel* iconLabels[3] = {};
     for (int i = 0; i < 3; ++i) {
-        auto* label = new TOrvIconLabel(FForm);
+        auto* label = iconLabels[i] = new TOrvIconLabel(FForm);
         label->SetParent(task);
         label->SetBounds(56, 96 + 64 * i, widths[i], 33);
         SetFont(label->Font(), "Segoe UI", 12);
@@ -165,6 +202,14 @@ TEST_F(FramesTest, WelcomeAndTaskPages) {
     }
     List->SetActivePage(task);
     Save(FForm, "task.png");
+    // The task page has replaced the welcome page; each icon shows its disc without its key colour.
+    EXPECT_EQ(Rgb(Shot(*task).Pixel(8, 300)), Rgb(clSilver));
+    const TColor discs[] = {clBlue, clGreen, clRed};
+    for (int i = 0; i < 3; ++i) {
+        const TBitmap shot = Shot(*iconLabels[i]);
+        EXPECT_EQ(CountPixels(shot, [](TColor c) { return c == clFuchsia; }), 0) << i;
+        EXPECT_GT(CountPixels(shot, [&](TColor c) { return c == discs[i]; }), 300) << i;
+    }
 }
 
 TEST_F(FramesTest, TargetAndProcessPages) {
@@ -178,8 +223,9 @@ TEST_F(FramesTest, TargetAndProcessPages) {
     SetFont(box->Font(), "Segoe UI", 15);
     box->SetCaption(" IDE Cible ");
     const TAlignment alignments[] = {taRightJustify, taCenter};
+    TOrvModernGroupBox* smallBoxes[2] = {};
     for (int i = 0; i < 2; ++i) {
-        auto* small = new TOrvModernGroupBox(FForm);
+        auto* small = smallBoxes[i] = new TOrvModernGroupBox(FForm);
         small->SetParent(target);
         small->SetBounds(16 + 225 * i, 215, 216, 130);
         small->SetColor(clSilver);
@@ -195,6 +241,9 @@ TEST_F(FramesTest, TargetAndProcessPages) {
     // The right-hand box shows its highlight: the pointer is inside it.
     Application->InputMouseMove(FForm, {169 + 1 + 16 + 100, 1 + 215 + 60}, 0);
     Save(FForm, "target.png");
+    // Only the box under the pointer wears its highlight colour.
+    EXPECT_EQ(Rgb(Shot(*smallBoxes[0]).Pixel(0, 65)), Rgb(clBlue));
+    EXPECT_NE(Rgb(Shot(*smallBoxes[1]).Pixel(0, 65)), Rgb(clBlue));
 
     TOrvStandardPage* process = AddPage("ProcessPage", clWhite);
     AddHeader(FForm, process, "Démarrer l'installation", "Cliquez sur installer pour lancer le process.");
@@ -207,8 +256,9 @@ TEST_F(FramesTest, TargetAndProcessPages) {
     } bars[] = {{50, false, false, psProgressBar, 0}, {1, true, false, psProgressBar, 0},
                 {2, true, true, psProgressBar, 0},    {0, false, false, psMarquee, 20},
                 {0, false, false, psMarquee, 75},     {0, false, false, psMarquee, 139}};
+    TOrvVISTAProgressBar* held[6] = {};
     for (int i = 0; i < 6; ++i) {
-        auto* bar = new TOrvVISTAProgressBar(FForm);
+        auto* bar = held[i] = new TOrvVISTAProgressBar(FForm);
         bar->SetParent(process);
         bar->SetBounds(8, 80 + 30 * i, 457, 17);
         bar->SetMax(bars[i].text ? 3 : 100);
@@ -218,11 +268,11 @@ TEST_F(FramesTest, TargetAndProcessPages) {
         bar->SetPosTextPrefix(bars[i].text ? "Paquet " : "");
         bar->SetAltMode(bars[i].alt);
         if (bars[i].style == psMarquee) {
+            // Held where the ticks leave it: a zero interval never ticks, while the running bar below does.
+            bar->SetMarqueeSpeed(0);
             bar->SetProgressStyle(psMarquee);
-            bar->SetProgressStyle(psProgressBar); // keep the timer off, the frame still
             for (int t = 0; t < bars[i].ticks; ++t)
                 bar->MarqueeTick();
-            bar->SetProgressStyle(psMarquee);
         }
     }
     auto* thin = new TOrvVISTAProgressBar(FForm);
@@ -236,14 +286,32 @@ TEST_F(FramesTest, TargetAndProcessPages) {
     running->SetBounds(8, 290, 457, 17);
     running->SetProgressStyle(psMarquee);
     List->SetActivePage(process);
+    // Where the lime shows on the middle row of each bar: the fill of the 50 % bar ends at x = 226; a
+    // marquee block after n steps ends at round(457 n / 100) - 2, 182 columns wide, cut at the bar's ends.
+    const auto expectSpan = [&](const TOrvVISTAProgressBar& bar, std::pair<int, int> span, const char* what) {
+        EXPECT_EQ(TintedSpan(Shot(bar), 8), span) << what;
+    };
+    const auto expectHeld = [&] {
+        expectSpan(*held[0], {1, 226}, "the 50 % fill");
+        expectSpan(*held[3], {0, 89}, "held after 20 steps");
+        expectSpan(*held[4], {160, 341}, "held after 75 steps");
+        expectSpan(*held[5], {452, 456}, "held after 139 steps, almost gone");
+    };
     TScriptRunner::Execute("wait 500", 1);
     EXPECT_EQ(running->MarqueeStep(), 20);
     Save(FForm, "process.png");
+    expectHeld();
+    expectSpan(*running, {0, 89}, "running, 20 steps of 25 ms");
     TScriptRunner::Execute("wait 1500", 2);
     Save(FForm, "process-later.png");
+    expectHeld();
+    EXPECT_EQ(running->MarqueeStep(), 80);
+    expectSpan(*running, {183, 364}, "running, 80 steps");
 }
 
 TEST_F(FramesTest, DesignTimeLook) {
+    // A designer loads a form in design mode before anything of it is painted.
+    FForm->SetDesigning(true);
     TOrvStandardPage* page = AddPage("DesignPage", clWhite);
     page->SetBorderLines(OrvLayout::TBorderLines::All());
     page->SetBorderLinesColor(clRed);
@@ -259,8 +327,27 @@ TEST_F(FramesTest, DesignTimeLook) {
     disabled->SetEnabled(false);
     nested->SetActivePage(disabled);
     List->SetActivePage(page);
-    FForm->SetDesigning(true);
     Save(FForm, "design.png");
+    // Dotted black outlines, three pixels on and three off: over the page's red border lines, and round
+    // the empty list on white; the page's name in the middle, the disabled page's name in grey.
+    const TBitmap shot = Shot(*page);
+    for (int x = 0; x < 12; ++x)
+        EXPECT_EQ(Rgb(shot.Pixel(x, 0)), Rgb(x % 6 < 3 ? clBlack : clRed)) << "page outline at x = " << x;
+    const TBitmap list = Shot(*inner);
+    for (int x = 0; x < 12; ++x)
+        EXPECT_EQ(Rgb(list.Pixel(x, 0)), Rgb(x % 6 < 3 ? clBlack : clWhite)) << "list outline at x = " << x;
+    EXPECT_GT(CountPixels(Shot(*page), [](TColor c) { return c == clBlack; }), 400) << "outlines and caption";
+    // Inside its outline the disabled page's name is embossed grey, nowhere near black.
+    const TBitmap embossed = Shot(*disabled);
+    int greys = 0, darkest = 255;
+    for (int y = 1; y < embossed.Height() - 1; ++y)
+        for (int x = 1; x < embossed.Width() - 1; ++x) {
+            const int level = GetRValue(embossed.Pixel(x, y));
+            darkest = std::min(darkest, level);
+            greys += level < 200;
+        }
+    EXPECT_GT(greys, 20) << "the disabled page's name";
+    EXPECT_GE(darkest, 100) << "the disabled page's name";
 }
 
 } // namespace

@@ -135,23 +135,44 @@ TEST_F(HeaderLabelTest, BevelledUnderlineIsPlain) {
         ASSERT_EQ(Rgb(plain.Pixel(x, 24)), Rgb(clRed)) << x;
 }
 
+// A disabled caption is a white copy one pixel right and down with the grey caption over it. On an
+// opaque label neither copy paints a text box, so the grey one does not erase the white one.
 TEST_F(HeaderLabelTest, DisabledCaptionIsEmbossed) {
+    const struct {
+        bool transparent;
+        TColor background; // what shows behind the text
+        const char* why;
+    } cases[] = {
+        {true, clSilver, "transparent: the form shows through"},
+        {false, clNavy, "opaque: the label's own colour"},
+    };
     FForm->SetColor(clSilver);
     Label->SetCaption("Bienvenue !");
     Label->LineOptions().SetLinePosition(lpUnder);
     Label->SetEnabled(false);
-    TBitmap want(200, 25);
-    want.Fill(clSilver);
-    TCanvas& canvas = want.Canvas();
-    canvas.SetFont(Label->Font());
-    canvas.Brush().SetStyle(bsClear);
-    canvas.Font().SetColor(clWhite);
-    canvas.DrawText("Bienvenue !", TRect{3, 0, 198, 27}, DT_SINGLELINE | DT_EXPANDTABS | DT_VCENTER);
-    canvas.Font().SetColor(0x808080);
-    canvas.DrawText("Bienvenue !", TRect{2, 0, 198, 25}, DT_SINGLELINE | DT_EXPANDTABS | DT_VCENTER);
-    canvas.Pen().SetColor(clRed);
-    canvas.Rectangle(0, 24, 200, 25);
-    EXPECT_EQ(FirstDifference(Shot(*Label), want), "");
+    for (const auto& c : cases) {
+        Label->SetTransparent(c.transparent);
+        Label->SetColor(clNavy);
+        TBitmap want(200, 25);
+        want.Fill(c.background);
+        TCanvas& canvas = want.Canvas();
+        canvas.SetFont(Label->Font());
+        canvas.Brush().SetStyle(bsClear);
+        canvas.Font().SetColor(clWhite);
+        canvas.DrawText("Bienvenue !", TRect{3, 0, 198, 27}, DT_SINGLELINE | DT_EXPANDTABS | DT_VCENTER);
+        canvas.Font().SetColor(0x808080);
+        canvas.DrawText("Bienvenue !", TRect{2, 0, 198, 25}, DT_SINGLELINE | DT_EXPANDTABS | DT_VCENTER);
+        canvas.Pen().SetColor(clRed);
+        canvas.Rectangle(0, 24, 200, 25);
+        const TBitmap shot = Shot(*Label);
+        EXPECT_EQ(FirstDifference(shot, want), "") << c.why;
+        // Red above both the background's and the grey caption's comes from the white copy alone.
+        int white = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 200; ++x)
+                white += GetRValue(shot.Pixel(x, y)) > 192;
+        EXPECT_GT(white, 20) << c.why << ": the white copy shows beside the grey caption";
+    }
 }
 
 TEST(LineOptions, AssignCopiesOnlyFromItsOwnKind) {

@@ -347,6 +347,66 @@ TEST_F(PageListTest, DumpReportsTheActivePage) {
     EXPECT_NE(keys.Joined().find("page=P3"), std::string::npos) << keys.Joined();
 }
 
+// Freeing a form runs no page-switch handler, whichever was made first, the pages or their list: by then
+// the form's OnDestroy has run and the handlers' controls are half gone.
+TEST(PageListTeardown, FreeingTheFormOrTheListRaisesNoPageEvents) {
+    enum class TFreed { Form, List, ListsPanel };
+    const struct {
+        bool pagesFirst;
+        TFreed freed;
+        const char* why;
+    } cases[] = {
+        {true, TFreed::Form, "pages made before the list, as a form reader makes them"},
+        {false, TFreed::Form, "list made first"},
+        {true, TFreed::List, "only the list goes"},
+        {true, TFreed::ListsPanel, "the list goes with the panel it sits on"},
+    };
+    for (const auto& c : cases) {
+        Strings log;
+        auto* form = new TForm(nullptr);
+        form->OnDestroy = [&](TObject*) { log.push_back("destroy"); };
+        auto* panel = new TPanel(form);
+        panel->SetParent(form);
+        std::vector<TOrvStandardPage*> pages;
+        auto makePages = [&] {
+            for (int i = 0; i < 3; ++i)
+                pages.push_back(new TOrvStandardPage(form));
+        };
+        if (c.pagesFirst)
+            makePages();
+        auto* list = new TOrvPageList(form);
+        list->SetParent(panel);
+        if (!c.pagesFirst)
+            makePages();
+        for (TOrvStandardPage* page : pages) {
+            page->SetPageList(list);
+            page->OnShow = [&](TObject*) { log.push_back("show"); };
+            page->OnHide = [&](TObject*) { log.push_back("hide"); };
+        }
+        list->SetActivePage(pages[1]);
+        list->OnChanging = [&](TObject*, int, bool&) { log.push_back("changing"); };
+        list->OnChange = [&](TObject*) { log.push_back("change"); };
+        log.clear();
+
+        switch (c.freed) {
+        case TFreed::Form:
+            form->Free();
+            EXPECT_EQ(log, Strings{"destroy"}) << c.why;
+            continue;
+        case TFreed::List:
+            list->Free();
+            break;
+        case TFreed::ListsPanel:
+            panel->Free();
+            break;
+        }
+        // The pages went with the list, their parent.
+        EXPECT_TRUE(log.empty()) << c.why;
+        EXPECT_EQ(form->ComponentCount(), c.freed == TFreed::List ? 1 : 0) << c.why;
+        form->Free();
+    }
+}
+
 TEST(PageListLoading, SwitchesWhileLoadingAreSilent) {
     TOrvPageList list(nullptr);
     TOrvStandardPage a(nullptr), b(nullptr);

@@ -8,6 +8,10 @@
 #include "PixelArt.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -293,4 +297,100 @@ TEST(PictureTest, AssignCopiesContentAndRaisesOnChange) {
     b.Clear();
     EXPECT_TRUE(b.Empty());
     EXPECT_EQ(changes, 2);
+}
+
+namespace {
+
+void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(std::uint8_t(v >> shift));
+}
+
+// A PNG file of the given chunks, each framed with its length and CRC.
+std::vector<std::uint8_t>
+PngOf(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& chunks) {
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (const auto& [type, body] : chunks) {
+        PutBig32(out, std::uint32_t(body.size()));
+        std::vector<std::uint8_t> typed(type.begin(), type.end());
+        typed.insert(typed.end(), body.begin(), body.end());
+        out.insert(out.end(), typed.begin(), typed.end());
+        PutBig32(out, std::uint32_t(crc32(0, typed.data(), uInt(typed.size()))));
+    }
+    return out;
+}
+
+// How much the peak memory of a process grows while it loads Bytes (in kB), measured in a child so
+// that a large allocation cannot hurt the tests. The load's outcome is written to Outcome.
+long PeakGrowthOfLoadingKb(const std::vector<std::uint8_t>& bytes, std::string& outcome) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeEnds[0]);
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        std::string result = "loaded";
+        try {
+            TBitmap b;
+            b.LoadFromMemory(bytes, "claim.png");
+        } catch (const EInvalidGraphic& e) {
+            result = e.what();
+        }
+        getrusage(RUSAGE_SELF, &after);
+        std::string report = std::to_string(after.ru_maxrss - before.ru_maxrss) + " " + result;
+        ssize_t ignored = write(pipeEnds[1], report.data(), report.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, std::size_t(n));
+    close(pipeEnds[0]);
+    waitpid(pid, nullptr, 0);
+    std::size_t space = report.find(' ');
+    if (space == std::string::npos)
+        return -1;
+    outcome = report.substr(space + 1);
+    return std::stol(report.substr(0, space));
+}
+
+} // namespace
+
+TEST(BitmapTest, ASmallPngClaimingAHugePictureIsRefusedBeforeItsPixelsAreAllocated) {
+    // 16,000 x 16,000 RGB pixels claimed; the image data holds a few bytes.
+    std::vector<std::uint8_t> header;
+    PutBig32(header, 16000);
+    PutBig32(header, 16000);
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    std::vector<std::uint8_t> pixels(4, 0);
+    std::vector<std::uint8_t> deflated(64);
+    uLongf deflatedSize = deflated.size();
+    ASSERT_EQ(compress2(deflated.data(), &deflatedSize, pixels.data(), pixels.size(), 9), Z_OK);
+    deflated.resize(deflatedSize);
+    std::vector<std::uint8_t> claim = PngOf({{"IHDR", header}, {"IDAT", deflated}, {"IEND", {}}});
+    ASSERT_EQ(claim.size(), 69u);
+    std::string outcome;
+    long growthKb = PeakGrowthOfLoadingKb(claim, outcome);
+    EXPECT_NE(outcome.find("claim.png"), std::string::npos) << outcome;
+    EXPECT_NE(outcome.find("16000 x 16000"), std::string::npos) << outcome;
+    EXPECT_LT(growthKb, 16 * 1024) << "peak memory grew by " << growthKb << " kB";
+}
+
+TEST_F(BitmapFileTest, APngThatCompressesAsFarAsDeflateGoesStillLoads) {
+    // Black rows compress about a thousand times, close to what deflate can reach at all.
+    TBitmap black(3000, 2000);
+    black.Canvas().Brush().SetColor(clBlack);
+    black.Canvas().FillRect(TRect{0, 0, 3000, 2000});
+    black.SaveToPngFile(PathOf("black.png"));
+    std::vector<std::uint8_t> bytes = Read("black.png");
+    EXPECT_GT(3000.0 * 2000 * 3 / double(bytes.size()), 500.0) << bytes.size() << " bytes";
+    TBitmap loaded;
+    loaded.LoadFromFile(PathOf("black.png"));
+    EXPECT_EQ(loaded.Width(), 3000);
+    EXPECT_EQ(loaded.Height(), 2000);
+    EXPECT_EQ(loaded.Pixel(2999, 1999), clBlack);
 }

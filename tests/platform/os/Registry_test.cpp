@@ -2,6 +2,7 @@
 #include "platform/os/OsError.h"
 #include "platform/os/RegFile.h"
 #include "platform/os/Registry.h"
+#include "platform/os/RegistryCase.h"
 #include "platform/os/RegistryWriteHook.h"
 #include "platform/os/TextCodec.h"
 
@@ -153,8 +154,20 @@ TEST(RegFileParse, ReadsEveryFormAndAppliesItsOwnDeletions) {
          std::string("\xC3\xA9\xE2\x82\xAC\0", 6)},
         {"REGEDIT4 hex(2) is ANSI text", "REGEDIT4\r\n" + Key + "\"x\"=hex(2):25,41,25,00\r\n", "x",
          REG_EXPAND_SZ, std::string("%A%\0", 4)},
-        {"escapes", Utf16(Header5 + Key + "\"a\\\\\\\"b\"=\"\\\"q\\\" C:\\\\d\\n\"\r\n"), "a\\\"b", REG_SZ,
-         std::string("\"q\" C:\\d\\n\0", 11)},
+        {"escapes, with line breaks as the other registry editor writes them",
+         Utf16(Header5 + Key + "\"a\\\\\\\"b\"=\"\\\"q\\\" C:\\\\d\\n\\r\\t\\\\n\"\r\n"), "a\\\"b", REG_SZ,
+         std::string("\"q\" C:\\d\n\r\\t\\n\0", 15)},
+        {"one-digit hex bytes", Utf16(Header5 + Key + "\"x\"=hex:1,2,a\r\n"), "x", REG_BINARY, "\1\2\n"},
+        // A last line without its line end, in every form an editor could have ended it with.
+        {"last line a text", Utf16(Header5 + Key + "\"x\"=\"1\""), "x", REG_SZ, std::string("1\0", 2)},
+        {"last line a dword", Utf16(Header5 + Key + "\"x\"=dword:0000002a"), "x", REG_DWORD,
+         std::string("\x2a\0\0\0", 4)},
+        {"last line a continued list", Utf16(Header5 + Key + "\"x\"=hex:01,\\\r\n  02"), "x", REG_BINARY,
+         "\1\2"},
+        {"last line an expandable string", Utf16(Header5 + Key + "\"x\"=hex(2):41,00,00,00"), "x",
+         REG_EXPAND_SZ, std::string("A\0", 2)},
+        {"last line an empty multi-string", "REGEDIT4\r\n" + Key + "\"x\"=hex(7):00", "x", REG_MULTI_SZ,
+         std::string("\0", 1)},
         {"blanks around = and a comment after", Utf16(Header5 + Key + "\"x\" = dword:10 ; note\r\n"), "x",
          REG_DWORD, std::string("\x10\0\0\0", 4)},
         {"continued hex with blanks", Utf16(Header5 + Key + "\"x\"=hex:01, 02,\\\r\n    03 ,\\\r\n  04\r\n"),
@@ -235,6 +248,23 @@ TEST_F(RegistryTest, DamagedFileIsReportedWithPathAndLineAndNeverWritten) {
          4, "UTF-16"},
         {"5.00 in broken UTF-8", Header5 + "[HKEY_CURRENT_USER\\A]\r\n\"x\"=\"\xC3\"\r\n", 4, "UTF-8"},
         {"only a mark", "\xFF\xFE", 1, "no registry header"},
+        // Files that stop inside a value, as a copy or a disk that stopped half-way leaves them.
+        {"cut after a continued line", Utf16(Header5 + "[HKEY_CURRENT_USER\\A]\r\n\"x\"=hex:01,02,\\\r\n"), 4,
+         "cut off"},
+        {"cut at a continuation mark", Utf16(Header5 + "[HKEY_CURRENT_USER\\A]\r\n\"x\"=hex:01,02,\\"), 4,
+         "cut off"},
+        {"cut after a comma", Utf16(Header5 + "[HKEY_CURRENT_USER\\A]\r\n\"x\"=hex:01,02,"), 4, "cut off"},
+        {"cut inside a byte of a continued list",
+         Utf16(Header5 + "[HKEY_CURRENT_USER\\A]\r\n\"x\"=hex:01,\\\r\n  02,0"), 5, "cut off"},
+        {"cut inside dword digits", Utf16(Header5 + "[HKEY_CURRENT_USER\\A]\r\n\"x\"=dword:0000002"), 4,
+         "cut off"},
+        {"expandable string cut between characters",
+         Utf16(Header5 + "[HKEY_CURRENT_USER\\A]\r\n\"x\"=hex(2):41,00,42,00"), 4, "cut off"},
+        {"expandable string cut inside a character",
+         Utf16(Header5 + "[HKEY_CURRENT_USER\\A]\r\n\"x\"=hex(2):41,00,42"), 4, "cut off"},
+        {"multi-string cut after one of its strings",
+         Utf16(Header5 + "[HKEY_CURRENT_USER\\A]\r\n\"x\"=hex(7):41,00,00,00"), 4, "cut off"},
+        {"REGEDIT4 string cut", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=hex(2):41,42", 4, "cut off"},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Why);
@@ -272,6 +302,7 @@ TEST_F(RegistryTest, EveryValueTypeSurvivesTheFileInBothFormats) {
             Reg.WriteBinaryData("Bytes", std::string("\0\xFF\x10", 3));
             Reg.WriteBinaryData("Long", std::string(100, '\x5A'));
             Reg.WriteMultiString("Multi", {"a", "b c"});
+            Reg.WriteString("Name\r\nin two lines", "n"); // a name has no hex form: escaped
         }
         TRegFile Disk = ParseDisk();
         EXPECT_EQ(Disk.Format(), Start.empty() ? TRegFileFormat::rfVersion5 : TRegFileFormat::rfRegedit4);
@@ -289,6 +320,7 @@ TEST_F(RegistryTest, EveryValueTypeSurvivesTheFileInBothFormats) {
             {"Bytes", REG_BINARY, std::string("\0\xFF\x10", 3)},
             {"Long", REG_BINARY, std::string(100, '\x5A')},
             {"Multi", REG_MULTI_SZ, std::string("a\0b c\0\0", 7)},
+            {"Name\r\nin two lines", REG_SZ, std::string("n\0", 2)},
         };
         for (const TExpect& E : Expected) {
             TRegFileValue* Value = Key->FindValue(E.Name);
@@ -500,4 +532,311 @@ TEST_F(RegistryTest, AWriterKilledMidWayLeavesTheOldOrTheNewFile) {
         EXPECT_EQ(Names, (std::vector<std::string>{"HKCU.reg", "HKCU.reg.lock", "HKCU.reg.tmp"}));
         EXPECT_EQ(Reg.ReadString("w"), "1");
     }
+}
+
+TEST(RegFileParse, AFileCutOffAnywhereIsDamagedOrHoldsOnlyWholeValues) {
+    // An export with every kind of value whose form shows where it ends; cut at every character.
+    const std::string Text = Header5 +
+                             "[HKEY_CURRENT_USER\\Software\\Orvalis]\r\n"
+                             "\"Name\"=\"Orvalis \\\"VCL\\\" C:\\\\x\"\r\n"
+                             "\"Count\"=dword:0000002a\r\n"
+                             "\"Path\"=hex(2):25,00,42,00,44,00,53,00,25,00,5c,00,6c,00,69,00,62,00,\\\r\n"
+                             "  3b,00,43,00,3a,00,5c,00,4f,00,00,00\r\n"
+                             "\"Packages\"=hex(7):4f,00,72,00,76,00,00,00,58,00,00,00,00,00\r\n"
+                             "\"Last\"=\"end\"\r\n\r\n";
+    const std::string Whole = Utf16(Text);
+    TRegFile Full = TRegFile::Parse(Whole, "full.reg");
+    TRegFileKey* FullKey = Full.FindKey("HKEY_CURRENT_USER\\Software\\Orvalis");
+    ASSERT_NE(FullKey, nullptr);
+    ASSERT_EQ(FullKey->Values.size(), 5u);
+    int Accepted = 0;
+    for (std::size_t Cut = 2; Cut < Whole.size(); Cut += 2) {
+        TRegFile Part;
+        try {
+            Part = TRegFile::Parse(Whole.substr(0, Cut), "cut.reg");
+        } catch (const ERegistryFileError&) {
+            continue;
+        }
+        ++Accepted;
+        TRegFileKey* Key = Part.FindKey("HKEY_CURRENT_USER\\Software\\Orvalis");
+        if (!Key)
+            continue;
+        for (const TRegFileValue& Value : Key->Values) {
+            const TRegFileValue* Expected = FullKey->FindValue(Value.Name);
+            ASSERT_NE(Expected, nullptr) << "cut at byte " << Cut << ": value \"" << Value.Name << "\"";
+            EXPECT_EQ(Value.Type, Expected->Type) << "cut at byte " << Cut << ": " << Value.Name;
+            EXPECT_EQ(Value.Data, Expected->Data) << "cut at byte " << Cut << ": " << Value.Name;
+        }
+    }
+    EXPECT_GT(Accepted, 5); // cuts at line ends and after whole values still read
+}
+
+TEST_F(RegistryTest, NamesCompareWithoutRegardToCaseBeyondLatinLetters) {
+    struct TCase {
+        const char* Written;
+        const char* Asked;
+        bool Same;
+    } Cases[] = {
+        {"Ключ", "КЛЮЧ", true},
+        {"Ελληνικά", "ΕΛΛΗΝΙΚΆ", true},
+        {"ǆemal", "Ǆemal", true}, // a title-case pair
+        {"Straße", "STRAßE", true},
+        {"Straße", "STRASSE", false},                    // no one-character capital of ß
+        {"\xF0\x90\x90\xA8", "\xF0\x90\x90\x80", false}, // beyond the Basic Multilingual Plane
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Written);
+        Put(File(), Utf16(Header5 + "[HKEY_CURRENT_USER\\Software\\" + C.Written + "]\r\n\"" + C.Written +
+                          "\"=\"1\"\r\n\r\n"));
+        HKEY Key = nullptr;
+        LONG Opened = RegOpenKeyExA(HKEY_CURRENT_USER, (std::string("Software\\") + C.Asked).c_str(), 0,
+                                    KEY_ALL_ACCESS, &Key);
+        ASSERT_EQ(Opened, C.Same ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        if (!C.Same)
+            continue;
+        EXPECT_EQ(RegQueryValueExA(Key, C.Asked, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+        // A write under the other spelling changes the one value, which keeps its written name.
+        ASSERT_EQ(RegSetValueExA(Key, C.Asked, 0, REG_SZ, reinterpret_cast<const BYTE*>("2"), 2),
+                  ERROR_SUCCESS);
+        RegCloseKey(Key);
+        TRegistry Reg;
+        ASSERT_TRUE(Reg.OpenKeyReadOnly("Software"));
+        EXPECT_EQ(Reg.GetKeyNames(), std::vector<std::string>{C.Written});
+        ASSERT_TRUE(Reg.OpenKeyReadOnly(C.Written));
+        EXPECT_EQ(Reg.GetValueNames(), std::vector<std::string>{C.Written});
+        EXPECT_EQ(Reg.ReadString(C.Written), "2");
+    }
+}
+
+namespace {
+
+// Children that write while the test's reading has the file open, and are waited for at the end.
+std::vector<pid_t> Writers;
+
+// Starts a process that makes two writes, the second of which writes over the file the reading has
+// open unless the reading holds it back; gives it time to do so.
+void WriteTwiceDuringARead() {
+    pid_t Pid = fork();
+    if (Pid == 0) {
+        SetRegistryReadHook(nullptr);
+        // The reading's lock came along with the fork; a process of its own does not hold it.
+        for (int Fd = 3; Fd < 1024; ++Fd)
+            close(Fd);
+        int Code = 0;
+        try {
+            TRegistry Reg;
+            Reg.OpenKey("A", TRegOpen::roExisting);
+            Reg.WriteString("v", "new " + std::string(100, 'n'));
+            Reg.WriteString("v", "newer " + std::string(100, 'w'));
+        } catch (...) {
+            Code = 1;
+        }
+        _exit(Code);
+    }
+    Writers.push_back(Pid);
+    for (int Waited = 0; Waited < 300; Waited += 5) {
+        int Status;
+        if (waitpid(Pid, &Status, WNOHANG) == Pid) {
+            Writers.pop_back();
+            EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+            return;
+        }
+        usleep(5000);
+    }
+}
+
+void WaitForWriters() {
+    for (pid_t Pid : Writers) {
+        int Status = 0;
+        waitpid(Pid, &Status, 0);
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    }
+    Writers.clear();
+}
+
+} // namespace
+
+TEST_F(RegistryTest, AReadingBesideWritersSeesTheOldOrTheNewFileWhole) {
+    const std::string Old = "old " + std::string(100, 'o');
+    for (bool LockFileMade : {false, true}) {
+        SCOPED_TRACE(LockFileMade ? "after an earlier write" : "before any write");
+        Put(File(), Utf16(Header5 + "[HKEY_CURRENT_USER\\A]\r\n\"v\"=\"" + Old + "\"\r\n\r\n"));
+        if (LockFileMade) {
+            // Written by another process, so that this one has to read the file again.
+            int Status = InChild([&] {
+                TRegistry Reg;
+                Reg.OpenKey("A", TRegOpen::roExisting);
+                Reg.WriteString("w", "1");
+                Reg.WriteString("w", "2"); // the kept file exists from here on
+                return 0;
+            });
+            ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+        } else {
+            std::filesystem::remove(File() + ".lock");
+        }
+        SetRegistryReadHook(WriteTwiceDuringARead);
+        TRegistry Reader;
+        std::string Seen;
+        try {
+            ASSERT_TRUE(Reader.OpenKeyReadOnly("A"));
+            Seen = Reader.ReadString("v");
+        } catch (const ERegistryFileError& Error) {
+            ADD_FAILURE() << "a healthy file reported damaged: " << Error.what();
+        }
+        SetRegistryReadHook(nullptr);
+        WaitForWriters();
+        EXPECT_TRUE(Seen == Old || Seen == "new " + std::string(100, 'n') ||
+                    Seen == "newer " + std::string(100, 'w'))
+            << Seen.substr(0, 20);
+        TRegistry After;
+        ASSERT_TRUE(After.OpenKeyReadOnly("A"));
+        EXPECT_EQ(After.ReadString("v"), "newer " + std::string(100, 'w'));
+    }
+}
+
+TEST_F(RegistryTest, ManyReadsBesideTwoWritingProcessesNeverFail) {
+    {
+        TRegistry Reg;
+        Reg.OpenKey("A", TRegOpen::roCreate);
+        Reg.WriteString("v", std::string(20000, '0'));
+    }
+    constexpr int WritesEach = 40;
+    for (int Writer = 0; Writer < 2; ++Writer) {
+        pid_t Pid = fork();
+        if (Pid == 0) {
+            int Code = 0;
+            try {
+                TRegistry Reg;
+                Reg.OpenKey("A", TRegOpen::roExisting);
+                for (int I = 0; I < WritesEach; ++I)
+                    Reg.WriteString("v", std::string(20000, static_cast<char>('a' + (I + Writer) % 26)));
+            } catch (...) {
+                Code = 1;
+            }
+            _exit(Code);
+        }
+        Writers.push_back(Pid);
+    }
+    int Reads = 0, Failures = 0, Torn = 0;
+    std::string FirstError;
+    while (!Writers.empty() || Reads == 0) {
+        std::erase_if(Writers, [](pid_t Pid) {
+            int Status = 0;
+            if (waitpid(Pid, &Status, WNOHANG) != Pid)
+                return false;
+            EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+            return true;
+        });
+        HKEY Key = nullptr;
+        char Data[20001];
+        DWORD Size = sizeof Data;
+        ++Reads;
+        LONG Result = RegOpenKeyExA(HKEY_CURRENT_USER, "A", 0, KEY_READ, &Key);
+        if (Result == ERROR_SUCCESS) {
+            Result = RegQueryValueExA(Key, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(Data), &Size);
+            RegCloseKey(Key);
+        }
+        if (Result != ERROR_SUCCESS) {
+            if (Failures++ == 0)
+                FirstError = RegistryLastErrorText();
+        } else if (Size != sizeof Data || std::string(Data, 20000) != std::string(20000, Data[0])) {
+            ++Torn;
+        }
+    }
+    EXPECT_EQ(Failures, 0) << "of " << Reads << " reads; first: " << FirstError;
+    EXPECT_EQ(Torn, 0) << "of " << Reads << " reads";
+}
+
+TEST_F(RegistryTest, ARegistryFileThatIsALinkStaysALinkAndItsTargetIsReplacedWhole) {
+    struct TCase {
+        const char* Why;
+        std::vector<std::pair<std::string, std::string>> Links; // link name -> what it holds
+        bool TargetExists;
+    } Cases[] = {
+        {"a link to a file in another folder", {{"HKCU.reg", "real/HKCU-real.reg"}}, true},
+        {"a chain of two links", {{"HKCU.reg", "hop.reg"}, {"hop.reg", "real/HKCU-real.reg"}}, true},
+        {"a link to a file not made yet", {{"HKCU.reg", "real/HKCU-real.reg"}}, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Why);
+        std::filesystem::remove_all(Temp.Path());
+        std::filesystem::create_directories(Temp / "real");
+        const std::string Target = Temp / "real/HKCU-real.reg";
+        if (C.TargetExists)
+            Put(Target, Utf16(Header5 + "[HKEY_CURRENT_USER\\A]\r\n\"v\"=\"0\"\r\n\r\n"));
+        for (const auto& [Name, Holds] : C.Links)
+            std::filesystem::create_symlink(Holds, Temp / Name);
+
+        TRegistry Reg;
+        ASSERT_TRUE(Reg.OpenKey("A", TRegOpen::roCreate));
+        for (int I = 1; I <= 3; ++I) // three writes: the kept file is written over from the third on
+            Reg.WriteString("v" + std::to_string(I), std::to_string(I));
+        for (const auto& [Name, Holds] : C.Links) {
+            ASSERT_TRUE(std::filesystem::is_symlink(Temp / Name)) << Name;
+            EXPECT_EQ(std::filesystem::read_symlink(Temp / Name).string(), Holds);
+        }
+        TRegFile Disk = TRegFile::Parse(Slurp(Target), Target);
+        ASSERT_NE(Disk.FindKey("HKEY_CURRENT_USER\\A"), nullptr);
+        EXPECT_NE(Disk.FindKey("HKEY_CURRENT_USER\\A")->FindValue("v3"), nullptr);
+        // The written file's companions sit beside it, none beside the link.
+        std::vector<std::string> Beside;
+        for (const auto& Entry : std::filesystem::directory_iterator(Temp / "real"))
+            Beside.push_back(Entry.path().filename().string());
+        std::sort(Beside.begin(), Beside.end());
+        EXPECT_EQ(Beside,
+                  (std::vector<std::string>{"HKCU-real.reg", "HKCU-real.reg.lock", "HKCU-real.reg.tmp"}));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Temp.Path()), {}),
+                  static_cast<std::ptrdiff_t>(C.Links.size() + 1));
+
+        // A writer killed half-way through a later write leaves the target as it was.
+        std::string Before = Slurp(Target);
+        KillAt = TRegWriteStage::rwTempPartlyWritten;
+        int Status = InChild([&] {
+            SetRegistryWriteHook(KillHook);
+            TRegistry Writer;
+            Writer.OpenKey("A", TRegOpen::roExisting);
+            Writer.WriteString("v4", std::string(100000, 'x'));
+            return 0;
+        });
+        ASSERT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGKILL);
+        EXPECT_EQ(Slurp(Target), Before);
+        EXPECT_TRUE(std::filesystem::is_symlink(File()));
+    }
+}
+
+TEST(RegistryCase, ComparisonAndFoldingAgree) {
+    struct TCase {
+        std::string A, B;
+        bool Same;
+    } Cases[] = {
+        {"Software", "SOFTWARE", true},
+        {"Software", "Softwar", false},
+        {"Ключ", "кЛЮЧ", true},
+        {"ÿ", "Ÿ", true},            // Latin-1 to Latin Extended-A
+        {"ǅ", "ǆ", true},            // title case and lower case share their capital
+        {"ß", "SS", false},          // two characters are not one
+        {"\xE9", "\xC3\xA9", false}, // a malformed byte is not the character of its value
+        {"\xE9", "\xC3\x89", false},
+        {"a\xE9", "A\xE9", true},
+        {"\xF0\x90\x90\xA8", "\xF0\x90\x90\x80", false},
+    };
+    for (const TCase& C : Cases) {
+        EXPECT_EQ(SameRegistryName(C.A, C.B), C.Same) << C.A << " / " << C.B;
+        EXPECT_EQ(FoldRegistryName(C.A) == FoldRegistryName(C.B), C.Same) << C.A << " / " << C.B;
+    }
+}
+
+TEST_F(RegistryTest, ATemporaryFileLeftAsALinkIsReplacedNotWrittenThrough) {
+    // What the first write beside a linked registry file used to leave: its kept file a link.
+    Put(File(), Utf16(Header5 + "[HKEY_CURRENT_USER\\A]\r\n\"v\"=\"0\"\r\n\r\n"));
+    Put(Temp / "other.reg", "someone else's file");
+    std::filesystem::create_symlink("other.reg", File() + ".tmp");
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey("A", TRegOpen::roExisting));
+    Reg.WriteString("v", "1");
+    Reg.WriteString("v", "2");
+    EXPECT_EQ(Slurp(Temp / "other.reg"), "someone else's file");
+    EXPECT_FALSE(std::filesystem::is_symlink(File()));
+    EXPECT_FALSE(std::filesystem::is_symlink(File() + ".tmp"));
+    EXPECT_EQ(Reg.ReadString("v"), "2");
 }

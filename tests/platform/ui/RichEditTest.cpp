@@ -104,6 +104,38 @@ TEST_F(RichEditTest, LongLinesWrapIntoRowsThatScrollingCounts) {
     EXPECT_GT(Log->RowCount(), 1);
 }
 
+TEST_F(RichEditTest, StylingALineKeepsTheRowsOfAWholeLayoutAndFindsItsLine) {
+    std::string words;
+    for (int i = 0; i < 120; ++i)
+        words += "WM" + std::to_string(i) + " ";
+    Log->Lines().Add("first");
+    Log->Lines().Add(words);
+    const int regularRows = Log->RowCount();
+    ASSERT_GT(regularRows, 2);
+    // The last line is laid out again in its new style; its rows are those of a whole new layout.
+    Log->SetSelStart(Log->TextLength() - int(words.size()) - 1);
+    Log->SetSelLength(int(words.size()));
+    Log->SelAttributes().SetStyle({fsBold});
+    EXPECT_TRUE(Log->LineStyle(1).Contains(fsBold));
+    const int styledRows = Log->RowCount();
+    EXPECT_GE(styledRows, regularRows);
+    Log->SetWordWrap(false);
+    Log->SetWordWrap(true);
+    EXPECT_EQ(Log->RowCount(), styledRows) << "the same rows as a layout of the whole text";
+    // A selection found from the end of the text and one found from its start style their own lines.
+    Log->SetSelStart(0);
+    Log->SetSelLength(5);
+    Log->SelAttributes().SetColor(clRed);
+    EXPECT_EQ(Log->LineColor(0), clRed);
+    EXPECT_EQ(Log->LineColor(1), clWindowText);
+    Log->SetSelStart(0);
+    Log->SetSelLength(2);
+    EXPECT_EQ(Log->SelAttributes().Color(), clRed);
+    Log->SetSelStart(6);
+    Log->SetSelLength(2);
+    EXPECT_TRUE(Log->SelAttributes().Style().Contains(fsBold));
+}
+
 TEST_F(RichEditTest, ALineBeyondTheLimitRaisesTheInsertionError) {
     Log->SetMaxLength(10);
     Log->Lines().Add("12345");

@@ -1,0 +1,26 @@
+#include "app/CommandLine.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<std::string>& Arguments() {
+    static std::vector<std::string> arguments;
+    return arguments;
+}
+
+} // namespace
+
+void SetProgramArguments(int argc, const char* const* argv) {
+    Arguments().assign(argv, argv + (argc > 0 ? argc : 0));
+}
+
+std::string ParamStr(int index) {
+    if (index < 0 || index >= int(Arguments().size()))
+        return std::string();
+    return Arguments()[std::size_t(index)];
+}
+
+int ParamCount() {
+    return Arguments().empty() ? 0 : int(Arguments().size()) - 1;
+}

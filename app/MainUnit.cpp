@@ -1,0 +1,680 @@
+#include "app/MainUnit.h"
+
+#include "app/CommandLine.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/OrvStringList.h"
+#include "catalogue/PackageTree.h"
+#include "controls/gradient/OrvRBButton.h"
+#include "controls/gradient/OrvRBRadioButton.h"
+#include "controls/layout/OrvHeaderLabel.h"
+#include "controls/layout/OrvHeaderPanel.h"
+#include "controls/layout/OrvIconLabel.h"
+#include "controls/layout/OrvModernGroupBox.h"
+#include "controls/layout/OrvPageList.h"
+#include "controls/layout/OrvSimplePanel.h"
+#include "controls/layout/OrvVISTAProgressBar.h"
+#include "ide/DelphiCompilersUtils.h"
+#include "install/InstallDriver.h"
+#include "install/InstallWindow.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/os/ExeDir.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/RichEdit.h"
+#include "platform/ui/TreeView.h"
+
+#include <exception>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr TColor clBranding = RGB(21, 21, 21);
+
+// Texts the navigation writes.
+constexpr const char* TextNext = "Suivant";
+constexpr const char* TextBack = "Retour";
+constexpr const char* TextInstall = "Installer";
+constexpr const char* TextUninstall = "Désinstaller";
+constexpr const char* TextFinish = "Terminer";
+constexpr const char* TextClose = "Fermer";
+constexpr const char* InstallDoneMessage = "L'installation a réussie ! Bonne utilisation...";
+constexpr const char* UninstallDoneMessage = "La désinstallation a réussie ! Merci...";
+constexpr const char* InstallFailedMessage =
+    "Erreur lors de l'installation. Veuillez renouveler l'opération.";
+constexpr const char* UninstallFailedMessage =
+    "Erreur lors de la désinstallation. Veuillez renouveler l'opération.";
+
+// The target buttons' captions: the names IDE detection gives, in the group box's two columns.
+constexpr const char* TargetNames[12] = {"Delphi 6",    "Delphi 7",    "Delphi 2005", "Delphi 2006",
+                                         "Delphi 2007", "Delphi 2009", "Delphi 2010", "Delphi XE",
+                                         "Delphi XE2",  "Delphi XE3",  "Delphi XE4",  "Delphi XE5"};
+constexpr const char* TargetIconNames[12] = {"IDE_D6",    "IDE_D7",    "IDE_D2005", "IDE_D2006",
+                                             "IDE_D2007", "IDE_D2009", "IDE_D2010", "IDE_DXE",
+                                             "IDE_DXE2",  "IDE_DXE3",  "IDE_DXE4",  "IDE_DXE5"};
+
+void SetFontLook(TFont& font, const char* name, int pixels, TColor color = clBlack, TFontStyles style = {}) {
+    font.SetName(name);
+    font.SetHeight(-pixels);
+    font.SetColor(color);
+    font.SetStyle(style);
+}
+
+template <class T> T* Create(TComponent* owner, TWinControl* parent, const char* name) {
+    T* control = new T(owner);
+    control->SetName(name);
+    control->SetParent(parent);
+    return control;
+}
+
+TPicture ResourcePicture(const char* name) {
+    TPicture picture;
+    picture.LoadFromResourceName(name);
+    return picture;
+}
+
+// The size an auto-sized single-line label takes for its caption.
+TSize TextSize(const TFont& font, const std::string& text) {
+    TBitmap scratch(1, 1);
+    scratch.Canvas().SetFont(font);
+    return scratch.Canvas().TextExtent(text);
+}
+
+TLabel* BrandLabel(TMainForm* form, TWinControl* parent, const char* name, int left, int top,
+                   const char* caption, int pixels, TColor color, TFontStyles style) {
+    auto* label = Create<TLabel>(form, parent, name);
+    label->SetTransparent(true);
+    SetFontLook(label->Font(), "Trebuchet MS", pixels, color, style);
+    label->SetCaption(caption);
+    const TSize size = TextSize(label->Font(), caption);
+    label->SetBounds(left, top, size.cx, size.cy);
+    return label;
+}
+
+TOrvHeaderPanel* PageHeader(TMainForm* form, TWinControl* page, const char* name, const char* mainCaption,
+                            const char* subCaption) {
+    auto* header = Create<TOrvHeaderPanel>(form, page, name);
+    header->SetBounds(0, 0, 472, 57);
+    header->SetAlign(alTop);
+    header->SetParentColor(false);
+    header->SetColor(clWhite);
+    header->SetBorderColor(clGray);
+    THeaderCaptions& captions = header->HeaderCaptions();
+    SetFontLook(captions.MainFont(), "Segoe UI", 15);
+    SetFontLook(captions.SubFont(), "Segoe UI", 12);
+    captions.SetSubCaptionBorderSpace(20);
+    captions.SetMainCaption(mainCaption);
+    captions.SetSubCaption(subCaption);
+    THeaderImage& image = header->HeaderImage();
+    image.SetHeaderStyle(hsGradient);
+    image.SetGradientSize(120);
+    image.SetGradientColor(clBranding);
+    image.SetGlyphLeftSpace(12);
+    return header;
+}
+
+TOrvHeaderLabel* PageTitle(TMainForm* form, TWinControl* page, const char* name, const char* caption) {
+    auto* title = Create<TOrvHeaderLabel>(form, page, name);
+    title->SetBounds(16, 16, 449, 25);
+    SetFontLook(title->Font(), "Segoe UI", 19);
+    title->SetCaption(caption);
+    TLineOptions& line = title->LineOptions();
+    line.SetLinePosition(lpUnder);
+    line.SetLineStyle(lsGradient);
+    line.SetGradientStartColor(clBranding);
+    line.SetGradientEndColor(clWhite);
+    line.SetBorderSpace(2);
+    line.SetTextLineSpace(5);
+    return title;
+}
+
+TOrvStandardPage* Page(TMainForm* form, TOrvPageList* list, const char* name, TColor color) {
+    auto* page = new TOrvStandardPage(form);
+    page->SetName(name);
+    page->SetPageList(list);
+    page->SetParentColor(false);
+    page->SetColor(color);
+    page->SetBorderLines({});
+    page->SetBorderLinesColor(clGray);
+    return page;
+}
+
+// The settings every radio button of the window shares.
+TOrvRBRadioButton* RadioButton(TMainForm* form, TWinControl* parent, const char* name, int left, int top,
+                               int width, int height) {
+    auto* button = Create<TOrvRBRadioButton>(form, parent, name);
+    button->SetBounds(left, top, width, height);
+    button->SetRadioType(rsLarge);
+    button->SetCheckColor(RGB(57, 108, 166));
+    button->SetTextShadow(false);
+    button->SetBorderLines(0);
+    button->SetBorderLinesColor(clGray);
+    button->SetHotTrack(false);
+    button->SetFadeSpeed(fsVeryFast);
+    TOrvRBControlColors& colors = button->Colors();
+    colors.SetDefaultFrom(clWhite);
+    colors.SetDefaultTo(RGB(175, 190, 209));
+    colors.SetOverFrom(clWhite);
+    colors.SetOverTo(RGB(118, 148, 190));
+    colors.SetClickedFrom(RGB(214, 207, 198));
+    colors.SetClickedTo(RGB(247, 243, 235));
+    button->SetSpacing(3);
+    button->SetChecked(false);
+    return button;
+}
+
+// The settings both footer buttons share; only the pressed look's first colour differs.
+TOrvRBButton* FooterButton(TMainForm* form, TWinControl* parent, const char* name, int left,
+                           const char* caption, TColor pressedFrom) {
+    auto* button = Create<TOrvRBButton>(form, parent, name);
+    button->SetBounds(left, 8, 105, 33);
+    SetFontLook(button->Font(), "Segoe UI", 15);
+    button->SetCaption(caption);
+    button->SetGradientType(gtVertical);
+    button->SetTextShadow(false);
+    button->SetShowCaption(true);
+    button->SetLayout(blGlyphLeft);
+    button->SetSpacing(2);
+    button->SetFadeSpeed(fsVeryFast);
+    button->SetHotTrack(false);
+    button->SetGradientBorder(false);
+    button->SetGroupIndex(0);
+    TOrvRBControlColors& colors = button->Colors();
+    colors.SetDefaultFrom(clWhite);
+    colors.SetDefaultTo(RGB(164, 164, 164));
+    colors.SetOverFrom(clWhite);
+    colors.SetOverTo(RGB(177, 225, 245));
+    colors.SetBorderColor(clGray);
+    colors.SetClickedFrom(pressedFrom);
+    colors.SetClickedTo(clWhite);
+    return button;
+}
+
+TLabel* TextLabel(TMainForm* form, TWinControl* parent, const char* name, const TRect& bounds,
+                  const char* caption, bool wordWrap) {
+    auto* label = Create<TLabel>(form, parent, name);
+    SetFontLook(label->Font(), "Segoe UI", 13);
+    label->SetWordWrap(wordWrap);
+    label->SetCaption(caption);
+    label->SetBoundsRect(bounds);
+    return label;
+}
+
+} // namespace
+
+TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
+    BeginLoading();
+    SetName("MainForm");
+    SetCaption("ORVL Installer");
+    SetBorderStyle(TFormBorderStyle::bsDialog);
+    SetPosition(poScreenCenter);
+    SetClientSize(643, 411);
+    SetColor(clBtnFace);
+    SetFontLook(Font(), "MS Sans Serif", 11);
+
+    ComponentList = new TOrvStringList(this);
+    ComponentList->SetName("ComponentList");
+    ComponentList->SetLines(ComponentListLines());
+    ComponentListAddins = new TOrvStringList(this);
+    ComponentListAddins->SetName("ComponentListAddins");
+    ComponentListAddins->SetLines(ComponentListAddinsLines());
+    OriginalPackageList = new TOrvStringList(this);
+    OriginalPackageList->SetName("OriginalPackageList");
+    SelectedPackageList = new TOrvStringList(this);
+    SelectedPackageList->SetName("SelectedPackageList");
+    LoadPictures();
+
+    CreateLeftPanel();
+    ContentPanel = Create<TOrvSimplePanel>(this, this, "ContentPanel");
+    ContentPanel->SetAlign(alClient);
+    ContentPanel->SetBorderColor(clGray);
+    CreateFooter();
+    MainPageList = Create<TOrvPageList>(this, ContentPanel, "MainPageList");
+    MainPageList->SetAlign(alClient);
+    CreateWelcomePage();
+    CreateTaskPage();
+    CreateTargetPage();
+    CreatePackagePage();
+    CreateProcessPage();
+    CreateEndPage();
+    MainPageList->SetActivePage(WelcomePage);
+
+    OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+    OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
+    EndLoading();
+}
+
+TMainForm::~TMainForm() {
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::LoadPictures() {
+    TBitmap picture;
+    picture.LoadFromResourceName("TREEPACKAGE");
+    TreeImageList.Add(picture);
+    picture.LoadFromResourceName("TREECOMPONENT");
+    TreeImageList.Add(picture);
+    // One strip: blank, empty box, ticked box.
+    picture.LoadFromResourceName("TREESTATES");
+    StateImageList.Add(picture);
+}
+
+void TMainForm::CreateLeftPanel() {
+    LeftPanel = Create<TOrvSimplePanel>(this, this, "LeftPanel");
+    LeftPanel->SetBounds(0, 0, 169, 411);
+    LeftPanel->SetAlign(alLeft);
+    LeftPanel->SetParentColor(false);
+    LeftPanel->SetColor(clBranding);
+    LeftPanel->SetBorderColor(clBranding);
+
+    OLabel = BrandLabel(this, LeftPanel, "OLabel", 8, 0, "O", 48, clWhite, {fsBold});
+    OrvLabel = BrandLabel(this, LeftPanel, "OrvLabel", 40, 27, "rvalisVCL", 21, clWhite, {fsBold});
+    TitleVersionLabel = BrandLabel(this, LeftPanel, "TitleVersionLabel", 37, 12, "Aurore", 16,
+                                   RGB(255, 128, 0), {fsBold, fsItalic});
+    VersionImage = Create<TImage>(this, LeftPanel, "VersionImage");
+    VersionImage->SetBounds(120, 0, 48, 48);
+    VersionImage->SetPicture(ResourcePicture("VERSIONEMBLEM"));
+    VersionLabel =
+        BrandLabel(this, LeftPanel, "VersionLabel", 119, 48, "0.8", 19, clWhite, {fsBold, fsItalic});
+    VersionLabel->SetAlignment(taRightJustify);
+    AddinsLabel =
+        BrandLabel(this, LeftPanel, "AddinsLabel", 40, 83, "Addins", 21, clWhite, {fsBold, fsItalic});
+    AddinsLabel->SetVisible(false);
+    DateLabel = Create<TLabel>(this, LeftPanel, "DateLabel");
+    DateLabel->SetTransparent(true);
+    SetFontLook(DateLabel->Font(), "Segoe UI", 16, clWhite, {fsItalic});
+    DateLabel->SetCaption("31/10/2013");
+    const TSize dateSize = TextSize(DateLabel->Font(), DateLabel->Caption());
+    DateLabel->SetBounds(5, 384, dateSize.cx, dateSize.cy);
+}
+
+void TMainForm::CreateFooter() {
+    FooterPanel = Create<TOrvSimplePanel>(this, ContentPanel, "FooterPanel");
+    FooterPanel->SetBounds(0, 0, 472, 46);
+    FooterPanel->SetAlign(alBottom);
+    FooterPanel->SetParentColor(false);
+    FooterPanel->SetColor(clSilver);
+    FooterPanel->SetBorderColor(clSilver);
+    // The separator covers the footer's top edge, between the page above and the silver below.
+    SeparatorPanel = Create<TOrvSimplePanel>(this, FooterPanel, "SeparatorPanel");
+    SeparatorPanel->SetBounds(0, 0, 472, 1);
+    SeparatorPanel->SetParentColor(false);
+    SeparatorPanel->SetColor(clWhite);
+    SeparatorPanel->SetBorderColor(clWhite);
+    PrevButton = FooterButton(this, FooterPanel, "PrevButton", 247, "Désinstaller", RGB(205, 236, 249));
+    PrevButton->OnClick = [this](TObject* Sender) { PrevButtonClick(Sender); };
+    NextButton = FooterButton(this, FooterPanel, "NextButton", 360, TextInstall, RGB(128, 206, 240));
+    NextButton->OnClick = [this](TObject* Sender) { NextButtonClick(Sender); };
+}
+
+void TMainForm::CreateWelcomePage() {
+    WelcomePage = Page(this, MainPageList, "WelcomePage", clWhite);
+    WelcomeLabel = PageTitle(this, WelcomePage, "WelcomeLabel", "Bienvenue !");
+    CommentLabel =
+        TextLabel(this, WelcomePage, "CommentLabel", Bounds(16, 56, 441, 51),
+                  "Bienvenue dans l'assistant d'installation de la librairie OrvalisVCL. Suivez les "
+                  "étapes d'installation pour configurer convenablement la librairie, ouvrez ensuite "
+                  "votre version de Delphi, et amusez-vous avec l'ORVL !",
+                  true);
+}
+
+void TMainForm::CreateTaskPage() {
+    TaskPage = Page(this, MainPageList, "TaskPage", clSilver);
+    TaskHeader = PageHeader(this, TaskPage, "TaskHeader", "Nouvelle Tache", "Choisissez une nouvelle tache");
+    InstallTaskBox = RadioButton(this, TaskPage, "InstallTaskBox", 32, 104, 17, 17);
+    RebuildTaskBox = RadioButton(this, TaskPage, "RebuildTaskBox", 32, 168, 17, 17);
+    RebuildTaskBox->SetEnabled(false);
+    DeleteTaskBox = RadioButton(this, TaskPage, "DeleteTaskBox", 32, 232, 17, 17);
+
+    struct TTask {
+        TOrvIconLabel*& Label;
+        const char* Name;
+        const char* Glyph;
+        int Top;
+        int Width;
+        const char* Caption;
+    } tasks[] = {
+        {InstallIconLabel, "InstallIconLabel", "TASKINSTALL", 96, 206, "Installer la librairie Orvalis VCL"},
+        {RebuildIconLabel, "RebuildIconLabel", "TASKREBUILD", 160, 281,
+         "Réparer la librairie en recompilant les paquets"},
+        {DeleteIconLabel, "DeleteIconLabel", "TASKDELETE", 224, 161, "Désinstaller la librairie"},
+    };
+    for (TTask& task : tasks) {
+        task.Label = Create<TOrvIconLabel>(this, TaskPage, task.Name);
+        SetFontLook(task.Label->Font(), "Segoe UI", 12);
+        task.Label->SetCaption(task.Caption);
+        task.Label->SetGlyphLayout(glCenter);
+        task.Label->SetVerticalAlignment(vaCenter);
+        const TPicture glyph = ResourcePicture(task.Glyph);
+        task.Label->SetIcon(&glyph);
+        // The icon widened the label; the layout's size is the one that holds.
+        task.Label->SetBounds(56, task.Top, task.Width, 33);
+    }
+    RebuildIconLabel->SetEnabled(false);
+    InstallIconLabel->OnClick = [this](TObject* Sender) { InstallIconLabelClick(Sender); };
+    DeleteIconLabel->OnClick = [this](TObject* Sender) { DeleteIconLabelClick(Sender); };
+}
+
+void TMainForm::CreateTargetPage() {
+    TargetPage = Page(this, MainPageList, "TargetPage", clSilver);
+    TagetHeader = PageHeader(this, TargetPage, "TagetHeader", "Choisissez votre IDE",
+                             "Choisissez votre version de Delphi qui accueillera la OrvalisVCL");
+    TargetBox = Create<TOrvModernGroupBox>(this, TargetPage, "TargetBox");
+    TargetBox->SetBounds(16, 72, 441, 265);
+    TargetBox->SetCaption(" IDE Cible ");
+    SetFontLook(TargetBox->Font(), "Segoe UI", 15);
+    TargetBox->SetCornerSize(10);
+    TargetBox->SetBorderColor(clGray);
+    TargetBox->SetHighlight(false);
+    for (int i = 0; i < 12; ++i) {
+        const int left = i < 6 ? 32 : 272;
+        const int top = 32 + 40 * (i % 6);
+        const std::string name = "TargetButton" + std::to_string(i + 1);
+        TargetButtons[i] = RadioButton(this, TargetBox, name.c_str(), left, top, 105, 17);
+        SetFontLook(TargetButtons[i]->Font(), "Segoe UI", 15);
+        TargetButtons[i]->SetCaption(TargetNames[i]);
+        TargetButtons[i]->SetEnabled(false);
+        const std::string iconName = "TargetIcon" + std::to_string(i + 1);
+        TargetIcons[i] = Create<TImage>(this, TargetBox, iconName.c_str());
+        TargetIcons[i]->SetBounds(left + 112, top, 16, 16);
+        TargetIcons[i]->SetPicture(ResourcePicture(TargetIconNames[i]));
+    }
+}
+
+void TMainForm::CreatePackagePage() {
+    ChoosePackagePage = Page(this, MainPageList, "ChoosePackagePage", clWindow);
+    PackageHeader = PageHeader(this, ChoosePackagePage, "PackageHeader", "Paquets et Composants",
+                               "Choisissez les paquets à installer (et les composants correspondants)");
+    PackageView = Create<TTreeView>(this, ChoosePackagePage, "PackageView");
+    PackageView->SetAlign(alClient);
+    PackageView->SetIndent(19);
+    PackageView->SetBorderWidth(3);
+    PackageView->SetImages(&TreeImageList);
+    PackageView->SetStateImages(&StateImageList);
+    PackageView->OnMouseDown = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+        PackageViewMouseDown(Sender, Button, Shift, X, Y);
+    };
+}
+
+void TMainForm::CreateProcessPage() {
+    ProcessPage = Page(this, MainPageList, "ProcessPage", clWindow);
+    ProcessHeader = PageHeader(this, ProcessPage, "ProcessHeader", "Démarrer l'installation",
+                               "Cliquez sur installer pour lancer le process.");
+    LblInfo = Create<TLabel>(this, ProcessPage, "LblInfo");
+    SetFontLook(LblInfo->Font(), "Segoe UI", 13, clBlack);
+    LblInfo->SetCaption(TextInstall);
+    // As wide as the bar below it, for the longer step texts the install and the uninstall show.
+    LblInfo->SetBounds(8, 62, 457, TextSize(LblInfo->Font(), TextInstall).cy);
+    InstallProgress = Create<TOrvVISTAProgressBar>(this, ProcessPage, "InstallProgress");
+    InstallProgress->SetBounds(8, 80, 457, 17);
+    InstallProgress->SetProgressStyle(psProgressBar);
+    InstallProgress->SetColor(clLime);
+    InstallProgress->SetPosition(0);
+    InstallProgress->SetShowPosText(false);
+    ProcessLog = Create<TRichEdit>(this, ProcessPage, "ProcessLog");
+    ProcessLog->SetBounds(8, 104, 457, 249);
+    ProcessLog->SetReadOnly(true);
+    SetFontLook(ProcessLog->Font(), "Arial", 12, clBlack);
+    ProcessLog->OnChange = [this](TObject* Sender) { ProcessLogChange(Sender); };
+}
+
+void TMainForm::CreateEndPage() {
+    EndPage = Page(this, MainPageList, "EndPage", clWhite);
+    EndLabel = PageTitle(this, EndPage, "EndLabel", "Fin du process");
+    MessageLabel =
+        TextLabel(this, EndPage, "MessageLabel", Bounds(16, 56, 243, 17), InstallDoneMessage, true);
+}
+
+void TMainForm::FormCreate(TObject*) {
+    ExeDir = ::ExeDir();
+    ProcessDone = false;
+    SetTaskMode();
+    const std::string mode = ParamStr(1);
+    if (mode == "-uninst")
+        SetUninstallMode();
+    else if (mode == "-firstinst")
+        SetFirstInstallMode();
+    SetCaption(Application->Title());
+
+    CatalogueList = ComponentList;
+    ReadPackageList(CatalogueList->Lines(), OriginalPackageList->Lines());
+
+    Compilers = std::make_unique<TDelphiCompilers>();
+    for (int i = 0; i < Compilers->Count(); ++i) {
+        const std::string& name = Compilers->Items(i)->Name;
+        for (int c = 0; c < TargetBox->ControlCount(); ++c) {
+            auto* button = dynamic_cast<TOrvRBRadioButton*>(TargetBox->Controls(c));
+            if (button == nullptr || button->Caption() != name)
+                continue;
+            button->SetEnabled(true);
+            button->SetChecked(true);
+            break;
+        }
+    }
+
+    LastPackageNode = BuildPackageTree(*PackageView, CatalogueList->Lines());
+}
+
+void TMainForm::FormDestroy(TObject*) {
+    Compilers.reset();
+}
+
+void TMainForm::SetTaskMode() {
+    WizardMode = wmTaskChoice;
+    NextButton->SetCaption(TextNext);
+    PrevButton->SetVisible(false);
+}
+
+void TMainForm::SetUninstallMode() {
+    WizardMode = wmUninstall;
+    ShowPage(TargetPage);
+    TagetHeader->HeaderCaptions().SetSubCaption(
+        "Choisissez votre version de Delphi où est installée la OrvalisVCL");
+    NextButton->SetCaption(TextNext);
+    PrevButton->SetVisible(false);
+}
+
+void TMainForm::SetFirstInstallMode() {
+    WizardMode = wmFirstInstall;
+    PrevButton->SetVisible(false);
+}
+
+void TMainForm::ShowPage(TOrvStandardPage* Page) {
+    MainPageList->SetActivePage(Page);
+}
+
+void TMainForm::ShowBackButton() {
+    PrevButton->SetVisible(true);
+    PrevButton->SetCaption(TextBack);
+}
+
+void TMainForm::NextButtonClick(TObject*) {
+    switch (MainPageList->GetActivePageIndex()) {
+    case piWelcome:
+        if (WizardMode == wmFirstInstall) {
+            ShowPage(TargetPage);
+        } else if (WizardMode == wmTaskChoice) {
+            ShowPage(TaskPage);
+            InstallTaskBox->SetChecked(true);
+        }
+        NextButton->SetCaption(TextNext);
+        ShowBackButton();
+        break;
+    case piTask:
+        if (InstallTaskBox->Checked())
+            WizardMode = wmTaskChoice;
+        else if (RebuildTaskBox->Checked())
+            WizardMode = wmTaskChoice;
+        else if (DeleteTaskBox->Checked())
+            WizardMode = wmUninstall;
+        ShowPage(TargetPage);
+        NextButton->SetCaption(TextNext);
+        ShowBackButton();
+        break;
+    case piTarget:
+        if (WizardMode == wmUninstall) {
+            ShowPage(ProcessPage);
+            NextButton->SetCaption(TextUninstall);
+            ProcessHeader->HeaderCaptions().SetMainCaption("Démarrer la désinstallation");
+            ProcessHeader->HeaderCaptions().SetSubCaption("Cliquer sur désinstaller pour lancer le process.");
+            LblInfo->SetCaption(TextUninstall);
+            ShowBackButton();
+        } else {
+            ShowPage(ChoosePackagePage);
+        }
+        break;
+    case piPackages:
+        ShowPage(ProcessPage);
+        NextButton->SetCaption(TextInstall);
+        break;
+    case piProcess:
+        if (!ProcessDone) {
+            RunProcess();
+        } else {
+            ShowPage(EndPage);
+            if (WizardMode == wmUninstall)
+                MessageLabel->SetCaption(FProcessFailed ? UninstallFailedMessage : UninstallDoneMessage);
+            FitMessageLabel();
+            NextButton->SetCaption(TextClose);
+            PrevButton->SetVisible(false);
+        }
+        break;
+    case piEnd:
+        Close();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::RunProcess() {
+    // The run pumps the message queue, so a second press of Next would arrive while it works.
+    if (FProcessRunning)
+        return;
+    FProcessRunning = true;
+    PrevButton->SetEnabled(false);
+    Application->ProcessMessages();
+    // Without a chosen IDE the drivers say so and touch nothing: that is no run, and the user may go
+    // back and choose one.
+    const bool targetChosen = SelectedCompiler() != nullptr;
+    std::exception_ptr failure;
+    try {
+        if (WizardMode == wmUninstall)
+            UninstallPackages();
+        else
+            InstallPackages();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    FProcessRunning = false;
+    if (!targetChosen && !failure) {
+        MessageLabel->SetCaption(InstallDoneMessage);
+        PrevButton->SetEnabled(true);
+        return;
+    }
+    NextButton->SetCaption(TextFinish);
+    ProcessDone = true;
+    if (!failure)
+        return;
+    // The run ended half-way: the end page must not read as a success, and it must not run again.
+    FProcessFailed = true;
+    if (WizardMode != wmUninstall)
+        MessageLabel->SetCaption(InstallFailedMessage);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        Application->HandleException(e);
+    }
+}
+
+void TMainForm::FitMessageLabel() {
+    TBitmap scratch(1, 1);
+    TCanvas& canvas = scratch.Canvas();
+    canvas.SetFont(MessageLabel->Font());
+    TRect r{0, 0, MessageLabel->Width(), 0};
+    canvas.DrawText(MessageLabel->Caption(), r, DT_CALCRECT | DT_WORDBREAK | DT_LEFT);
+    if (r.Height() > MessageLabel->Height())
+        MessageLabel->SetHeight(r.Height());
+}
+
+void TMainForm::PrevButtonClick(TObject*) {
+    switch (MainPageList->GetActivePageIndex()) {
+    case piTask:
+        ShowPage(WelcomePage);
+        if (WizardMode != wmFirstInstall) {
+            NextButton->SetCaption(TextNext);
+            PrevButton->SetVisible(false);
+            WizardMode = wmTaskChoice;
+        }
+        break;
+    case piTarget:
+        if (WizardMode == wmFirstInstall) {
+            ShowPage(WelcomePage);
+            PrevButton->SetVisible(false);
+            NextButton->SetCaption(TextNext);
+        } else {
+            ShowPage(TaskPage);
+        }
+        break;
+    case piPackages:
+        ShowPage(TargetPage);
+        NextButton->SetCaption(TextNext);
+        break;
+    case piProcess:
+        ShowPage(WizardMode == wmUninstall ? TargetPage : ChoosePackagePage);
+        NextButton->SetCaption(TextNext);
+        break;
+    default: // the welcome and end pages have nothing to go back to
+        break;
+    }
+}
+
+void TMainForm::InstallIconLabelClick(TObject*) {
+    InstallTaskBox->SetChecked(true);
+}
+
+void TMainForm::DeleteIconLabelClick(TObject*) {
+    DeleteTaskBox->SetChecked(true);
+}
+
+void TMainForm::ProcessLogChange(TObject*) {
+    ProcessLog->Perform(EM_LINESCROLL, 0, ProcessLog->Lines().Count());
+}
+
+void TMainForm::PackageViewMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+    ::PackageViewMouseDown(*PackageView);
+}
+
+TInstallWindow TMainForm::InstallWindow() {
+    return TInstallWindow{*this,
+                          ExeDir,
+                          *TargetBox,
+                          *Compilers,
+                          *PackageView,
+                          CatalogueList->Lines(),
+                          OriginalPackageList->Lines(),
+                          SelectedPackageList->Lines(),
+                          *ProcessLog,
+                          *InstallProgress,
+                          *LblInfo,
+                          *MessageLabel,
+                          ErrorReason,
+                          LastLoggedLine};
+}
+
+TDelphiCompiler* TMainForm::SelectedCompiler() const {
+    return ::SelectedCompiler(*TargetBox, *Compilers);
+}
+
+void TMainForm::InstallPackages() {
+    TInstallWindow window = InstallWindow();
+    ::InstallPackages(window);
+}
+
+void TMainForm::UninstallPackages() {
+    TInstallWindow window = InstallWindow();
+    ::UninstallPackages(window);
+}

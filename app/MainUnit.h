@@ -1,0 +1,163 @@
+#pragma once
+
+#include "platform/graphics/ImageList.h"
+#include "platform/ui/Form.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TDelphiCompiler;
+class TDelphiCompilers;
+class TImage;
+class TLabel;
+class TOrvHeaderLabel;
+class TOrvHeaderPanel;
+class TOrvIconLabel;
+class TOrvModernGroupBox;
+class TOrvPageList;
+class TOrvRBButton;
+class TOrvRBRadioButton;
+class TOrvSimplePanel;
+class TOrvStandardPage;
+class TOrvStringList;
+class TOrvVISTAProgressBar;
+class TRichEdit;
+class TTreeNode;
+class TTreeView;
+struct TInstallWindow;
+
+// The wizard's start modes and the paths they take through the pages.
+enum TWizardMode : std::uint8_t {
+    wmFirstInstall = 0, // welcome, target, packages, process, end
+    wmTaskChoice = 1,   // welcome, task, target, packages, process, end
+    wmUninstall = 2,    // target, process, end (after welcome and task when chosen there)
+};
+
+// The installer's one window: a dark branding panel at the left and, at the right, six wizard pages
+// above a footer with the Back and Next buttons. The constructor lays out every control as the form
+// description would; FormCreate (run by TApplication::CreateForm) sets the start mode from the first
+// command-line argument, detects the IDEs, enables their target buttons and builds the package tree.
+//
+// Navigation (NextButtonClick, PrevButtonClick) acts by the active page's index and WizardMode. The
+// install or uninstall runs on the process page, at most once per program run.
+class TMainForm : public TForm {
+public:
+    explicit TMainForm(TComponent* AOwner);
+    ~TMainForm() override;
+
+    // Page indexes in MainPageList.
+    enum : int { piWelcome, piTask, piTarget, piPackages, piProcess, piEnd };
+
+    // State shared with the install and uninstall.
+    std::string ExeDir;
+    bool ProcessDone = false;
+    std::uint8_t WizardMode = wmTaskChoice;
+    TOrvStringList* CatalogueList = nullptr;
+    std::unique_ptr<TDelphiCompilers> Compilers;
+    TTreeNode* LastPackageNode = nullptr;
+    std::string ErrorReason;
+    std::string LastLoggedLine;
+
+    // Non-visual components.
+    TOrvStringList* ComponentList;
+    TOrvStringList* ComponentListAddins;
+    TOrvStringList* OriginalPackageList;
+    TOrvStringList* SelectedPackageList;
+    TImageList TreeImageList{16, 16};
+    TImageList StateImageList{15, 15};
+
+    // Left panel.
+    TOrvSimplePanel* LeftPanel;
+    TLabel* OLabel;
+    TLabel* OrvLabel;
+    TLabel* TitleVersionLabel;
+    TImage* VersionImage;
+    TLabel* VersionLabel;
+    TLabel* AddinsLabel;
+    TLabel* DateLabel;
+
+    // Content, pages and footer.
+    TOrvSimplePanel* ContentPanel;
+    TOrvPageList* MainPageList;
+    TOrvStandardPage* WelcomePage;
+    TOrvHeaderLabel* WelcomeLabel;
+    TLabel* CommentLabel;
+    TOrvStandardPage* TaskPage;
+    TOrvHeaderPanel* TaskHeader;
+    TOrvRBRadioButton* InstallTaskBox;
+    TOrvRBRadioButton* RebuildTaskBox;
+    TOrvRBRadioButton* DeleteTaskBox;
+    TOrvIconLabel* InstallIconLabel;
+    TOrvIconLabel* RebuildIconLabel;
+    TOrvIconLabel* DeleteIconLabel;
+    TOrvStandardPage* TargetPage;
+    TOrvHeaderPanel* TagetHeader;
+    TOrvModernGroupBox* TargetBox;
+    TOrvRBRadioButton* TargetButtons[12];
+    TImage* TargetIcons[12];
+    TOrvStandardPage* ChoosePackagePage;
+    TOrvHeaderPanel* PackageHeader;
+    TTreeView* PackageView;
+    TOrvStandardPage* ProcessPage;
+    TOrvHeaderPanel* ProcessHeader;
+    TLabel* LblInfo;
+    TOrvVISTAProgressBar* InstallProgress;
+    TRichEdit* ProcessLog;
+    TOrvStandardPage* EndPage;
+    TOrvHeaderLabel* EndLabel;
+    TLabel* MessageLabel;
+    TOrvSimplePanel* FooterPanel;
+    TOrvSimplePanel* SeparatorPanel;
+    TOrvRBButton* PrevButton;
+    TOrvRBButton* NextButton;
+
+    // Event handlers, bound in the constructor.
+    void FormCreate(TObject* Sender);
+    void FormDestroy(TObject* Sender);
+    void NextButtonClick(TObject* Sender);
+    void PrevButtonClick(TObject* Sender);
+    void InstallIconLabelClick(TObject* Sender);
+    void DeleteIconLabelClick(TObject* Sender);
+    void ProcessLogChange(TObject* Sender);
+    void PackageViewMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+    // The start modes; FormCreate calls them.
+    void SetTaskMode();
+    void SetUninstallMode();
+    void SetFirstInstallMode();
+
+    // The IDE of the checked target button, or nullptr.
+    TDelphiCompiler* SelectedCompiler() const;
+    void InstallPackages();
+    void UninstallPackages();
+
+    // Whether the install or uninstall is running now (the process page's Next starts nothing then).
+    bool ProcessRunning() const { return FProcessRunning; }
+
+private:
+    // The form description, one part of the window each.
+    void CreateLeftPanel();
+    void CreateFooter();
+    void CreateWelcomePage();
+    void CreateTaskPage();
+    void CreateTargetPage();
+    void CreatePackagePage();
+    void CreateProcessPage();
+    void CreateEndPage();
+    void LoadPictures();
+
+    void ShowPage(TOrvStandardPage* Page);
+    void ShowBackButton();
+    // Runs the install or uninstall once; a platform error marks the run as failed and then goes to the
+    // application's error box.
+    void RunProcess();
+    // Grows the end page's message to show every line of its text, as an auto-sized label does.
+    void FitMessageLabel();
+    TInstallWindow InstallWindow();
+
+    bool FProcessRunning = false;
+    bool FProcessFailed = false;
+};
+
+extern TMainForm* MainForm;

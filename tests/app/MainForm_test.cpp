@@ -1,0 +1,370 @@
+// The main window in the test process: what FormCreate makes of the registry and the command line,
+// where the aligned parts of the layout end up, the fixed colours of every page, the texts the
+// navigation writes that the automation dump does not show, and the run that happens once.
+
+#include "app/CommandLine.h"
+#include "app/MainUnit.h"
+#include "catalogue/OrvStringList.h"
+#include "controls/gradient/OrvRBButton.h"
+#include "controls/gradient/OrvRBRadioButton.h"
+#include "controls/layout/OrvHeaderPanel.h"
+#include "controls/layout/OrvModernGroupBox.h"
+#include "controls/layout/OrvPageList.h"
+#include "controls/layout/OrvSimplePanel.h"
+#include "controls/layout/OrvVISTAProgressBar.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RichEdit.h"
+#include "platform/ui/ScriptRunner.h"
+#include "platform/ui/TreeView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const D6Key = "SOFTWARE\\Borland\\Delphi\\6.0";
+const char* const D7Key = "SOFTWARE\\Borland\\Delphi\\7.0";
+const char* const D2007Key = "SOFTWARE\\Borland\\BDS\\5.0";
+
+std::string Text(const TRect& r) {
+    return std::to_string(r.Left) + ", " + std::to_string(r.Top) + " - " + std::to_string(r.Right) + ", " +
+           std::to_string(r.Bottom);
+}
+
+// A registry file of its own and the main window built from it, freed after the test.
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvl-app-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        FRoot = pattern;
+        const char* old = std::getenv("ORVL_REGISTRY");
+        FOldRegistry = old ? old : "";
+        setenv("ORVL_REGISTRY", (FRoot / "HKCU.reg").c_str(), 1);
+    }
+    void TearDown() override {
+        if (Form)
+            Form->Free();
+        Application->SetScript(nullptr);
+        if (FOldRegistry.empty())
+            unsetenv("ORVL_REGISTRY");
+        else
+            setenv("ORVL_REGISTRY", FOldRegistry.c_str(), 1);
+        std::error_code ignored;
+        fs::remove_all(FRoot, ignored);
+    }
+
+    // Installed IDEs by their product keys; each gets a root folder.
+    void Installed(const std::vector<const char*>& keys) {
+        std::ofstream out(FRoot / "HKCU.reg", std::ios::binary);
+        out << "Windows Registry Editor Version 5.00\n";
+        for (const char* key : keys)
+            out << "\n[HKEY_CURRENT_USER\\" << key << "]\n\"RootDir\"=\"" << (FRoot / "ide").string()
+                << "\"\n";
+    }
+
+    // The window as the program makes it: built, FormCreate run with the arguments, shown.
+    TMainForm* Open(const std::vector<std::string>& arguments = {}) {
+        std::vector<const char*> argv{"ORVLInstaller"};
+        for (const std::string& a : arguments)
+            argv.push_back(a.c_str());
+        SetProgramArguments(int(argv.size()), argv.data());
+        Application->SetTitle("Orvalis Installer");
+        Form = new TMainForm(nullptr);
+        Form->AfterConstruction();
+        Form->Show();
+        Application->ProcessMessages();
+        return Form;
+    }
+
+    TColor At(int x, int y) { return Form->Frame().Pixel(x, y); }
+
+    TMainForm* Form = nullptr;
+    fs::path FRoot;
+    std::string FOldRegistry;
+};
+
+TEST_F(MainFormTest, StartModeFromTheFirstArgumentOnly) {
+    const char* const taskSub = "Choisissez votre version de Delphi qui accueillera la OrvalisVCL";
+    const char* const uninstallSub = "Choisissez votre version de Delphi où est installée la OrvalisVCL";
+    const struct {
+        std::vector<std::string> Arguments;
+        int Mode;
+        const char* Page;
+        const char* TargetSubCaption;
+    } cases[] = {
+        {{}, wmTaskChoice, "WelcomePage", taskSub},
+        {{"-firstinst"}, wmFirstInstall, "WelcomePage", taskSub},
+        {{"-uninst"}, wmUninstall, "TargetPage", uninstallSub},
+        {{"-UNINST"}, wmTaskChoice, "WelcomePage", taskSub},
+        {{"-uninst", "-firstinst"}, wmUninstall, "TargetPage", uninstallSub},
+        {{"", "-uninst"}, wmTaskChoice, "WelcomePage", taskSub}, // an empty first argument is still the first
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Arguments));
+        Open(c.Arguments);
+        EXPECT_EQ(Form->WizardMode, c.Mode);
+        EXPECT_EQ(Form->MainPageList->ActivePage()->Name(), c.Page);
+        EXPECT_EQ(Form->TagetHeader->HeaderCaptions().SubCaption(), c.TargetSubCaption);
+        EXPECT_EQ(Form->NextButton->Caption(), "Suivant");
+        EXPECT_FALSE(Form->PrevButton->Visible());
+        EXPECT_EQ(Form->Caption(), "Orvalis Installer");
+        EXPECT_FALSE(Form->ProcessDone);
+        Form->Free();
+        Form = nullptr;
+    }
+}
+
+TEST_F(MainFormTest, TargetButtonsOfTheDetectedIdes) {
+    const struct {
+        std::vector<const char*> Keys;
+        std::vector<int> Enabled; // button indexes, 0 = "Delphi 6"
+        int Checked;              // -1: none
+    } cases[] = {
+        {{}, {}, -1},
+        {{D7Key}, {1}, 1},
+        // Detection runs newest first, so the oldest IDE's button is checked last and stays checked.
+        {{D6Key, D2007Key}, {0, 4}, 0},
+        {{D2007Key, D7Key}, {1, 4}, 1},
+    };
+    for (const auto& c : cases) {
+        Installed(c.Keys);
+        Open();
+        for (int i = 0; i < 12; ++i) {
+            const bool enabled = std::find(c.Enabled.begin(), c.Enabled.end(), i) != c.Enabled.end();
+            EXPECT_EQ(Form->TargetButtons[i]->Enabled(), enabled) << Form->TargetButtons[i]->Caption();
+            EXPECT_EQ(Form->TargetButtons[i]->Checked(), i == c.Checked) << Form->TargetButtons[i]->Caption();
+        }
+        EXPECT_EQ(Form->SelectedCompiler() != nullptr, c.Checked >= 0);
+        Form->Free();
+        Form = nullptr;
+    }
+}
+
+TEST_F(MainFormTest, CatalogueListsAndTree) {
+    Open();
+    ASSERT_EQ(Form->CatalogueList, Form->ComponentList);
+    const TStringList& sections = Form->OriginalPackageList->Lines();
+    ASSERT_EQ(sections.Count(), 20);
+    EXPECT_EQ(sections[0], "OrvCore");
+    EXPECT_EQ(sections[19], "OrvVISTA");
+    EXPECT_EQ(Form->PackageView->Items().RootCount(), 19);
+    EXPECT_EQ(Form->LastPackageNode, Form->PackageView->Items().Root(18));
+    EXPECT_EQ(Form->SelectedPackageList->Lines().Count(), 0);
+}
+
+// The parts placed by alignment: the left panel, the content panel's one-pixel margin around the page
+// list and the footer, the header strips and the tree below them.
+TEST_F(MainFormTest, AlignedPartsOfTheLayout) {
+    Open();
+    const struct {
+        const char* Name;
+        TOrvStandardPage* Page;
+        TRect InForm;
+    } cases[] = {
+        {"LeftPanel", nullptr, Bounds(0, 0, 169, 411)},
+        {"ContentPanel", nullptr, Bounds(169, 0, 474, 411)},
+        {"MainPageList", nullptr, Bounds(170, 1, 472, 363)},
+        {"FooterPanel", nullptr, Bounds(170, 364, 472, 46)},
+        {"SeparatorPanel", nullptr, Bounds(170, 364, 472, 1)},
+        {"PrevButton", nullptr, Bounds(417, 372, 105, 33)},
+        {"NextButton", nullptr, Bounds(530, 372, 105, 33)},
+        {"WelcomePage", Form->WelcomePage, Bounds(170, 1, 472, 363)},
+        {"TaskHeader", Form->TaskPage, Bounds(170, 1, 472, 57)},
+        {"TagetHeader", Form->TargetPage, Bounds(170, 1, 472, 57)},
+        {"PackageHeader", Form->ChoosePackagePage, Bounds(170, 1, 472, 57)},
+        {"PackageView", Form->ChoosePackagePage, Bounds(170, 58, 472, 306)},
+        {"ProcessHeader", Form->ProcessPage, Bounds(170, 1, 472, 57)},
+        {"ProcessLog", Form->ProcessPage, Bounds(178, 105, 457, 249)},
+    };
+    for (const auto& c : cases) {
+        if (c.Page)
+            Form->MainPageList->SetActivePage(c.Page);
+        auto* control = dynamic_cast<TControl*>(Form->FindComponent(c.Name));
+        ASSERT_NE(control, nullptr) << c.Name;
+        const TPoint parent = control->Parent()->FormOrigin();
+        const TRect seen = Bounds(parent.X + control->Left(), parent.Y + control->Top(), control->Width(),
+                                  control->Height());
+        EXPECT_EQ(Text(seen), Text(c.InForm)) << c.Name;
+    }
+}
+
+TEST_F(MainFormTest, FixedColoursOfEveryPage) {
+    Installed({D7Key});
+    Open();
+    const struct {
+        TOrvStandardPage* Page;
+        TPoint Background; // a point of the page's own colour, clear of its controls
+        TColor Colour;
+    } pages[] = {
+        {Form->WelcomePage, {400, 300}, clWhite}, {Form->TaskPage, {400, 300}, clSilver},
+        {Form->TargetPage, {175, 65}, clSilver},  {Form->ChoosePackagePage, {600, 300}, clWhite},
+        {Form->ProcessPage, {172, 300}, clWhite}, {Form->EndPage, {400, 300}, clWhite},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.Page->Name());
+        Form->MainPageList->SetActivePage(p.Page);
+        EXPECT_EQ(At(p.Background.X, p.Background.Y), p.Colour);
+        // What every page shares: the branding panel, the footer's white top line over its silver.
+        EXPECT_EQ(At(100, 250), RGB(21, 21, 21));
+        EXPECT_EQ(At(1, 410), RGB(21, 21, 21));
+        EXPECT_EQ(At(170, 364), clWhite);
+        EXPECT_EQ(At(641, 364), clWhite);
+        EXPECT_EQ(At(200, 365), clSilver);
+        EXPECT_EQ(At(200, 400), clSilver);
+        // The content panel's gray border.
+        EXPECT_EQ(At(169, 200), clGray);
+        EXPECT_EQ(At(642, 200), clGray);
+    }
+}
+
+// The dot of the checked target button: the dot picture's darkest pixels take the check colour itself.
+TEST_F(MainFormTest, CheckedTargetButtonShowsItsDotInTheCheckColour) {
+    Installed({D7Key});
+    Open();
+    Form->MainPageList->SetActivePage(Form->TargetPage);
+    TOrvRBRadioButton* delphi7 = Form->TargetButtons[1];
+    ASSERT_TRUE(delphi7->Checked());
+    const TRect disc = delphi7->CircleRect();
+    const TPoint origin = delphi7->FormOrigin();
+    const int dotLeft = origin.X + disc.Left + delphi7->DotOffset();
+    const int dotTop = origin.Y + disc.Top + delphi7->DotOffset();
+    // Row 4 of the dot picture is dark from column 1 to 5.
+    for (int x = 1; x <= 5; ++x)
+        EXPECT_EQ(At(dotLeft + x, dotTop + 4), RGB(57, 108, 166)) << "column " << x;
+    // An unchecked button shows no dot there.
+    const TPoint other = Form->TargetButtons[0]->FormOrigin();
+    EXPECT_NE(
+        At(other.X + disc.Left + delphi7->DotOffset() + 3, other.Y + disc.Top + delphi7->DotOffset() + 4),
+        RGB(57, 108, 166));
+}
+
+// Header and info texts the automation dump does not carry.
+TEST_F(MainFormTest, ProcessPageTextsOfTheUninstallStayForTheInstall) {
+    Installed({D7Key});
+    Open();
+    Form->NextButtonClick(nullptr); // task page
+    Form->DeleteIconLabelClick(nullptr);
+    Form->NextButtonClick(nullptr); // target page, uninstall mode
+    Form->NextButtonClick(nullptr); // process page
+    EXPECT_EQ(Form->ProcessHeader->HeaderCaptions().MainCaption(), "Démarrer la désinstallation");
+    EXPECT_EQ(Form->ProcessHeader->HeaderCaptions().SubCaption(),
+              "Cliquer sur désinstaller pour lancer le process.");
+    EXPECT_EQ(Form->LblInfo->Caption(), "Désinstaller");
+    Form->PrevButtonClick(nullptr);
+    Form->PrevButtonClick(nullptr);
+    Form->InstallIconLabelClick(nullptr);
+    for (int i = 0; i < 3; ++i)
+        Form->NextButtonClick(nullptr);
+    EXPECT_EQ(Form->WizardMode, wmTaskChoice);
+    EXPECT_EQ(Form->MainPageList->ActivePage(), Form->ProcessPage);
+    EXPECT_EQ(Form->NextButton->Caption(), "Installer");
+    EXPECT_EQ(Form->ProcessHeader->HeaderCaptions().MainCaption(), "Démarrer la désinstallation");
+    EXPECT_EQ(Form->LblInfo->Caption(), "Désinstaller");
+}
+
+TEST_F(MainFormTest, LogScrollsToItsLastLineOnEveryChange) {
+    Open();
+    Form->MainPageList->SetActivePage(Form->ProcessPage);
+    TRichEdit& log = *Form->ProcessLog;
+    for (int i = 0; i < 60; ++i)
+        log.Lines().Add("line " + std::to_string(i));
+    EXPECT_GT(log.TopLine(), 0);
+    EXPECT_EQ(log.TopLine() + log.VisibleLineCount(), log.RowCount());
+}
+
+// The end page's message grows to show every line it wraps into, as an auto-sized label does; at its
+// design height only the first line would show.
+TEST_F(MainFormTest, EndPageMessageShowsEveryLine) {
+    Installed({D7Key});
+    Open();
+    Form->MainPageList->SetActivePage(Form->ProcessPage);
+    Form->ProcessDone = true;
+    Form->MessageLabel->SetCaption("Erreur lors de l'installation. Veuillez renouveler l'opération.");
+    Form->NextButtonClick(nullptr);
+    ASSERT_EQ(Form->MainPageList->ActivePage(), Form->EndPage);
+    TBitmap scratch(1, 1);
+    scratch.Canvas().SetFont(Form->MessageLabel->Font());
+    const int lineHeight = scratch.Canvas().TextHeight("Ag");
+    EXPECT_GE(Form->MessageLabel->Height(), 2 * lineHeight);
+    EXPECT_EQ(Form->MessageLabel->Width(), 243);
+    EXPECT_EQ(Form->NextButton->Caption(), "Fermer");
+}
+
+// A press of Next that arrives while the install runs (the run lets the window handle its messages)
+// starts nothing: every package is built once, and the page stays until the run is over.
+TEST_F(MainFormTest, NextPressedDuringTheRunStartsNothing) {
+    const fs::path demo = FRoot / "demo";
+    const std::string command =
+        std::string("\"") + MAKE_DEMO_PROGRAM + "\" \"" + demo.string() + "\" --ides 70 > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    setenv("ORVL_REGISTRY", (demo / "HKCU.reg").c_str(), 1);
+    Open();
+    Form->ExeDir = (demo / "ORVL").string() + "/";
+    for (int i = 0; i < 4; ++i)
+        Form->NextButtonClick(nullptr);
+    ASSERT_EQ(Form->MainPageList->ActivePage(), Form->ProcessPage);
+
+    int pressesDuringRun = 0;
+    TNotifyEvent scroll = Form->ProcessLog->OnChange;
+    Form->ProcessLog->OnChange = [&](TObject* Sender) {
+        scroll(Sender);
+        if (Form->ProcessRunning() && pressesDuringRun < 3) {
+            ++pressesDuringRun;
+            Form->NextButtonClick(nullptr);
+        }
+    };
+    Form->NextButtonClick(nullptr);
+    EXPECT_EQ(pressesDuringRun, 3);
+    EXPECT_TRUE(Form->ProcessDone);
+    EXPECT_EQ(Form->MainPageList->ActivePage(), Form->ProcessPage);
+    EXPECT_EQ(Form->NextButton->Caption(), "Terminer");
+    EXPECT_FALSE(Form->PrevButton->Enabled());
+    EXPECT_EQ(Form->SelectedPackageList->Lines().Count(), 20);
+    int coreScripts = 0;
+    for (int i = 0; i < Form->ProcessLog->Lines().Count(); ++i)
+        coreScripts += Form->ProcessLog->Lines()[i] == "BRCC32> Compiling OrvCoreD7R.RC...";
+    EXPECT_EQ(coreScripts, 1);
+
+    Form->NextButtonClick(nullptr);
+    EXPECT_EQ(Form->MainPageList->ActivePage(), Form->EndPage);
+    EXPECT_EQ(Form->MessageLabel->Caption(), "L'installation a réussie ! Bonne utilisation...");
+}
+
+// A platform error that ends the run half-way (here the registry file is damaged while the uninstall
+// works) goes to the error box; the run counts as done, and the end page does not claim success.
+TEST_F(MainFormTest, RunEndedByAPlatformErrorEndsOnAFailureText) {
+    Installed({D7Key});
+    Open({"-uninst"});
+    Form->ExeDir = FRoot.string() + "/";
+    Form->NextButtonClick(nullptr);
+    ASSERT_EQ(Form->MainPageList->ActivePage(), Form->ProcessPage);
+    {
+        std::ofstream damaged(FRoot / "HKCU.reg", std::ios::binary | std::ios::trunc);
+        damaged << "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\n\"broken";
+    }
+    testing::internal::CaptureStdout();
+    Form->NextButtonClick(nullptr);
+    const std::string shown = testing::internal::GetCapturedStdout();
+    EXPECT_NE(shown.find("message box: Registry file \"" + (FRoot / "HKCU.reg").string()), std::string::npos)
+        << shown;
+    EXPECT_TRUE(Form->ProcessDone);
+    EXPECT_EQ(Form->NextButton->Caption(), "Terminer");
+    Form->NextButtonClick(nullptr);
+    EXPECT_EQ(Form->MainPageList->ActivePage(), Form->EndPage);
+    EXPECT_EQ(Form->MessageLabel->Caption(),
+              "Erreur lors de la désinstallation. Veuillez renouveler l'opération.");
+}
+
+} // namespace

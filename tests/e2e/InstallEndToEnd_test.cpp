@@ -1,0 +1,356 @@
+// The install and uninstall drivers end to end: make-demo lays out a sandbox whose IDEs hold the tool
+// stand-ins, the host window runs the drivers under a script, and the tests read what the run left:
+// the window's dump, the files and the registry file.
+#include "catalogue/Catalogue.h"
+#include "catalogue/PackageTree.h"
+#include "ide/DelphiCompilersUtils.h"
+#include "install/InstallerUtils.h"
+#include "install/PackageNames.h"
+#include "platform/os/Files.h"
+#include "platform/os/Registry.h"
+#include "tests/tools/ToolTestSupport.h"
+
+#include <map>
+#include <regex>
+
+namespace {
+
+const std::string HostProgram = INSTALL_HOST_PROGRAM;
+const std::string MakeDemoProgram = MAKE_DEMO_PROGRAM;
+
+struct TLogLine {
+    std::string Color;
+    std::string Style;
+    std::string Text;
+};
+
+// What a run left in its dump: the keys of each named control and the process log's lines.
+struct TDump {
+    std::map<std::string, std::string> Lines; // "MainForm.InstallProgress" -> "key=value ..."
+    std::vector<TLogLine> Log;
+
+    std::string Key(const std::string& Control, const std::string& Key) const {
+        const auto It = Lines.find(Control);
+        if (It == Lines.end())
+            return "<no " + Control + ">";
+        const std::regex Pattern(Key + "=(\"([^\"\\\\]|\\\\.)*\"|\\S+)");
+        std::smatch Match;
+        if (!std::regex_search(It->second, Match, Pattern))
+            return "<no " + Key + ">";
+        std::string Value = Match[1];
+        return Value.size() >= 2 && Value[0] == '"' ? Value.substr(1, Value.size() - 2) : Value;
+    }
+    bool Logged(const std::string& Text) const {
+        return std::any_of(Log.begin(), Log.end(), [&](const TLogLine& L) { return L.Text == Text; });
+    }
+    bool LoggedWith(const std::string& Color, const std::string& Style) const {
+        return std::any_of(Log.begin(), Log.end(),
+                           [&](const TLogLine& L) { return L.Color == Color && L.Style == Style; });
+    }
+};
+
+TDump ReadDump(const std::string& Path) {
+    TDump Dump;
+    const std::regex LogLine(R"x(^MainForm\.ProcessLog\[\d+\] color=(\w+) style=(\w+) "(.*)"$)x");
+    for (const std::string& Line : SplitLines(GetFile(Path))) {
+        std::smatch Match;
+        if (std::regex_match(Line, Match, LogLine)) {
+            std::string Text = Match[3];
+            Text = std::regex_replace(Text, std::regex(R"(\\t)"), "\t");
+            Text = std::regex_replace(Text, std::regex(R"(\\\\)"), "\\");
+            Dump.Log.push_back({Match[1], Match[2], Text});
+            continue;
+        }
+        const std::size_t Blank = Line.find(' ');
+        if (Blank != std::string::npos)
+            Dump.Lines[Line.substr(0, Blank)] = Line.substr(Blank + 1);
+    }
+    return Dump;
+}
+
+class InstallEndToEnd : public ::testing::Test {
+protected:
+    std::string Sandbox() const { return Temp / "sandbox"; }
+    std::string Dist() const { return Sandbox() + "/ORVL/"; }
+    std::string RegistryFile() const { return Sandbox() + "/HKCU.reg"; }
+
+    void MakeDemo(const std::string& Extra = "") {
+        const TRunResult Run =
+            RunTool("\"" + MakeDemoProgram + "\" \"" + Sandbox() + "\" --ides 70,110 " + Extra, "");
+        ASSERT_EQ(Run.ExitStatus, 0) << Run.Output;
+    }
+
+    // Runs the host with the script; returns its dump (taken last) and keeps its standard output.
+    TDump RunHost(const std::string& Target, std::vector<std::string> Script,
+                  const std::vector<std::pair<const char*, std::string>>& Settings = {}) {
+        Script.push_back("dump " + (Temp / "dump.txt"));
+        std::string Text;
+        for (const std::string& Line : Script)
+            Text += Line + "\n";
+        PutFile(Temp / "script.txt", Text);
+        TScopedEnv Backend("ORVL_BACKEND", "headless");
+        TScopedEnv ScriptFile("ORVL_SCRIPT", (Temp / "script.txt").c_str());
+        TScopedEnv Registry("ORVL_REGISTRY", RegistryFile().c_str());
+        TScopedEnv Chosen("ORVL_HOST_TARGET", Target.c_str());
+        std::vector<std::unique_ptr<TScopedEnv>> Extra;
+        for (const auto& [Name, Value] : Settings)
+            Extra.push_back(std::make_unique<TScopedEnv>(Name, Value.c_str()));
+        LastRun = RunTool("\"" + HostProgram + "\" \"" + Dist() + "\"", "");
+        EXPECT_EQ(LastRun.ExitStatus, 0) << LastRun.Output;
+        return ReadDump(Temp / "dump.txt");
+    }
+
+    const TDelphiCompiler& Ide(int Version) {
+        TScopedEnv Registry("ORVL_REGISTRY", RegistryFile().c_str());
+        if (!Compilers)
+            Compilers = std::make_unique<TDelphiCompilers>();
+        for (int I = 0; I < Compilers->Count(); ++I)
+            if (Compilers->Items(I)->Version == Version)
+                return *Compilers->Items(I);
+        throw std::runtime_error("IDE not in the demo");
+    }
+
+    std::string SearchPath(const TDelphiCompiler& Target) {
+        TScopedEnv Registry("ORVL_REGISTRY", RegistryFile().c_str());
+        TRegistry Reg;
+        if (!Reg.OpenKeyReadOnly(Target.LibraryKey))
+            return "<no key>";
+        return Reg.ReadString("Search Path");
+    }
+    // The Known Packages values of the IDE: name (a package path) and description.
+    std::map<std::string, std::string> KnownPackages(const TDelphiCompiler& Target) {
+        TScopedEnv Registry("ORVL_REGISTRY", RegistryFile().c_str());
+        TRegistry Reg;
+        std::map<std::string, std::string> Result;
+        if (!Reg.OpenKeyReadOnly(IdeBaseKey(Target.Version) + "Known Packages"))
+            return Result;
+        for (const std::string& Name : Reg.GetValueNames())
+            Result[Name] = Reg.ReadString(Name);
+        return Result;
+    }
+
+    static std::vector<std::string> Packages() {
+        TStringList List;
+        ReadPackageList(ComponentListLines(), List);
+        return List.Lines();
+    }
+
+    TTempFolder Temp;
+    TRunResult LastRun;
+    std::unique_ptr<TDelphiCompilers> Compilers;
+};
+
+struct TTarget {
+    const char* Name;
+    int Version;
+    const char* Folder;
+    const char* Suffix;
+};
+
+void PrintTo(const TTarget& Target, std::ostream* Out) {
+    *Out << Target.Name;
+}
+
+class FullInstall : public InstallEndToEnd, public ::testing::WithParamInterface<TTarget> {};
+
+TEST_P(FullInstall, BuildsEveryPackageRegistersItAndTheUninstallTakesItAllBack) {
+    const TTarget& T = GetParam();
+    MakeDemo();
+    const TDelphiCompiler& Target = Ide(T.Version);
+    const std::string SearchBefore = SearchPath(Target);
+    const auto KnownBefore = KnownPackages(Target);
+    const std::string Units = Dist() + "Libs\\" + T.Folder;
+
+    TDump Dump = RunHost(T.Name, {"click NextButton"});
+    ASSERT_FALSE(Dump.Log.empty()) << LastRun.Output;
+    EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"),
+              "L'installation a réussie ! Bonne utilisation...");
+    EXPECT_EQ(Dump.Key("MainForm.InstallProgress", "position"), Dump.Key("MainForm.InstallProgress", "max"));
+    EXPECT_EQ(Dump.Key("MainForm.InstallProgress", "max"), std::to_string(5 * Packages().size()));
+    EXPECT_EQ(Dump.Key("MainForm.LblInfo", "caption"), "Update registry...");
+    EXPECT_EQ(LastRun.Output.find("message box"), std::string::npos) << LastRun.Output;
+    EXPECT_TRUE(Dump.Logged("BRCC32> Compiling OrvCore" + std::string(T.Suffix) + "R.RC..."));
+    EXPECT_FALSE(Dump.LoggedWith("FF0000", "regular")) << "no error line";
+
+    EXPECT_EQ(SearchPath(Target), SearchBefore + ";" + Units + ";" + Dist() + "Resources");
+    const auto Known = KnownPackages(Target);
+    for (const std::string& Package : Packages()) {
+        for (const char* Kind : {"R", "Dsgn"}) {
+            if (Package == "OrvCore" && std::string(Kind) == "Dsgn")
+                continue;
+            const std::string Base = Package + T.Suffix + Kind;
+            EXPECT_TRUE(FileExists(Target.BplOutputDir + Base + ".bpl")) << Base;
+            EXPECT_TRUE(FileExists(Target.DcpOutputDir + Base + ".dcp")) << Base;
+            EXPECT_TRUE(Dump.Logged(Base + ".dpk")) << Base;
+        }
+        if (Package != "OrvCore") {
+            const std::string Value = Target.BplOutputDir + Package + T.Suffix + "Dsgn.bpl";
+            ASSERT_EQ(Known.count(Value), 1u) << Value << " among the Known Packages";
+            EXPECT_NE(Known.at(Value), "(untitled)") << "the description compiled into " << Value;
+        }
+    }
+    std::vector<std::string> UnitFiles;
+    FindFiles(Units, UnitFiles, false, ".dcu", "*.*");
+    EXPECT_GT(UnitFiles.size(), Packages().size());
+
+    TDump After = RunHost(T.Name, {"click UninstallButton"});
+    EXPECT_EQ(After.Key("MainForm.InstallProgress", "position"),
+              After.Key("MainForm.InstallProgress", "max"));
+    EXPECT_EQ(SearchPath(Target), SearchBefore);
+    EXPECT_EQ(KnownPackages(Target), KnownBefore);
+    for (const std::string& Package : Packages())
+        EXPECT_FALSE(FileExists(Target.BplOutputDir + Package + T.Suffix + "R.bpl")) << Package;
+    UnitFiles.clear();
+    FindFiles(Units, UnitFiles, false, ".dcu", "*.*");
+    EXPECT_TRUE(UnitFiles.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ides, FullInstall,
+                         ::testing::Values(TTarget{"Delphi 2007", 110, "D2007", "D11"},
+                                           TTarget{"Delphi 7", 70, "D7", "D7"}),
+                         [](const auto& Info) {
+                             return std::string("V") + std::to_string(Info.param.Version);
+                         });
+
+const char* const FailedText = "Erreur lors de l'installation. Veuillez renouveler l'opération.";
+
+TEST_F(InstallEndToEnd, AnErrorInTheFirstPackageStopsTheBuildAndLeavesTheRegistryAlone) {
+    MakeDemo("--error-in OrvCore");
+    const std::string RegistryBefore = GetFile(RegistryFile());
+    // The failed dialog waits, modal, until the script presses its OK.
+    TDump Dump = RunHost("Delphi 2007", {"click NextButton", "dump " + (Temp / "failed.txt"), "click BtnOk"});
+    const TDump Failed = ReadDump(Temp / "failed.txt");
+    EXPECT_EQ(Failed.Key("CompileForm.LblStatus", "caption"), "Aborted.");
+    EXPECT_EQ(Failed.Key("CompileForm.LblErrorReason", "caption"), "Error.");
+    EXPECT_EQ(Failed.Key("CompileForm.BtnOk", "caption"), "OK");
+    EXPECT_EQ(Failed.Key("CompileForm.LblProject", "caption"), "Orvalis Installer")
+        << "the host's caption up to its \"(\", trimmed";
+    EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore) << "byte for byte";
+    EXPECT_TRUE(Dump.Logged("OrvCoreD11R.dpk"));
+    EXPECT_FALSE(Dump.Logged("OrvVISTAD11R.dpk")) << "no later package starts";
+    EXPECT_TRUE(Dump.LoggedWith("FF0000", "regular")) << "the error line shows why the build stopped";
+    EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
+    EXPECT_EQ(Dump.Lines.count("CompileForm"), 0u) << "the dialog is freed";
+    EXPECT_NE(Dump.Key("MainForm.InstallProgress", "position"), Dump.Key("MainForm.InstallProgress", "max"));
+}
+
+TEST_F(InstallEndToEnd, CancelLetsTheRunningPackageFinishAndStartsNoOther) {
+    MakeDemo();
+    const std::string RegistryBefore = GetFile(RegistryFile());
+    TDump Dump = RunHost("Delphi 2007", {"click NextButton", "dump " + (Temp / "failed.txt"), "click BtnOk"},
+                         {{"ORVL_HOST_CLICK_AT", "BtnOk@OrvCoreD11R.dpk"}});
+    const TDump Failed = ReadDump(Temp / "failed.txt");
+    EXPECT_EQ(Failed.Key("CompileForm.LblStatus", "caption"), "Aborted.");
+    EXPECT_EQ(Failed.Key("CompileForm.LblErrorReason", "caption"), "Aborted by user.");
+    EXPECT_TRUE(FileExists(Ide(110).BplOutputDir + "OrvCoreD11R.bpl")) << "the running package finishes";
+    ASSERT_FALSE(Dump.Log.empty());
+    EXPECT_EQ(Dump.Log.back().Text, "OrvCoreD11R.dpk") << "its output is no longer logged";
+    EXPECT_FALSE(Dump.Logged("OrvVISTAD11R.dpk"));
+    EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore);
+    EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
+}
+
+TEST_F(InstallEndToEnd, AMissingCompilerFailsItsPackageInsteadOfPassingSilently) {
+    MakeDemo();
+    const TDelphiCompiler& Target = Ide(110);
+    ASSERT_TRUE(DeleteFile(Target.CompilerPath));
+    ASSERT_TRUE(DeleteFile(Target.RootDir + "\\Bin\\brcc32.exe"));
+    const std::string RegistryBefore = GetFile(RegistryFile());
+    TDump Dump = RunHost("Delphi 2007", {"click NextButton", "click BtnOk"});
+    // One box for the resource compiler, one for the compiler; the other scripts go to the log.
+    std::size_t Boxes = 0;
+    for (std::size_t At = LastRun.Output.find("message box: Fatal error: I could not execute the compiler !");
+         At != std::string::npos; At = LastRun.Output.find("message box: Fatal", At + 1))
+        ++Boxes;
+    EXPECT_EQ(Boxes, 2u) << LastRun.Output;
+    EXPECT_TRUE(Dump.Logged("BRCC32> Fatal error: I could not execute the compiler !"));
+    EXPECT_FALSE(Dump.Logged("OrvVISTAD11R.dpk"));
+    EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore);
+    EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
+}
+
+TEST_F(InstallEndToEnd, WithoutAChosenIdeNothingIsWrittenOrTouched) {
+    MakeDemo();
+    const std::set<std::string> Before = FilesBelow(Sandbox());
+    const std::string RegistryBefore = GetFile(RegistryFile());
+    TDump Dump = RunHost("Delphi 2005", {"click NextButton", "click UninstallButton"});
+    EXPECT_NE(LastRun.Output.find("message box: Vous devez choisir une version de Delphi..."),
+              std::string::npos);
+    EXPECT_TRUE(Dump.Log.empty());
+    EXPECT_EQ(FilesBelow(Sandbox()), Before);
+    EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore);
+}
+
+TEST_F(InstallEndToEnd, WithMakeLinesEveryLogStyleAppearsAndTheDialogLinks) {
+    MakeDemo();
+    TDump Dump = RunHost("Delphi 7", {"click NextButton"},
+                         {{"IDE_SIM_MAKE_LINES", "1"},
+                          {"ORVL_HOST_DUMP_AT", "PackagesAreUpToDate"},
+                          {"ORVL_HOST_DUMP_FILE", Temp / "linking.txt"}});
+    EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"),
+              "L'installation a réussie ! Bonne utilisation...");
+    const std::pair<const char*, const char*> Styles[] = {
+        {"808080", "bold"},    // marked with the character of code 1
+        {"808080", "regular"}, // tab-indented
+        {"808080", "italic"},  // banners
+        {"008080", "regular"}, // PackagesAreUpToDate, in teal
+        {"008000", "regular"}, // hints
+        {"800000", "regular"}, // warnings, in maroon
+    };
+    for (const auto& [Color, Style] : Styles)
+        EXPECT_TRUE(Dump.LoggedWith(Color, Style)) << Color << " " << Style;
+    EXPECT_TRUE(std::any_of(Dump.Log.begin(), Dump.Log.end(),
+                            [](const TLogLine& L) { return L.Style == "bold" && L.Text[0] == '['; }));
+    EXPECT_TRUE(std::any_of(Dump.Log.begin(), Dump.Log.end(), [](const TLogLine& L) {
+        return L.Text.rfind("\tLoaded ", 0) == 0 && L.Color != "808080";
+    }));
+    const TDump Linking = ReadDump(Temp / "linking.txt");
+    EXPECT_EQ(Linking.Key("CompileForm.LblStatusCaption", "caption"), "Linking:");
+}
+
+TEST_F(InstallEndToEnd, ASecondPressDuringARunStartsNothing) {
+    MakeDemo();
+    TDump Dump =
+        RunHost("Delphi 2007", {"click NextButton"}, {{"ORVL_HOST_CLICK_AT", "NextButton@OrvCoreD11R.dpk"}});
+    EXPECT_EQ(
+        std::count_if(Dump.Log.begin(), Dump.Log.end(),
+                      [](const TLogLine& L) { return L.Text == "BRCC32> Compiling OrvCoreD11R.RC..."; }),
+        1);
+    EXPECT_EQ(std::count_if(Dump.Log.begin(), Dump.Log.end(),
+                            [](const TLogLine& L) { return L.Text == "OrvCoreD11R.dpk"; }),
+              1);
+    EXPECT_EQ(Dump.Key("MainForm.InstallProgress", "position"), Dump.Key("MainForm.InstallProgress", "max"));
+}
+
+TEST_F(InstallEndToEnd, ADoubleQuoteInAToolPathStopsBeforeAnythingRuns) {
+    MakeDemo();
+    const TDelphiCompiler& Target = Ide(110);
+    {
+        TScopedEnv Registry("ORVL_REGISTRY", RegistryFile().c_str());
+        TRegistry Reg;
+        ASSERT_TRUE(Reg.OpenKey(Target.LibraryKey, TRegOpen::roCreate));
+        Reg.WriteString("Search Path", "$(BDS)\\Lib\" -Q -N\"C:\\Elsewhere");
+    }
+    const std::set<std::string> Before = FilesBelow(Sandbox());
+    const std::string RegistryBefore = GetFile(RegistryFile());
+    TDump Dump = RunHost("Delphi 2007", {"click NextButton"});
+    EXPECT_NE(LastRun.Output.find("message box: Le chemin suivant contient un guillemet"), std::string::npos)
+        << LastRun.Output;
+    EXPECT_TRUE(Dump.Log.empty());
+    EXPECT_EQ(FilesBelow(Sandbox()), Before);
+    EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore);
+    EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
+}
+
+TEST_F(InstallEndToEnd, TheCorePackageAloneTakesFiveSteps) {
+    MakeDemo();
+    TDump Dump = RunHost("Delphi 2007", {"click NextButton"}, {{"ORVL_HOST_PACKAGES", "none"}});
+    EXPECT_EQ(Dump.Key("MainForm.InstallProgress", "max"), "5");
+    EXPECT_EQ(Dump.Key("MainForm.InstallProgress", "position"), "5");
+    EXPECT_TRUE(Dump.Logged("BRCC32> Compiling OrvCoreD11R.RC..."));
+    EXPECT_TRUE(Dump.Logged("OrvCoreD11R.dpk"));
+    EXPECT_FALSE(Dump.Logged("OrvVISTAD11R.dpk"));
+    EXPECT_TRUE(FileExists(Ide(110).BplOutputDir + "OrvCoreD11R.bpl"));
+}
+
+} // namespace
