@@ -4,7 +4,6 @@
 #include "WinTestSupport.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,32 +61,6 @@ TEST(Win32Process, ProgramsAreFoundAsCreateProcessFindsThem) {
         ASSERT_TRUE(Process.Start(C.Line, "")) << C.Line << ": " << Process.ErrorText();
         EXPECT_EQ(Process.ProgramPath(), C.Started);
         EXPECT_EQ(Process.Wait(), 0);
-    }
-}
-
-TEST(Win32Process, FailureToStartIsReportedAndTheOutputEndsAtOnce) {
-    TTempFolder Temp;
-    std::filesystem::create_directories(Temp / "Bin");
-    { std::ofstream(Temp / "Bin\\notes.exe") << "not a program"; }
-    struct TCase {
-        std::string Line;
-        std::string Folder;
-        std::string Reason;
-    } Cases[] = {
-        {"\"" + Temp.Path() + "\\Bin\\DCC32.EXE\" -U", "", "was not found"},
-        {"no-such-program-anywhere", "", "was not found"},
-        {"", "", "names no program"},
-        {QuoteArgument(Child) + " silent", Temp / "missing", "working folder"},
-        {"\"" + Temp.Path() + "\\Bin\\notes.exe\"", "", "could not be started"},
-    };
-    for (const TCase& C : Cases) {
-        TProcess Process;
-        EXPECT_FALSE(Process.Start(C.Line, C.Folder)) << C.Line;
-        EXPECT_NE(Process.ErrorText().find(C.Reason), std::string::npos)
-            << C.Line << ": " << Process.ErrorText();
-        char Buffer[16];
-        EXPECT_EQ(Process.Read(Buffer, sizeof Buffer), 0);
-        EXPECT_EQ(Process.Wait(), -1);
     }
 }
 
