@@ -44,6 +44,17 @@ public:
     // system's code in LastError(). Interrupted reads are retried.
     std::ptrdiff_t Read(void* Buffer, std::size_t Size);
 
+    // Waits until a Read would not block — output has arrived, the pipe has ended, or a read would
+    // fail — or until TimeoutMs milliseconds have passed, whichever comes first, and tells which:
+    // true when Read is ready, false when the time ran out. It never reads, and it is ready at once
+    // when no child was started. A TimeoutMs of 0 only looks.
+    //
+    // It lets a window thread wait for a silent tool in short slices and pump its messages between
+    // them. A version for a system whose window messages arrive through the kernel (Windows: the
+    // wait for handles and messages together) may also return false early when a message arrives
+    // for the calling thread; callers pump and ask again either way.
+    bool WaitForOutput(int TimeoutMs);
+
     // Writes to the child's standard input; false on failure (LastError() tells why).
     bool WriteInput(const void* Data, std::size_t Size);
     // Closes the child's standard input, so that a child reading it sees its end.

@@ -8,3 +8,8 @@ using TRegWriteHook = void (*)(TRegWriteStage Stage);
 
 // Installs a hook called at each stage of every registry write (null removes it).
 void SetRegistryWriteHook(TRegWriteHook Hook);
+
+// Called when a reading has the registry file open and is about to read its bytes, so that a test
+// can let other processes write meanwhile (null removes it).
+using TRegReadHook = void (*)();
+void SetRegistryReadHook(TRegReadHook Hook);

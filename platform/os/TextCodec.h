@@ -19,6 +19,13 @@ std::string Cp1252ToUtf8(std::string_view Bytes);
 // UTF-8 to Windows-1252; returns false when a character has no Windows-1252 form.
 bool Utf8ToCp1252(std::string_view Text, std::string& Result);
 
+// The 8-bit code page of the IDE's own files and tools (project files, version scripts, package
+// sources). Here it is Windows-1252; a Win32 build gives these two the system's ANSI code page instead,
+// so every caller goes through them rather than through the Windows-1252 functions above.
+std::string AnsiToUtf8(std::string_view Bytes);
+// A character the code page cannot hold becomes "?", as the system's own conversion writes it.
+std::string Utf8ToAnsi(std::string_view Text);
+
 // Decodes one UTF-8 sequence at Pos (advancing Pos); a malformed byte gives itself as a code point.
 std::uint32_t NextCodePoint(std::string_view Text, std::size_t& Pos);
 void AppendUtf8(std::string& Out, std::uint32_t CodePoint);

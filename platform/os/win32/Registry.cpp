@@ -215,5 +215,6 @@ std::string RegistryLastErrorText() {
     return NativeRegistry::LastErrorText();
 }
 
-// The system makes its own writes durable; there are no stages to stop at.
+// The system makes its own reads and writes safe against other processes; there are no stages to stop at.
 void SetRegistryWriteHook(TRegWriteHook) {}
+void SetRegistryReadHook(TRegReadHook) {}
