@@ -6,6 +6,15 @@
 
 namespace {
 
+// Raises the class's error for a value that is missing or not of Type.
+void RequireType(TRegistry& Registry, const std::string& Name, TRegDataType Type) {
+    if (Registry.GetDataType(Name) == Type)
+        return;
+    if (!Registry.ValueExists(Name))
+        throw ERegistryException("Failed to get data for '" + Name + "'");
+    throw ERegistryException("Invalid data type for '" + Name + "'");
+}
+
 std::string Reason() {
     std::string Text = RegistryLastErrorText();
     return Text.empty() ? std::string() : ": " + Text;
@@ -198,11 +207,7 @@ std::string TRegistry::ReadString(const std::string& Name) {
 }
 
 int TRegistry::ReadInteger(const std::string& Name) {
-    if (GetDataType(Name) != TRegDataType::rdInteger) {
-        if (!ValueExists(Name))
-            throw ERegistryException("Failed to get data for '" + Name + "'");
-        throw ERegistryException("Invalid data type for '" + Name + "'");
-    }
+    RequireType(*this, Name, TRegDataType::rdInteger);
     std::string Data = ReadBinaryData(Name);
     if (Data.size() != 4)
         throw ERegistryException("Invalid data type for '" + Name + "'");
@@ -213,11 +218,7 @@ int TRegistry::ReadInteger(const std::string& Name) {
 }
 
 std::vector<std::string> TRegistry::ReadMultiString(const std::string& Name) {
-    if (GetDataType(Name) != TRegDataType::rdMultiString) {
-        if (!ValueExists(Name))
-            throw ERegistryException("Failed to get data for '" + Name + "'");
-        throw ERegistryException("Invalid data type for '" + Name + "'");
-    }
+    RequireType(*this, Name, TRegDataType::rdMultiString);
     std::string Data = ReadBinaryData(Name);
     std::vector<std::string> Result;
     std::size_t Pos = 0;

@@ -18,7 +18,7 @@ HKEY H(TKey Key) {
 
 // A name as the A-calls take it; false when the ANSI code page cannot hold it.
 bool AnsiName(const std::string& Name, std::string& Ansi) {
-    if (Utf8ToAnsi(Name, Ansi))
+    if (Utf8ToAnsiExact(Name, Ansi))
         return true;
     LastError = "the name \"" + Name + "\" has characters that the ANSI code page " +
                 std::to_string(AnsiCodePage()) + " cannot hold";
@@ -123,7 +123,7 @@ long Set(TKey Key, const std::string& Name, std::uint32_t Type, const std::strin
         return ERROR_CANTWRITE;
     std::string Bytes = Data;
     // Text that is not UTF-8 is taken to be in the ANSI code page already.
-    if (IsStringType(Type) && IsValidUtf8(Data) && !Utf8ToAnsi(Data, Bytes)) {
+    if (IsStringType(Type) && IsValidUtf8(Data) && !Utf8ToAnsiExact(Data, Bytes)) {
         LastError = "the value \"" + Name + "\" has characters that the ANSI code page " +
                     std::to_string(AnsiCodePage()) + " cannot hold";
         return ERROR_CANTWRITE;

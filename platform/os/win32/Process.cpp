@@ -208,6 +208,27 @@ std::ptrdiff_t TProcess::Read(void* Buffer, std::size_t Size) {
     }
 }
 
+bool TProcess::WaitForOutput(int TimeoutMs) {
+    HANDLE Pipe = HandleOf(FOutputRead);
+    if (Pipe == INVALID_HANDLE_VALUE)
+        return true;
+    const ULONGLONG Deadline = GetTickCount64() + static_cast<ULONGLONG>(TimeoutMs > 0 ? TimeoutMs : 0);
+    for (;;) {
+        DWORD Available = 0;
+        // A pipe that has ended or fails is ready too: the read then reports the end or the error.
+        if (!PeekNamedPipe(Pipe, nullptr, 0, nullptr, &Available, nullptr) || Available > 0)
+            return true;
+        ULONGLONG Now = GetTickCount64();
+        if (Now >= Deadline)
+            return false;
+        // An anonymous pipe cannot be waited on: look again after a short slice, or as soon as a
+        // window message arrives for this thread, which the caller pumps before asking again.
+        DWORD Slice = static_cast<DWORD>(Deadline - Now < 5 ? Deadline - Now : 5);
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, Slice, QS_ALLINPUT) == WAIT_OBJECT_0)
+            return false;
+    }
+}
+
 bool TProcess::WriteInput(const void* Data, std::size_t Size) {
     HANDLE Pipe = HandleOf(FInputWrite);
     if (Pipe == INVALID_HANDLE_VALUE) {

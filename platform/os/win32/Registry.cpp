@@ -76,18 +76,23 @@ std::string WithTerminators(DWORD Type, const BYTE* Data, DWORD Size) {
     return Bytes;
 }
 
+// The checks that opening and creating share; Error is set when they fail.
+bool OpenArguments(HKEY Key, const char* SubKey, HKEY* Result, NativeRegistry::TKey& Parent, std::string& Sub,
+                   LONG& Error) {
+    if (!Native(Key, Parent, Error))
+        return false;
+    Error = ERROR_INVALID_PARAMETER;
+    return Result && Normalize(SubKey, Sub);
+}
+
 } // namespace
 
 LONG RegOpenKeyExA(HKEY Key, const char* SubKey, DWORD, REGSAM Desired, HKEY* Result) {
     NativeRegistry::TKey Parent, Opened;
     LONG Error;
     std::string Sub;
-    if (!Result)
-        return ERROR_INVALID_PARAMETER;
-    if (!Native(Key, Parent, Error))
+    if (!OpenArguments(Key, SubKey, Result, Parent, Sub, Error))
         return Error;
-    if (!Normalize(SubKey, Sub))
-        return ERROR_INVALID_PARAMETER;
     Error = NativeRegistry::Open(Parent, Sub, Desired, Opened);
     if (Error == ERROR_SUCCESS)
         *Result = NewHandle(Opened);
@@ -99,12 +104,8 @@ LONG RegCreateKeyExA(HKEY Key, const char* SubKey, DWORD, char*, DWORD Options, 
     NativeRegistry::TKey Parent, Opened;
     LONG Error;
     std::string Sub;
-    if (!Result)
-        return ERROR_INVALID_PARAMETER;
-    if (!Native(Key, Parent, Error))
+    if (!OpenArguments(Key, SubKey, Result, Parent, Sub, Error))
         return Error;
-    if (!Normalize(SubKey, Sub))
-        return ERROR_INVALID_PARAMETER;
     std::uint32_t Done = 0;
     Error = NativeRegistry::Create(Parent, Sub, Options, Desired, Opened, Done);
     if (Error != ERROR_SUCCESS)
@@ -214,5 +215,6 @@ std::string RegistryLastErrorText() {
     return NativeRegistry::LastErrorText();
 }
 
-// The system makes its own writes durable; there are no stages to stop at.
+// The system makes its own reads and writes safe against other processes; there are no stages to stop at.
 void SetRegistryWriteHook(TRegWriteHook) {}
+void SetRegistryReadHook(TRegReadHook) {}

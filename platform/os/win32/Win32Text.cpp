@@ -32,32 +32,31 @@ std::string Narrow(std::wstring_view Text) {
     return Result;
 }
 
-bool Utf8ToAnsi(std::string_view Text, std::string& Result) {
-    if (GetACP() == CP_UTF8) {
-        Result = std::string(Text);
-        return true;
-    }
-    std::wstring Wide = ToWide(CP_UTF8, 0, Text);
-    if (Wide.empty()) {
-        Result.clear();
-        return true;
-    }
-    BOOL UsedDefault = FALSE;
-    int Size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide.data(), static_cast<int>(Wide.size()),
-                                   nullptr, 0, nullptr, &UsedDefault);
-    if (Size <= 0 || UsedDefault)
-        return false;
-    std::string Converted(static_cast<std::size_t>(Size), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Wide.data(), static_cast<int>(Wide.size()),
-                        Converted.data(), Size, nullptr, &UsedDefault);
-    if (UsedDefault)
+std::string WideToAnsi(std::wstring_view Text) {
+    if (Text.empty())
+        return std::string();
+    int Size = WideCharToMultiByte(CP_ACP, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0, nullptr,
+                                   nullptr);
+    std::string Result(static_cast<std::size_t>(Size > 0 ? Size : 0), '\0');
+    if (Size > 0)
+        WideCharToMultiByte(CP_ACP, 0, Text.data(), static_cast<int>(Text.size()), Result.data(), Size,
+                            nullptr, nullptr);
+    return Result;
+}
+
+std::wstring AnsiToWide(std::string_view Bytes) {
+    return ToWide(CP_ACP, 0, Bytes);
+}
+
+// A text holds only characters of the code page when it comes back unchanged; the system's flags for
+// this (no best fit, the default-character report) are not kept alike by every implementation.
+bool Utf8ToAnsiExact(std::string_view Text, std::string& Result) {
+    std::wstring Wide = Widen(Text);
+    std::string Converted = WideToAnsi(Wide);
+    if (AnsiToWide(Converted) != Wide)
         return false;
     Result = std::move(Converted);
     return true;
-}
-
-std::string AnsiToUtf8(std::string_view Text) {
-    return Narrow(ToWide(CP_ACP, 0, Text));
 }
 
 unsigned AnsiCodePage() {

@@ -3,7 +3,14 @@
 #include "platform/os/Process.h"
 
 #include "ProcessTestSupport.h"
+#ifdef _WIN32
+#include "win32/WinTestSupport.h"
+#else
+#include "TempFolder.h"
+#endif
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,6 +59,39 @@ TEST(Process, OutputComesInChunksJoinedInOrderOfWriting) {
 
 TEST(Process, PipeEndsOnlyWhenAGrandchildHoldingItHasEnded) {
     EXPECT_EQ(RunCommand(QuoteArgument(Child) + " grandchild"), "early\nlate\n");
+}
+
+TEST(Process, FailureToStartIsReportedAndTheOutputEndsAtOnce) {
+    TTempFolder Temp;
+    // A file that exists but that the system will not start.
+#ifdef _WIN32
+    const std::string Unstartable = Temp / "notes.exe";
+    std::ofstream(Unstartable) << "not a program";
+#else
+    const std::string Unstartable = Temp / "noexec";
+    std::filesystem::copy_file(Child, Unstartable);
+    std::filesystem::permissions(Unstartable, std::filesystem::perms::owner_read);
+#endif
+    struct TCase {
+        std::string Line;
+        std::string Folder;
+        std::string Reason;
+    } Cases[] = {
+        {"\"" + Temp.Path() + "\\Bin\\DCC32.EXE\" -U", "", "was not found"},
+        {"no-such-program-anywhere", "", "was not found"},
+        {"", "", "names no program"},
+        {QuoteArgument(Child) + " silent", Temp / "missing", "working folder"},
+        {QuoteArgument(Unstartable), "", "could not be started"},
+    };
+    for (const TCase& C : Cases) {
+        TProcess Process;
+        EXPECT_FALSE(Process.Start(C.Line, C.Folder)) << C.Line;
+        EXPECT_NE(Process.ErrorText().find(C.Reason), std::string::npos)
+            << C.Line << ": " << Process.ErrorText();
+        char Buffer[16];
+        EXPECT_EQ(Process.Read(Buffer, sizeof Buffer), 0);
+        EXPECT_EQ(Process.Wait(), -1);
+    }
 }
 
 TEST(Process, StandardInputIsAPipeThatCanBeWrittenAndClosed) {

@@ -50,32 +50,6 @@ TEST(Process, ExeNamesAreFoundWithoutRegardToCase) {
     }
 }
 
-TEST(Process, FailureToStartIsReportedAndTheOutputEndsAtOnce) {
-    TTempFolder Temp;
-    std::filesystem::copy_file(Child, Temp / "noexec");
-    std::filesystem::permissions(Temp / "noexec", std::filesystem::perms::owner_read);
-    struct TCase {
-        std::string Line;
-        std::string Folder;
-        std::string Reason;
-    } Cases[] = {
-        {"\"" + Temp.Path() + "\\Bin\\DCC32.EXE\" -U", "", "was not found"},
-        {"no-such-program-anywhere", "", "was not found"},
-        {"", "", "names no program"},
-        {QuoteArgument(Child) + " silent", Temp / "missing", "working folder"},
-        {"\"" + Temp.Path() + "/noexec\"", "", "could not be started"},
-    };
-    for (const TCase& C : Cases) {
-        TProcess Process;
-        EXPECT_FALSE(Process.Start(C.Line, C.Folder)) << C.Line;
-        EXPECT_NE(Process.ErrorText().find(C.Reason), std::string::npos)
-            << C.Line << ": " << Process.ErrorText();
-        char Buffer[16];
-        EXPECT_EQ(Process.Read(Buffer, sizeof Buffer), 0);
-        EXPECT_EQ(Process.Wait(), -1);
-    }
-}
-
 TEST(Process, WaitingForOutputEndsWhenAReadWouldNotBlock) {
     TProcess Process;
     ASSERT_TRUE(Process.Start(QuoteArgument(Child) + " stdin", ""));

@@ -4,7 +4,6 @@
 #include "WinTestSupport.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,32 +64,23 @@ TEST(Win32Process, ProgramsAreFoundAsCreateProcessFindsThem) {
     }
 }
 
-TEST(Win32Process, FailureToStartIsReportedAndTheOutputEndsAtOnce) {
-    TTempFolder Temp;
-    std::filesystem::create_directories(Temp / "Bin");
-    { std::ofstream(Temp / "Bin\\notes.exe") << "not a program"; }
-    struct TCase {
-        std::string Line;
-        std::string Folder;
-        std::string Reason;
-    } Cases[] = {
-        {"\"" + Temp.Path() + "\\Bin\\DCC32.EXE\" -U", "", "was not found"},
-        {"no-such-program-anywhere", "", "was not found"},
-        {"", "", "names no program"},
-        {QuoteArgument(Child) + " silent", Temp / "missing", "working folder"},
-        {"\"" + Temp.Path() + "\\Bin\\notes.exe\"", "", "could not be started"},
-    };
-    for (const TCase& C : Cases) {
-        TProcess Process;
-        EXPECT_FALSE(Process.Start(C.Line, C.Folder)) << C.Line;
-        EXPECT_NE(Process.ErrorText().find(C.Reason), std::string::npos)
-            << C.Line << ": " << Process.ErrorText();
-        char Buffer[16];
-        EXPECT_EQ(Process.Read(Buffer, sizeof Buffer), 0);
-        EXPECT_EQ(Process.Wait(), -1);
-    }
-}
-
 TEST(Win32Process, ToolsStartWithoutAConsoleWindow) {
     EXPECT_EQ(RunCommand(QuoteArgument(Child) + " console"), "no console window\n");
+}
+
+TEST(Win32Process, WaitingForOutputEndsWhenAReadWouldNotBlock) {
+    TProcess Process;
+    ASSERT_TRUE(Process.Start(QuoteArgument(Child) + " stdin", ""));
+    // The child says nothing until its input ends.
+    EXPECT_FALSE(Process.WaitForOutput(0));
+    EXPECT_FALSE(Process.WaitForOutput(30));
+    EXPECT_TRUE(Process.WriteInput("hello", 5));
+    Process.CloseInput();
+    ASSERT_TRUE(Process.WaitForOutput(10000));
+    EXPECT_EQ(ReadAll(Process), "read 5\n");
+    EXPECT_TRUE(Process.WaitForOutput(0)); // the end of the pipe is ready as well
+
+    TProcess NotStarted;
+    EXPECT_FALSE(NotStarted.Start("no-such-program-anywhere", ""));
+    EXPECT_TRUE(NotStarted.WaitForOutput(10000)); // at once: there is no output to wait for
 }

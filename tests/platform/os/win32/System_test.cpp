@@ -2,6 +2,7 @@
 #include "platform/os/Files.h"
 #include "platform/os/Process.h"
 #include "platform/os/SpecialFolders.h"
+#include "platform/os/TextCodec.h"
 #include "platform/os/WindowSearch.h"
 
 #include "WinTestSupport.h"
@@ -57,4 +58,26 @@ TEST(Win32System, FindWindowFindsAnotherProgramsWindowByClassAndTitle) {
     EXPECT_EQ(ReadAll(Ide), "");
     EXPECT_EQ(Ide.Wait(), 0);
     EXPECT_EQ(FindTopLevelWindow("TAppBuilder", nullptr), 0u);
+}
+
+// The code page of the IDE's files is the system's ANSI code page (Windows-1252 under Wine's default
+// western locale, which these cases assume); what it cannot hold becomes '?', as the system writes it.
+TEST(Win32System, TheIdesCodePageIsTheSystemsAnsiCodePage) {
+    struct TCase {
+        std::string Utf8;
+        std::string Ansi;
+    } Cases[] = {
+        {"\xC3\xA9"
+         "dition \xE2\x80\x94 ORVL",
+         "\xE9"
+         "dition \x97 ORVL"},
+        {"\xCE\xA9", "?"},
+        {"", ""},
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(Utf8ToAnsi(C.Utf8), C.Ansi) << C.Utf8;
+    EXPECT_EQ(AnsiToUtf8("\xE9"
+                         "dition \x97"),
+              "\xC3\xA9"
+              "dition \xE2\x80\x94");
 }
