@@ -284,11 +284,10 @@ void TWin32Backend::Present(TForm* form, const TBitmap& frame) {
                     std::size_t(width) * 3);
     window->FrameWidth = width;
     window->FrameHeight = height;
+    // Drawn now rather than at the next paint message: the frame is already at the screen's pace.
     HWND handle = Hwnd(window->Handle);
-    if (HDC dc = GetDC(handle)) {
-        Paint(*window, dc);
-        ReleaseDC(handle, dc);
-    }
+    InvalidateRect(handle, nullptr, FALSE);
+    UpdateWindow(handle);
 }
 
 void TWin32Backend::Paint(TWindow& window, void* dc) const {

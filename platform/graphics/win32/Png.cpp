@@ -61,6 +61,14 @@ TPngImage ReadPng(std::span<const std::uint8_t> data, const std::string& name, s
     auto fail = [&](const std::string& reason) {
         throw EInvalidGraphic("Cannot load picture '" + name + "': " + reason);
     };
+    // Refused before the codec sees it, whose own refusal would not say why.
+    if (!PngDataCanHoldImage(data)) {
+        auto big32 = [&](std::size_t at) {
+            return std::to_string((unsigned(data[at]) << 24) | (unsigned(data[at + 1]) << 16) |
+                                  (unsigned(data[at + 2]) << 8) | unsigned(data[at + 3]));
+        };
+        fail("damaged PNG: its image data is far too short for " + big32(16) + " x " + big32(20) + " pixels");
+    }
     HRESULT hr = S_OK;
     TComRef<IWICImagingFactory> factory;
     *&factory = Factory(hr);
@@ -81,10 +89,6 @@ TPngImage ReadPng(std::span<const std::uint8_t> data, const std::string& name, s
         fail("damaged PNG: no pixels");
     if (std::int64_t(width) * height > maxPixels)
         fail("PNG too large");
-    if (!PngDataCanHoldImage(data))
-        fail("damaged PNG: its image data is far too short for " + std::to_string(width) + " x " +
-             std::to_string(height) + " pixels");
-
     // Every PNG is read as 32-bit with alpha; the caller drops an alpha plane that is opaque throughout.
     TComRef<IWICBitmapSource> converted;
     if (FAILED(hr = WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, frame.Get(), &converted)))

@@ -8,11 +8,13 @@
 #include "PixelArt.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
+#endif
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -301,6 +303,24 @@ TEST(PictureTest, AssignCopiesContentAndRaisesOnChange) {
 
 namespace {
 
+// The PNG chunk checksum (CRC-32 of ISO 3309), so that the tests frame chunks without a library.
+std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::uint8_t b : bytes)
+        c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
 void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(std::uint8_t(v >> shift));
@@ -315,11 +335,12 @@ PngOf(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& chun
         std::vector<std::uint8_t> typed(type.begin(), type.end());
         typed.insert(typed.end(), body.begin(), body.end());
         out.insert(out.end(), typed.begin(), typed.end());
-        PutBig32(out, std::uint32_t(crc32(0, typed.data(), uInt(typed.size()))));
+        PutBig32(out, Crc32(typed));
     }
     return out;
 }
 
+#ifndef _WIN32
 // How much the peak memory of a process grows while it loads Bytes (in kB), measured in a child so
 // that a large allocation cannot hurt the tests. The load's outcome is written to Outcome.
 long PeakGrowthOfLoadingKb(const std::vector<std::uint8_t>& bytes, std::string& outcome) {
@@ -358,19 +379,20 @@ long PeakGrowthOfLoadingKb(const std::vector<std::uint8_t>& bytes, std::string& 
     return std::stol(report.substr(0, space));
 }
 
+#endif
+
 } // namespace
 
+#ifndef _WIN32
 TEST(BitmapTest, ASmallPngClaimingAHugePictureIsRefusedBeforeItsPixelsAreAllocated) {
     // 16,000 x 16,000 RGB pixels claimed; the image data holds a few bytes.
     std::vector<std::uint8_t> header;
     PutBig32(header, 16000);
     PutBig32(header, 16000);
     header.insert(header.end(), {8, 2, 0, 0, 0});
-    std::vector<std::uint8_t> pixels(4, 0);
-    std::vector<std::uint8_t> deflated(64);
-    uLongf deflatedSize = deflated.size();
-    ASSERT_EQ(compress2(deflated.data(), &deflatedSize, pixels.data(), pixels.size(), 9), Z_OK);
-    deflated.resize(deflatedSize);
+    // Four zero bytes, deflated.
+    std::vector<std::uint8_t> deflated = {0x78, 0xDA, 0x63, 0x60, 0x60, 0x60,
+                                          0x00, 0x00, 0x00, 0x04, 0x00, 0x01};
     std::vector<std::uint8_t> claim = PngOf({{"IHDR", header}, {"IDAT", deflated}, {"IEND", {}}});
     ASSERT_EQ(claim.size(), 69u);
     std::string outcome;
@@ -379,6 +401,26 @@ TEST(BitmapTest, ASmallPngClaimingAHugePictureIsRefusedBeforeItsPixelsAreAllocat
     EXPECT_NE(outcome.find("16000 x 16000"), std::string::npos) << outcome;
     EXPECT_LT(growthKb, 16 * 1024) << "peak memory grew by " << growthKb << " kB";
 }
+
+#else
+TEST(BitmapTest, ASmallPngClaimingAHugePictureIsRefusedByTheSystemsCodecToo) {
+    std::vector<std::uint8_t> header;
+    PutBig32(header, 16000);
+    PutBig32(header, 16000);
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    std::vector<std::uint8_t> deflated = {0x78, 0xDA, 0x63, 0x60, 0x60, 0x60,
+                                          0x00, 0x00, 0x00, 0x04, 0x00, 0x01};
+    std::vector<std::uint8_t> claim = PngOf({{"IHDR", header}, {"IDAT", deflated}, {"IEND", {}}});
+    TBitmap bitmap;
+    try {
+        bitmap.LoadFromMemory(claim, "claim.png");
+        ADD_FAILURE() << "loaded";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_NE(std::string(e.what()).find("far too short for 16000 x 16000"), std::string::npos)
+            << e.what();
+    }
+}
+#endif
 
 TEST_F(BitmapFileTest, APngThatCompressesAsFarAsDeflateGoesStillLoads) {
     // Black rows compress about a thousand times, close to what deflate can reach at all.
