@@ -7,8 +7,6 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
-#include <cctype>
-#include <map>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -38,12 +36,6 @@ FcConfig* FontConfig() {
         return c;
     }();
     return config;
-}
-
-std::string Lower(std::string s) {
-    for (char& ch : s)
-        ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    return s;
 }
 
 // value * ppem / unitsPerEm, rounded to nearest with halves up (font units are non-negative here).
@@ -114,15 +106,7 @@ TFontFace::TFontFace(std::unique_ptr<TImpl> impl) : FImpl(std::move(impl)) {}
 
 TFontFace::~TFontFace() = default;
 
-TFontFace& TFontFace::Find(const std::string& name, int height, TFontStyles style) {
-    static std::map<std::string, std::unique_ptr<TFontFace>> faces;
-    if (height == 0)
-        height = TFont::DefaultHeight;
-    bool bold = style.Contains(fsBold), italic = style.Contains(fsItalic);
-    std::string key = Lower(name) + '\n' + std::to_string(height) + (bold ? "b" : "") + (italic ? "i" : "");
-    auto it = faces.find(key);
-    if (it != faces.end())
-        return *it->second;
+std::unique_ptr<TFontFace> TFontFace::Create(const std::string& name, int height, bool bold, bool italic) {
 
     auto impl = std::make_unique<TImpl>();
     TMatch match = MatchFont(name, bold, italic);
@@ -176,9 +160,7 @@ TFontFace& TFontFace::Find(const std::string& name, int height, TFontStyles styl
     result->FAverageCharWidth = avgWidth > 0 ? Scale(avgWidth, ppem, upem) : result->Glyph(U'x').Advance;
     if (result->FAverageCharWidth <= 0)
         result->FAverageCharWidth = std::max(1, ppem / 2);
-    TFontFace& ref = *result;
-    faces.emplace(key, std::move(result));
-    return ref;
+    return result;
 }
 
 const TGlyph& TFontFace::Glyph(char32_t codepoint) {

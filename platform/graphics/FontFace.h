@@ -53,6 +53,8 @@ public:
 private:
     struct TImpl;
     explicit TFontFace(std::unique_ptr<TImpl> impl);
+    // Each system's own: the face for a description not found before (height already not 0).
+    static std::unique_ptr<TFontFace> Create(const std::string& name, int height, bool bold, bool italic);
 
     std::unique_ptr<TImpl> FImpl;
     std::string FFamily;

@@ -1,5 +1,23 @@
 #include "platform/graphics/FontFace.h"
 
+#include <cctype>
+#include <map>
+
+TFontFace& TFontFace::Find(const std::string& name, int height, TFontStyles style) {
+    static std::map<std::string, std::unique_ptr<TFontFace>> faces;
+    if (height == 0)
+        height = TFont::DefaultHeight;
+    bool bold = style.Contains(fsBold), italic = style.Contains(fsItalic);
+    std::string key;
+    for (char ch : name)
+        key += char(std::tolower(static_cast<unsigned char>(ch)));
+    key += '\n' + std::to_string(height) + (bold ? "b" : "") + (italic ? "i" : "");
+    auto it = faces.find(key);
+    if (it == faces.end())
+        it = faces.emplace(key, Create(name, height, bold, italic)).first;
+    return *it->second;
+}
+
 int TFontFace::TextWidth(std::string_view utf8) {
     int width = 0;
     for (std::size_t pos = 0; pos < utf8.size();)

@@ -5,18 +5,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cctype>
-#include <map>
 #include <stdexcept>
 #include <unordered_map>
 
 namespace {
-
-std::string Lower(std::string s) {
-    for (char& ch : s)
-        ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    return s;
-}
 
 std::string Utf8(const wchar_t* wide) {
     int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
@@ -58,15 +50,7 @@ TFontFace::TFontFace(std::unique_ptr<TImpl> impl) : FImpl(std::move(impl)) {}
 
 TFontFace::~TFontFace() = default;
 
-TFontFace& TFontFace::Find(const std::string& name, int height, TFontStyles style) {
-    static std::map<std::string, std::unique_ptr<TFontFace>> faces;
-    if (height == 0)
-        height = TFont::DefaultHeight;
-    bool bold = style.Contains(fsBold), italic = style.Contains(fsItalic);
-    std::string key = Lower(name) + '\n' + std::to_string(height) + (bold ? "b" : "") + (italic ? "i" : "");
-    auto it = faces.find(key);
-    if (it != faces.end())
-        return *it->second;
+std::unique_ptr<TFontFace> TFontFace::Create(const std::string& name, int height, bool bold, bool italic) {
 
     // The height means what it means to the classic font call (negative: character height, positive:
     // cell height), so it goes to the mapper as it is. Outline fonts only: the old raster "MS Sans Serif"
@@ -118,9 +102,7 @@ TFontFace& TFontFace::Find(const std::string& name, int height, TFontStyles styl
         }
     }
     result->FLatin.assign(256, nullptr);
-    TFontFace& ref = *result;
-    faces.emplace(key, std::move(result));
-    return ref;
+    return result;
 }
 
 const TGlyph& TFontFace::Glyph(char32_t codepoint) {
