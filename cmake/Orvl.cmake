@@ -23,9 +23,10 @@ function(orvl_library name)
   endif()
 endfunction()
 
-# orvl_tests(NAME DEPS dep...): one GoogleTest program of the *_test.cpp files in the calling folder.
+# orvl_tests(NAME DEPS dep... [PROPERTIES prop value...]): one GoogleTest program of the *_test.cpp
+# files in the calling folder; PROPERTIES are added to every test of it.
 function(orvl_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -33,9 +34,21 @@ function(orvl_tests name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(CMAKE_CROSSCOMPILING)
+    # The Windows tests name the build's folders as the program sees them under Wine, and are listed
+    # when ctest runs (a build needs no Wine); with nothing to run them they are only built.
+    orvl_target_path(source_dir ${PROJECT_SOURCE_DIR})
+    orvl_target_path(binary_dir ${PROJECT_BINARY_DIR})
+    target_compile_definitions(${name} PRIVATE ORVL_SOURCE_DIR="${source_dir}" ORVL_BINARY_DIR="${binary_dir}")
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                           PROPERTIES ENVIRONMENT "ORVL_BACKEND=headless" ${ARG_PROPERTIES})
+    endif()
+    return()
+  endif()
   target_compile_definitions(${name} PRIVATE
     ORVL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ORVL_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ORVL_BACKEND=headless")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ORVL_BACKEND=headless" ${ARG_PROPERTIES})
 endfunction()
 
 # orvl_benchmark(NAME SOURCE DEPS dep...): one Google Benchmark program.

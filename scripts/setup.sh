@@ -8,6 +8,7 @@ packages=(
   fonts-dejavu-core fonts-liberation
   libsdl2-dev libx11-dev xvfb xauth x11-apps
   binutils-mingw-w64-x86-64 libxml2-utils
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64
 )
 missing=()
 for p in "${packages[@]}"; do

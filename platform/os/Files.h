@@ -9,15 +9,21 @@
 // - when a name along the path does not exist with its exact letter case, an entry of the same
 //   folder whose name differs only in case is taken instead (the first in sorted order when several do);
 // - trailing delimiters are allowed on folder paths.
-// Every function below that takes a path applies these rules.
+// Every function below that takes a path applies these rules. On Windows the file system itself finds
+// names without regard to case, and names are handed to it through the wide-character calls.
 
+// The system's own delimiter, used where the layer adds one.
+#ifdef _WIN32
+constexpr char PathDelim = '\\';
+#else
 constexpr char PathDelim = '/';
+#endif
 
 inline bool IsPathDelimiter(char C) {
     return C == '/' || C == '\\';
 }
 
-// The path as the file system names it: delimiters turned into '/', each missing component replaced
+// The path as the file system names it: delimiters turned into PathDelim, each missing component replaced
 // by its case-insensitive match where one exists. Components that match nothing are kept as given,
 // so the result names where a new file would be created.
 std::string ResolvePath(const std::string& Path);
@@ -56,7 +62,7 @@ bool RemoveDir(const std::string& Path);
 struct TFileEntry {
     std::string Name;       // name as stored, without folder
     bool IsFolder = false;  // a folder, or a link to one
-    bool IsHidden = false;  // the name begins with a dot
+    bool IsHidden = false;  // the name begins with a dot (on Windows also: marked hidden)
     std::uint64_t Size = 0; // bytes, 0 for folders
 };
 

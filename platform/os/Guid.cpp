@@ -1,7 +1,6 @@
 #include "platform/os/Guid.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <sys/random.h>
 
 bool CreateGuid(TGuid& Guid) {
@@ -26,17 +25,4 @@ bool CreateGuid(TGuid& Guid) {
     for (int I = 0; I < 8; ++I)
         Guid.D4[I] = Bytes[8 + I];
     return true;
-}
-
-std::string GuidToString(const TGuid& Guid) {
-    char Text[40];
-    std::snprintf(Text, sizeof Text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", Guid.D1, Guid.D2,
-                  Guid.D3, Guid.D4[0], Guid.D4[1], Guid.D4[2], Guid.D4[3], Guid.D4[4], Guid.D4[5], Guid.D4[6],
-                  Guid.D4[7]);
-    return Text;
-}
-
-std::string NewGuidString() {
-    TGuid Guid;
-    return CreateGuid(Guid) ? GuidToString(Guid) : std::string();
 }

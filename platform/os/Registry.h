@@ -16,6 +16,11 @@
 // was. A damaged or unreadable file is reported with its path and line and is never written over.
 //
 // Strings reach callers as UTF-8, as every string of this program.
+//
+// On Windows the same interface is the system's own registry, reached through its A-calls: text is
+// converted to the ANSI code page on the way in (a character it cannot hold is refused, never
+// replaced) and back to UTF-8 on the way out. There is no file: ORVL_REGISTRY is not looked at,
+// RegistryFileName() is empty, and a damaged registry is the system's ERROR_BADDB.
 
 // ---- The raw interface, with the classic Win32 names, codes and types -------------------------
 

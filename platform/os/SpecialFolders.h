@@ -12,6 +12,7 @@ constexpr int CSIDL_PROFILE = 0x0028;
 // CSIDL_PERSONAL is the documents folder of the xdg-user-dirs file ($XDG_CONFIG_HOME/user-dirs.dirs,
 // XDG_DOCUMENTS_DIR), else $HOME/Documents; CSIDL_DESKTOPDIRECTORY likewise with XDG_DESKTOP_DIR and
 // $HOME/Desktop; CSIDL_APPDATA is $XDG_CONFIG_HOME or $HOME/.config; CSIDL_PROFILE is $HOME.
-// Whether the folder exists is not checked. Returns false for an id it does not know or when the
-// home folder cannot be found; Path is then unchanged.
+// On Windows the shell gives each of them (SHGetSpecialFolderLocation). Whether the folder exists is
+// not checked. Returns false for an id it does not know or when the home folder cannot be found;
+// Path is then unchanged.
 bool GetSpecialFolderPath(int FolderId, std::string& Path);

@@ -10,6 +10,7 @@
 #include "tools/ide-sim/ByteBuffer.h"
 #include "tools/ide-sim/ResFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -292,6 +293,12 @@ std::string PaletteBitmap(const std::string& Component) {
     return Out.Take();
 }
 
+// A path with the system's own delimiters, for the values the IDE's set-up would have written.
+std::string NativePath(std::string Path) {
+    std::replace(Path.begin(), Path.end(), '/', PathDelim);
+    return Path;
+}
+
 void SetString(TRegFile& Registry, const std::string& Key, const std::string& Name,
                const std::string& Value) {
     bool Created = false;
@@ -404,7 +411,7 @@ void MakeDemo(const TDemoOptions& Options, std::ostream& Log) {
     TRegFile Registry;
     for (int Version : Options.Versions) {
         const TDemoIde& Ide = FindIde(Version);
-        const std::string RootDir = Root + "/" + Ide.Folder;
+        const std::string RootDir = NativePath(Root + "/" + Ide.Folder);
         const std::string Bin = RootDir + "/Bin/";
         MakeFolder(Bin);
         MakeFolder(RootDir + "/Lib");
@@ -415,7 +422,8 @@ void MakeDemo(const TDemoOptions& Options, std::ostream& Log) {
         CopyProgram(Options.ToolProgram, Bin + "brcc32.exe");
         WriteLines(Bin + "dcc32.cfg",
                    {"-aWinTypes=Windows;WinProcs=Windows;DbiProcs=BDE;DbiTypes=BDE;DbiErrs=BDE",
-                    "-U\"" + RootDir + "/Lib\"", "-R\"" + RootDir + "/Lib\""});
+                    "-U\"" + NativePath(RootDir + "/Lib") + "\"",
+                    "-R\"" + NativePath(RootDir + "/Lib") + "\""});
         WriteLines(Bin + ToolProfileFileName,
                    {"[IDE]", "Version=" + std::to_string(Version),
                     std::string("Language=") + ToolLanguageCode(Options.Language)});
@@ -426,10 +434,10 @@ void MakeDemo(const TDemoOptions& Options, std::ostream& Log) {
         const std::string Key = Ide.ProductKey;
         const std::string Macro = Ide.Macro;
         SetString(Registry, Key, "RootDir", RootDir);
-        SetString(Registry, Key, "App", Bin + Ide.IdeProgram);
+        SetString(Registry, Key, "App", NativePath(Bin + Ide.IdeProgram));
         std::string Bpl = Macro + "\\Projects\\Bpl";
         if (*Ide.ProjectsFolder) {
-            const std::string Projects = Root + "/" + Ide.ProjectsFolder;
+            const std::string Projects = NativePath(Root + "/" + Ide.ProjectsFolder);
             MakeFolder(Projects + "/Bpl");
             SetString(Registry, Key + "\\Globals", "DefaultProjectsDirectory", Projects);
             Bpl = Projects + "\\Bpl";
@@ -455,9 +463,9 @@ void MakeDemo(const TDemoOptions& Options, std::ostream& Log) {
     } catch (const EOSError& Error) {
         throw EDemoError(Error.what());
     }
-    Log << "Library distribution: " << Dist << " (" << Packages.size() << " packages, "
+    Log << "Library distribution: " << NativePath(Dist) << " (" << Packages.size() << " packages, "
         << std::size(NamingTableVersions) << " IDE folders)\n";
-    Log << "Registry: " << Root << "/HKCU.reg\n";
+    Log << "Registry: " << NativePath(Root + "/HKCU.reg") << "\n";
     if (!Options.Installer.empty())
         Log << "Start the installer with: ORVL_REGISTRY=\"" << Root << "/HKCU.reg\" \"" << Dist
             << "ORVLInstaller.exe\"\n";

@@ -62,7 +62,11 @@ TEST(PeResources, ResourceNamesCompareWithoutCaseAndOtherResourcesStayReachable)
 TEST(PeResources, RefusesFilesThatAreNoValidImageNamingFileAndReason) {
     ExpectLoadError("notpe.bpl", "no \"MZ\" header");
     ExpectLoadError("truncated32.bpl", "truncated");
+#ifdef _WIN32
+    ExpectLoadError("missing.bpl", "Cannot open file"); // the system's own words follow, in its language
+#else
     ExpectLoadError("missing.bpl", "No such file");
+#endif
 }
 
 TEST(PeResources, DamagedHeadersAreReportedNotFollowed) {

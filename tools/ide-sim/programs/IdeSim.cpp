@@ -3,12 +3,18 @@
 // as "ide-sim", the first argument names the role instead: ide-sim dcc32 ... / ide-sim brcc32 ...
 #include "platform/os/ExeDir.h"
 #include "platform/os/Files.h"
+#include "platform/os/ProgramArguments.h"
 #include "tools/ide-sim/CommandLineCompiler.h"
 #include "tools/ide-sim/ResourceCompiler.h"
 #include "tools/ide-sim/ToolProfile.h"
 
 #include <cctype>
 #include <iostream>
+#ifdef _WIN32
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -24,8 +30,15 @@ std::string RoleOf(const std::string& Path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> Arguments(argv + 1, argv + argc);
-    const std::string Invoked = argc > 0 ? argv[0] : "";
+#ifdef _WIN32
+    // The tools end their lines with CR LF themselves; the C runtime must not add a second CR.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    // Split as the real tools split their command line, also on Windows (-N"C:\Libs\" ends in a backslash).
+    std::vector<std::string> Arguments = ProgramArguments(argc, argv);
+    const std::string Invoked = Arguments.empty() ? "" : Arguments.front();
+    if (!Arguments.empty())
+        Arguments.erase(Arguments.begin());
     std::string Role = RoleOf(Invoked);
     if (Role != "dcc32" && Role != "brcc32") {
         try {

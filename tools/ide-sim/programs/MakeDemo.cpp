@@ -1,6 +1,7 @@
 // make-demo SANDBOX [--installer PATH] [--ides 70,110] [--language en|de|fr] [--error-in PACKAGE]
 // Lays out a demo distribution and a registry with installed stand-in IDEs under SANDBOX
-// (see DemoMaker.h). Run the installer with ORVL_REGISTRY=SANDBOX/HKCU.reg.
+// (see DemoMaker.h). Run the installer with ORVL_REGISTRY=SANDBOX/HKCU.reg; on Windows, import
+// SANDBOX\HKCU.reg into the registry first (regedit /s).
 #include "platform/os/ExeDir.h"
 #include "tools/ide-sim/DemoMaker.h"
 
@@ -74,7 +75,11 @@ int main(int argc, char** argv) {
     if (Options.Sandbox.empty())
         return Usage("no sandbox folder given");
     try {
+#ifdef _WIN32
+        Options.ToolProgram = ExeDir() + "ide-sim.exe";
+#else
         Options.ToolProgram = ExeDir() + "ide-sim";
+#endif
         MakeDemo(Options, std::cout);
     } catch (const std::exception& Error) {
         std::cerr << "make-demo: " << Error.what() << "\n";

@@ -1,0 +1,274 @@
+#include "platform/os/Process.h"
+
+#include "platform/os/Files.h"
+#include "platform/os/win32/Win32Text.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <map>
+#include <vector>
+#include <windows.h>
+
+// The pipe ends this side keeps are C runtime descriptors over the system's handles (the class's
+// fields are descriptors on every system). The process handle is kept here by process id: Windows
+// keeps an id reserved only while a handle to the process is open, as Linux keeps a zombie's.
+
+namespace {
+
+std::map<pid_t, HANDLE> ProcessHandles;
+
+HANDLE HandleOf(int Fd) {
+    return Fd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(Fd)) : INVALID_HANDLE_VALUE;
+}
+
+void CloseFd(int& Fd) {
+    if (Fd >= 0)
+        _close(Fd);
+    Fd = -1;
+}
+
+void ForgetProcess(pid_t Pid) {
+    auto Found = ProcessHandles.find(Pid);
+    if (Found != ProcessHandles.end()) {
+        CloseHandle(Found->second);
+        ProcessHandles.erase(Found);
+    }
+}
+
+bool HasExtension(const std::string& Path) {
+    std::string Name = ExtractFileName(Path);
+    return Name.find('.') != std::string::npos;
+}
+
+// The file that a path names; as CreateProcess does, a name without an extension also stands for
+// the same name with ".exe".
+bool FindProgramAt(const std::string& Path, std::string& Found) {
+    if (FileExists(Path)) {
+        Found = ResolvePath(Path);
+        return true;
+    }
+    if (!HasExtension(Path) && FileExists(Path + ".exe")) {
+        Found = ResolvePath(Path + ".exe");
+        return true;
+    }
+    return false;
+}
+
+// A bare name is looked up in PATH only: never in the current folder, where a stray file of the
+// same name would be started instead.
+bool FindProgram(const std::string& Name, std::string& Found) {
+    if (Name.find_first_of("/\\:") != std::string::npos)
+        return FindProgramAt(Name, Found);
+    std::wstring Search(32767, L'\0');
+    DWORD Length = GetEnvironmentVariableW(L"PATH", Search.data(), static_cast<DWORD>(Search.size()));
+    std::string List = Narrow(std::wstring_view(Search.data(), Length < Search.size() ? Length : 0));
+    std::size_t Pos = 0;
+    while (Pos < List.size()) {
+        std::size_t End = List.find(';', Pos);
+        if (End == std::string::npos)
+            End = List.size();
+        std::string Folder = List.substr(Pos, End - Pos);
+        Pos = End + 1;
+        if (Folder.size() >= 2 && Folder.front() == '"' && Folder.back() == '"')
+            Folder = Folder.substr(1, Folder.size() - 2);
+        if (!Folder.empty() && FindProgramAt(IncludeTrailingPathDelimiter(Folder) + Name, Found))
+            return true;
+    }
+    return false;
+}
+
+// A pipe whose ends no process started later inherits; the caller makes the child's end inheritable
+// for the one start that hands it over.
+bool MakePipe(HANDLE& Read, HANDLE& Write) {
+    SECURITY_ATTRIBUTES Attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+    return CreatePipe(&Read, &Write, &Attributes, 0) != 0;
+}
+
+} // namespace
+
+TProcess::~TProcess() {
+    CloseAll();
+    if (FPid > 0 && !FReaped)
+        ForgetProcess(FPid);
+}
+
+void TProcess::CloseAll() {
+    CloseFd(FOutputRead);
+    CloseFd(FInputWrite);
+}
+
+bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingFolder) {
+    CloseAll();
+    if (FPid > 0 && !FReaped)
+        ForgetProcess(FPid);
+    FPid = -1;
+    FReaped = false;
+    FExitStatus = -1;
+    FErrorText.clear();
+    FProgramPath.clear();
+
+    std::vector<std::string> Arguments = SplitCommandLine(CommandLine);
+    if (Arguments.empty() || Arguments[0].empty()) {
+        FErrorText = "The command line names no program";
+        return false;
+    }
+    if (!FindProgram(Arguments[0], FProgramPath)) {
+        FErrorText = "The program \"" + Arguments[0] + "\" was not found";
+        return false;
+    }
+    std::string Folder;
+    if (!WorkingFolder.empty()) {
+        Folder = ResolvePath(WorkingFolder);
+        if (!DirectoryExists(Folder)) {
+            FErrorText = "The working folder \"" + WorkingFolder + "\" does not exist";
+            return false;
+        }
+    }
+
+    HANDLE OutputRead, OutputWrite, InputRead, InputWrite;
+    if (!MakePipe(OutputRead, OutputWrite)) {
+        FErrorText = "Cannot create a pipe: " + SystemErrorText(GetLastError());
+        return false;
+    }
+    if (!MakePipe(InputRead, InputWrite)) {
+        FErrorText = "Cannot create a pipe: " + SystemErrorText(GetLastError());
+        CloseHandle(OutputRead), CloseHandle(OutputWrite);
+        return false;
+    }
+    SetHandleInformation(OutputWrite, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    SetHandleInformation(InputRead, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+
+    // Only the two ends in the list go to the child, whatever else this process holds inheritable.
+    HANDLE Inherited[2] = {InputRead, OutputWrite};
+    SIZE_T ListSize = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &ListSize);
+    std::vector<std::uintptr_t> ListBuffer(ListSize / sizeof(std::uintptr_t) + 1); // pointer-aligned
+    auto List = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(ListBuffer.data());
+    bool ListMade = InitializeProcThreadAttributeList(List, 1, 0, &ListSize);
+    bool HaveList = ListMade && UpdateProcThreadAttribute(List, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                                          Inherited, sizeof Inherited, nullptr, nullptr);
+
+    STARTUPINFOEXW Startup{};
+    Startup.StartupInfo.cb = HaveList ? sizeof Startup : sizeof Startup.StartupInfo;
+    Startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    Startup.StartupInfo.hStdInput = InputRead;
+    Startup.StartupInfo.hStdOutput = OutputWrite;
+    Startup.StartupInfo.hStdError = OutputWrite;
+    Startup.lpAttributeList = HaveList ? List : nullptr;
+
+    // The command line goes to the child as it was given; the program is named separately, so that
+    // the system does not guess it from a line with blanks in the path.
+    std::wstring Application = Widen(FProgramPath);
+    std::wstring Line = Widen(CommandLine);
+    std::wstring WideFolder = Widen(Folder);
+    PROCESS_INFORMATION Info{};
+    DWORD Flags =
+        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | (HaveList ? EXTENDED_STARTUPINFO_PRESENT : 0);
+    BOOL Started = CreateProcessW(Application.c_str(), Line.data(), nullptr, nullptr, TRUE, Flags, nullptr,
+                                  Folder.empty() ? nullptr : WideFolder.c_str(), &Startup.StartupInfo, &Info);
+    DWORD Failure = Started ? 0 : GetLastError();
+    if (ListMade)
+        DeleteProcThreadAttributeList(List);
+    CloseHandle(OutputWrite);
+    CloseHandle(InputRead);
+    if (!Started) {
+        CloseHandle(OutputRead), CloseHandle(InputWrite);
+        FErrorText = "The program \"" + FProgramPath + "\" could not be started: " + SystemErrorText(Failure);
+        return false;
+    }
+    CloseHandle(Info.hThread);
+    FOutputRead = _open_osfhandle(reinterpret_cast<std::intptr_t>(OutputRead), _O_RDONLY | _O_BINARY);
+    FInputWrite = _open_osfhandle(reinterpret_cast<std::intptr_t>(InputWrite), _O_WRONLY | _O_BINARY);
+    if (FOutputRead < 0)
+        CloseHandle(OutputRead);
+    if (FInputWrite < 0)
+        CloseHandle(InputWrite);
+    FPid = static_cast<pid_t>(Info.dwProcessId);
+    ProcessHandles[FPid] = Info.hProcess;
+    return true;
+}
+
+std::ptrdiff_t TProcess::Read(void* Buffer, std::size_t Size) {
+    HANDLE Pipe = HandleOf(FOutputRead);
+    if (Pipe == INVALID_HANDLE_VALUE)
+        return 0;
+    DWORD Wanted = static_cast<DWORD>(Size > 0x10000000 ? 0x10000000 : Size);
+    for (;;) {
+        DWORD Count = 0;
+        if (!ReadFile(Pipe, Buffer, Wanted, &Count, nullptr)) {
+            DWORD Code = GetLastError();
+            if (Code == ERROR_BROKEN_PIPE)
+                return 0; // every holder of the write end has closed it
+            FLastError = static_cast<int>(Code);
+            return -1;
+        }
+        // A writer's empty write arrives as an empty read; only the pipe's end means the end.
+        if (Count > 0 || Wanted == 0)
+            return static_cast<std::ptrdiff_t>(Count);
+    }
+}
+
+bool TProcess::WaitForOutput(int TimeoutMs) {
+    HANDLE Pipe = HandleOf(FOutputRead);
+    if (Pipe == INVALID_HANDLE_VALUE)
+        return true;
+    const ULONGLONG Deadline = GetTickCount64() + static_cast<ULONGLONG>(TimeoutMs > 0 ? TimeoutMs : 0);
+    for (;;) {
+        DWORD Available = 0;
+        // A pipe that has ended or fails is ready too: the read then reports the end or the error.
+        if (!PeekNamedPipe(Pipe, nullptr, 0, nullptr, &Available, nullptr) || Available > 0)
+            return true;
+        ULONGLONG Now = GetTickCount64();
+        if (Now >= Deadline)
+            return false;
+        // An anonymous pipe cannot be waited on: look again after a short slice, or as soon as a
+        // window message arrives for this thread, which the caller pumps before asking again.
+        DWORD Slice = static_cast<DWORD>(Deadline - Now < 5 ? Deadline - Now : 5);
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, Slice, QS_ALLINPUT) == WAIT_OBJECT_0)
+            return false;
+    }
+}
+
+bool TProcess::WriteInput(const void* Data, std::size_t Size) {
+    HANDLE Pipe = HandleOf(FInputWrite);
+    if (Pipe == INVALID_HANDLE_VALUE) {
+        FLastError = ERROR_INVALID_HANDLE;
+        return false;
+    }
+    const char* Bytes = static_cast<const char*>(Data);
+    while (Size > 0) {
+        DWORD Count = 0;
+        DWORD Chunk = static_cast<DWORD>(Size > 0x100000 ? 0x100000 : Size);
+        if (!WriteFile(Pipe, Bytes, Chunk, &Count, nullptr)) {
+            FLastError = static_cast<int>(GetLastError());
+            return false;
+        }
+        Bytes += Count;
+        Size -= Count;
+    }
+    return true;
+}
+
+void TProcess::CloseInput() {
+    CloseFd(FInputWrite);
+}
+
+int TProcess::Wait() {
+    if (FPid <= 0)
+        return -1;
+    if (FReaped)
+        return FExitStatus;
+    auto Found = ProcessHandles.find(FPid);
+    if (Found == ProcessHandles.end())
+        return -1;
+    DWORD Code = 0;
+    if (WaitForSingleObject(Found->second, INFINITE) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(Found->second, &Code)) {
+        FLastError = static_cast<int>(GetLastError());
+        return -1;
+    }
+    FReaped = true;
+    FExitStatus = static_cast<int>(Code);
+    ForgetProcess(FPid);
+    return FExitStatus;
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// True when the program runs under Wine rather than on Windows. Tests that import into
+// HKEY_CURRENT_USER run only in the build's throw-away Wine prefix, never against a real user's registry.
+bool RunningUnderWine();
