@@ -205,21 +205,6 @@ bool Utf8ToCp1252(std::string_view Text, std::string& Result) {
     return true;
 }
 
-std::string AnsiToUtf8(std::string_view Bytes) {
-    return Cp1252ToUtf8(Bytes);
-}
-
-std::string Utf8ToAnsi(std::string_view Text) {
-    std::string Out;
-    Out.reserve(Text.size());
-    std::size_t Pos = 0;
-    while (Pos < Text.size()) {
-        const int Byte = Cp1252ByteOf(NextCodePoint(Text, Pos));
-        Out += Byte < 0 ? '?' : static_cast<char>(Byte);
-    }
-    return Out;
-}
-
 std::uint32_t FoldCase(std::uint32_t C) {
     if (C < 0x80)
         return C >= 'a' && C <= 'z' ? C - 32 : C;

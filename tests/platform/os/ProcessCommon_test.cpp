@@ -110,3 +110,20 @@ TEST(Process, ExitStatusIsKept) {
     EXPECT_EQ(Process.Wait(), 7);
     EXPECT_EQ(Process.Wait(), 7);
 }
+
+TEST(Process, WaitingForOutputEndsWhenAReadWouldNotBlock) {
+    TProcess Process;
+    ASSERT_TRUE(Process.Start(QuoteArgument(Child) + " stdin", ""));
+    // The child says nothing until its input ends.
+    EXPECT_FALSE(Process.WaitForOutput(0));
+    EXPECT_FALSE(Process.WaitForOutput(30));
+    EXPECT_TRUE(Process.WriteInput("hello", 5));
+    Process.CloseInput();
+    ASSERT_TRUE(Process.WaitForOutput(10000));
+    EXPECT_EQ(ReadAll(Process), "read 5\n");
+    EXPECT_TRUE(Process.WaitForOutput(0)); // the end of the pipe is ready as well
+
+    TProcess NotStarted;
+    EXPECT_FALSE(NotStarted.Start("no-such-program-anywhere", ""));
+    EXPECT_TRUE(NotStarted.WaitForOutput(10000)); // at once: there is no output to wait for
+}
