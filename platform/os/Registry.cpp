@@ -695,7 +695,7 @@ LONG RegListSubKeyNames(HKEY Key, std::vector<std::string>& Names) {
 
 LONG RegListValueNames(HKEY Key, std::vector<std::string>& Names) {
     return ListNames(Key, [&](TRegFile& File, const std::string& Path) {
-        // A key deleted behind an open handle lists nothing, as the system's registry does.
+        // A key deleted behind an open handle has nothing left to list; that is no damage.
         if (TRegFileKey* Found = File.FindKey(Path))
             for (const TRegFileValue& Value : Found->Values)
                 Names.push_back(Value.Name);
