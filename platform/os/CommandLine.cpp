@@ -1,5 +1,7 @@
+#include "platform/os/Files.h"
 #include "platform/os/OsError.h"
 #include "platform/os/Process.h"
+#include "platform/os/ProcessLayer.h"
 
 std::vector<std::string> SplitCommandLine(const std::string& CommandLine) {
     std::vector<std::string> Arguments;
@@ -34,4 +36,32 @@ std::string QuoteArgument(const std::string& Value) {
             "The value <" + Value +
             "> holds a double quote, which a command line cannot carry; it was not passed on");
     return '"' + Value + '"';
+}
+
+bool TProcess::PrepareStart(const std::string& CommandLine, const std::string& WorkingFolder,
+                            std::vector<std::string>& Arguments, std::string& Folder) {
+    FPid = -1;
+    FReaped = false;
+    FExitStatus = -1;
+    FErrorText.clear();
+    FProgramPath.clear();
+
+    Arguments = SplitCommandLine(CommandLine);
+    if (Arguments.empty() || Arguments[0].empty()) {
+        FErrorText = "The command line names no program";
+        return false;
+    }
+    if (!FindProgram(Arguments[0], FProgramPath)) {
+        FErrorText = "The program \"" + Arguments[0] + "\" was not found";
+        return false;
+    }
+    Folder.clear();
+    if (!WorkingFolder.empty()) {
+        Folder = ResolvePath(WorkingFolder);
+        if (!DirectoryExists(Folder)) {
+            FErrorText = "The working folder \"" + WorkingFolder + "\" does not exist";
+            return false;
+        }
+    }
+    return true;
 }

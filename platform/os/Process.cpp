@@ -2,6 +2,7 @@
 
 #include "platform/os/Files.h"
 #include "platform/os/OsError.h"
+#include "platform/os/ProcessLayer.h"
 #include "platform/os/TextCodec.h"
 
 #include <cerrno>
@@ -60,6 +61,8 @@ bool FindProgramAt(const std::string& Path, std::string& Found) {
     return false;
 }
 
+} // namespace
+
 bool FindProgram(const std::string& Name, std::string& Found) {
     if (Name.find_first_of("/\\") != std::string::npos)
         return FindProgramAt(Name, Found);
@@ -70,10 +73,10 @@ bool FindProgram(const std::string& Name, std::string& Found) {
         std::size_t End = List.find(':', Pos);
         if (End == std::string_view::npos)
             End = List.size();
-        std::string Folder(List.substr(Pos, End - Pos));
+        // An empty entry stands for the current folder, as the shell takes it.
+        std::string_view Entry = List.substr(Pos, End - Pos);
+        std::string Folder(Entry.empty() ? std::string_view(".") : Entry);
         Pos = End + 1;
-        if (Folder.empty())
-            Folder = ".";
         std::string Candidate;
         if (FindProgramAt(Folder + "/" + Name, Candidate) && IsExecutableFile(Candidate)) {
             Found = Candidate;
@@ -83,6 +86,8 @@ bool FindProgram(const std::string& Name, std::string& Found) {
     return false;
 }
 
+namespace {
+
 void CloseFd(int& Fd) {
     if (Fd >= 0)
         close(Fd);
@@ -90,41 +95,6 @@ void CloseFd(int& Fd) {
 }
 
 } // namespace
-
-std::vector<std::string> SplitCommandLine(const std::string& CommandLine) {
-    std::vector<std::string> Arguments;
-    std::size_t Pos = 0;
-    const std::size_t Size = CommandLine.size();
-    while (true) {
-        while (Pos < Size && (CommandLine[Pos] == ' ' || CommandLine[Pos] == '\t'))
-            ++Pos;
-        if (Pos >= Size)
-            break;
-        std::string Argument;
-        bool Quoted = false;
-        while (Pos < Size) {
-            char C = CommandLine[Pos];
-            if (C == '"') {
-                Quoted = !Quoted;
-            } else if (!Quoted && (C == ' ' || C == '\t')) {
-                break;
-            } else {
-                Argument += C;
-            }
-            ++Pos;
-        }
-        Arguments.push_back(std::move(Argument));
-    }
-    return Arguments;
-}
-
-std::string QuoteArgument(const std::string& Value) {
-    if (Value.find('"') != std::string::npos)
-        throw ECommandLineError(
-            "The value <" + Value +
-            "> holds a double quote, which a command line cannot carry; it was not passed on");
-    return '"' + Value + '"';
-}
 
 TProcess::~TProcess() {
     CloseAll();
@@ -146,29 +116,10 @@ bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingF
     CloseAll();
     if (FPid > 0 && !FReaped)
         Unreaped.push_back(FPid); // a child of an earlier start, not waited for
-    FPid = -1;
-    FReaped = false;
-    FExitStatus = -1;
-    FErrorText.clear();
-    FProgramPath.clear();
-
-    std::vector<std::string> Arguments = SplitCommandLine(CommandLine);
-    if (Arguments.empty() || Arguments[0].empty()) {
-        FErrorText = "The command line names no program";
-        return false;
-    }
-    if (!FindProgram(Arguments[0], FProgramPath)) {
-        FErrorText = "The program \"" + Arguments[0] + "\" was not found";
-        return false;
-    }
+    std::vector<std::string> Arguments;
     std::string Folder;
-    if (!WorkingFolder.empty()) {
-        Folder = ResolvePath(WorkingFolder);
-        if (!DirectoryExists(Folder)) {
-            FErrorText = "The working folder \"" + WorkingFolder + "\" does not exist";
-            return false;
-        }
-    }
+    if (!PrepareStart(CommandLine, WorkingFolder, Arguments, Folder))
+        return false;
 
     std::vector<char*> Argv;
     Argv.push_back(FProgramPath.data());

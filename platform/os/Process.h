@@ -73,6 +73,10 @@ public:
 
 private:
     void CloseAll();
+    // The part of Start that is the same on every system: the fields reset, the command line split,
+    // the program looked up and the working folder checked. False, with ErrorText, when one fails.
+    bool PrepareStart(const std::string& CommandLine, const std::string& WorkingFolder,
+                      std::vector<std::string>& Arguments, std::string& Folder);
 
     pid_t FPid = -1;
     int FOutputRead = -1;

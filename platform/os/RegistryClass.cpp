@@ -2,7 +2,13 @@
 #include "platform/os/Registry.h"
 #include "platform/os/RegistryLayer.h"
 
-// The registry class over the raw calls of Registry.h and the listings of RegistryLayer.h.
+// The registry class over the raw calls of Registry.h and the listings of RegistryLayer.h, and the
+// error of a damaged registry, the same on every system.
+
+ERegistryFileError::ERegistryFileError(const std::string& FileName, int Line, const std::string& Reason)
+    : ERegistryException("Registry file \"" + FileName + "\"" +
+                         (Line > 0 ? ", line " + std::to_string(Line) : "") + ": " + Reason),
+      FFileName(FileName), FLine(Line), FReason(Reason) {}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "platform/os/Process.h"
 
 #include "platform/os/Files.h"
+#include "platform/os/ProcessLayer.h"
 #include "platform/os/win32/Win32Text.h"
 
 #include <fcntl.h>
@@ -54,6 +55,8 @@ bool FindProgramAt(const std::string& Path, std::string& Found) {
     return false;
 }
 
+} // namespace
+
 // A bare name is looked up in PATH only: never in the current folder, where a stray file of the
 // same name would be started instead.
 bool FindProgram(const std::string& Name, std::string& Found) {
@@ -76,6 +79,8 @@ bool FindProgram(const std::string& Name, std::string& Found) {
     }
     return false;
 }
+
+namespace {
 
 // A pipe whose ends no process started later inherits; the caller makes the child's end inheritable
 // for the one start that hands it over.
@@ -101,29 +106,10 @@ bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingF
     CloseAll();
     if (FPid > 0 && !FReaped)
         ForgetProcess(FPid);
-    FPid = -1;
-    FReaped = false;
-    FExitStatus = -1;
-    FErrorText.clear();
-    FProgramPath.clear();
-
-    std::vector<std::string> Arguments = SplitCommandLine(CommandLine);
-    if (Arguments.empty() || Arguments[0].empty()) {
-        FErrorText = "The command line names no program";
-        return false;
-    }
-    if (!FindProgram(Arguments[0], FProgramPath)) {
-        FErrorText = "The program \"" + Arguments[0] + "\" was not found";
-        return false;
-    }
+    std::vector<std::string> Arguments;
     std::string Folder;
-    if (!WorkingFolder.empty()) {
-        Folder = ResolvePath(WorkingFolder);
-        if (!DirectoryExists(Folder)) {
-            FErrorText = "The working folder \"" + WorkingFolder + "\" does not exist";
-            return false;
-        }
-    }
+    if (!PrepareStart(CommandLine, WorkingFolder, Arguments, Folder))
+        return false;
 
     HANDLE OutputRead, OutputWrite, InputRead, InputWrite;
     if (!MakePipe(OutputRead, OutputWrite)) {

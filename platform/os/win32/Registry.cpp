@@ -16,11 +16,6 @@ struct TRegKeyHandle {
     NativeRegistry::TKey Native;
 };
 
-ERegistryFileError::ERegistryFileError(const std::string& FileName, int Line, const std::string& Reason)
-    : ERegistryException("Registry \"" + FileName + "\"" +
-                         (Line > 0 ? ", line " + std::to_string(Line) : "") + ": " + Reason),
-      FFileName(FileName), FLine(Line), FReason(Reason) {}
-
 namespace {
 
 std::unordered_set<HKEY> OpenHandles;
@@ -62,18 +57,6 @@ HKEY NewHandle(NativeRegistry::TKey Key) {
     HKEY Handle = new TRegKeyHandle{Key};
     OpenHandles.insert(Handle);
     return Handle;
-}
-
-// String data with its terminating zeros, as RegSetValueExA promises to supply them.
-std::string WithTerminators(DWORD Type, const BYTE* Data, DWORD Size) {
-    std::string Bytes(reinterpret_cast<const char*>(Data), Data ? Size : 0);
-    if (Type != REG_SZ && Type != REG_EXPAND_SZ && Type != REG_MULTI_SZ)
-        return Bytes;
-    if (Bytes.empty() || Bytes.back() != '\0')
-        Bytes += '\0';
-    if (Type == REG_MULTI_SZ && (Bytes.size() < 2 || Bytes[Bytes.size() - 2] != '\0'))
-        Bytes += '\0';
-    return Bytes;
 }
 
 // The checks that opening and creating share; Error is set when they fail.
@@ -129,19 +112,7 @@ LONG RegQueryValueExA(HKEY Key, const char* ValueName, DWORD*, DWORD* Type, BYTE
     Error = NativeRegistry::Query(Handle, ValueName ? ValueName : "", Found, Bytes);
     if (Error != ERROR_SUCCESS)
         return Error;
-    if (Type)
-        *Type = Found;
-    if (!DataSize)
-        return ERROR_SUCCESS;
-    DWORD Needed = static_cast<DWORD>(Bytes.size());
-    if (Data && *DataSize < Needed) {
-        *DataSize = Needed;
-        return ERROR_MORE_DATA;
-    }
-    if (Data)
-        Bytes.copy(reinterpret_cast<char*>(Data), Bytes.size());
-    *DataSize = Needed;
-    return ERROR_SUCCESS;
+    return RegHandOutValue(Found, Bytes, Type, Data, DataSize);
 }
 
 LONG RegSetValueExA(HKEY Key, const char* ValueName, DWORD, DWORD Type, const BYTE* Data, DWORD DataSize) {
@@ -151,8 +122,9 @@ LONG RegSetValueExA(HKEY Key, const char* ValueName, DWORD, DWORD Type, const BY
         return Error;
     if (!Data && DataSize > 0)
         return ERROR_INVALID_PARAMETER;
-    return NativeRegistry::Set(Handle, ValueName ? ValueName : "", Type,
-                               WithTerminators(Type, Data, DataSize));
+    return NativeRegistry::Set(
+        Handle, ValueName ? ValueName : "", Type,
+        RegWithTerminators(Type, std::string(reinterpret_cast<const char*>(Data), Data ? DataSize : 0)));
 }
 
 LONG RegDeleteValueA(HKEY Key, const char* ValueName) {

@@ -3,6 +3,7 @@
 #include "platform/os/RegFile.h"
 #include "platform/os/Registry.h"
 #include "platform/os/RegistryCase.h"
+#include "platform/os/RegistryLayer.h"
 #include "platform/os/RegistryWriteHook.h"
 #include "platform/os/TextCodec.h"
 
@@ -385,6 +386,11 @@ TEST_F(RegistryTest, RawInterfaceAsTheIdeDetectionCallsIt) {
               ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegCloseKey(Key), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(Key), ERROR_INVALID_HANDLE);
+    // The registry class lists through the layer; a closed handle is refused there too, never followed.
+    std::vector<std::string> Names;
+    EXPECT_EQ(RegListValueNames(Key, Names), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegListSubKeyNames(Key, Names), ERROR_INVALID_HANDLE);
+    EXPECT_TRUE(Names.empty());
 
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Borland\\BDS\\5.0", 0, KEY_READ, &Key),
               ERROR_FILE_NOT_FOUND);
@@ -425,6 +431,9 @@ TEST_F(RegistryTest, KeysAndValuesAreListedCreatedAndDeleted) {
     EXPECT_TRUE(Other.KeyExists("Software\\Borland"));
     EXPECT_THROW(Reg.WriteString("x", "y"), ERegistryException);
     EXPECT_FALSE(Reg.ValueExists("x"));
+    // Listing it is no error: it holds nothing any more.
+    EXPECT_TRUE(Reg.GetKeyNames().empty());
+    EXPECT_TRUE(Reg.GetValueNames().empty());
 }
 
 TEST_F(RegistryTest, ReadsSeeWhatOtherProcessesWrote) {
