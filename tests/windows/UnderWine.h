@@ -3,3 +3,7 @@
 // True when the program runs under Wine rather than on Windows. Tests that import into
 // HKEY_CURRENT_USER run only in the build's throw-away Wine prefix, never against a real user's registry.
 bool RunningUnderWine();
+
+// Sets a variable of this process's environment, which the programs it starts inherit; a null Value
+// removes it.
+void SetProcessVariable(const char* Name, const char* Value);

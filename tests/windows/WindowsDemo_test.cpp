@@ -7,38 +7,13 @@
 #include "platform/os/Registry.h"
 
 #include "UnderWine.h"
+#include "WineDemo.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 
 namespace {
-
-struct TRun {
-    int ExitStatus = -1;
-    std::string Output;
-};
-
-TRun RunProgram(const std::string& CommandLine, const std::string& Folder = "") {
-    TRun Result;
-    TProcess Process;
-    EXPECT_TRUE(Process.Start(CommandLine, Folder)) << CommandLine << ": " << Process.ErrorText();
-    char Buffer[4096];
-    std::ptrdiff_t Count;
-    while ((Count = Process.Read(Buffer, sizeof Buffer)) > 0)
-        Result.Output.append(Buffer, static_cast<std::size_t>(Count));
-    Result.ExitStatus = Process.Wait();
-    return Result;
-}
-
-std::string WindowsPath(std::string Path) {
-    for (char& C : Path)
-        if (C == '/')
-            C = '\\';
-    return Path;
-}
-
-const char* const DemoKeys[] = {"Software\\Borland\\Delphi\\7.0", "Software\\Borland\\BDS\\5.0"};
 
 // A demo sandbox laid out by the cross-built make-demo in a fresh folder, its registry imported into
 // the Wine prefix by regedit; the demo's IDE keys are removed again at the end.
@@ -49,8 +24,7 @@ protected:
             GTEST_SKIP() << "imports into HKEY_CURRENT_USER: run only in a throw-away Wine prefix";
         std::filesystem::path Base = std::filesystem::temp_directory_path();
         FSandbox = (Base / ("orvl-demo-" + std::to_string(std::random_device()()))).string();
-        for (const char* Key : DemoKeys)
-            RegDeleteKeyA(HKEY_CURRENT_USER, Key);
+        RemoveDemoKeys();
         TRun Made = RunProgram(QuoteArgument(WindowsPath(MAKE_DEMO_PROGRAM)) + " " + QuoteArgument(FSandbox) +
                                " --ides 70,110");
         ASSERT_EQ(Made.ExitStatus, 0) << Made.Output;
@@ -60,8 +34,7 @@ protected:
     void TearDown() override {
         if (FSandbox.empty())
             return;
-        for (const char* Key : DemoKeys)
-            RegDeleteKeyA(HKEY_CURRENT_USER, Key);
+        RemoveDemoKeys();
         std::error_code Ignored;
         std::filesystem::remove_all(FSandbox, Ignored);
     }

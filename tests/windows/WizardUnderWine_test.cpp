@@ -1,0 +1,280 @@
+// The Windows wizard end to end under Wine: ORVLInstaller.exe copied into a demo distribution, its
+// IDE keys imported into the prefix's registry, driven headless by an automation script only, and
+// judged by its dumps, the files the stand-in tools wrote and what the system's `reg query` lists.
+
+#include "ide/DelphiCompilersUtils.h"
+#include "install/PackageNames.h"
+#include "platform/os/Files.h"
+
+#include "UnderWine.h"
+#include "WineDemo.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Next = "click NextButton";
+const char* const InstallSucceeded = "L'installation a réussie ! Bonne utilisation...";
+
+// The tree is collapsed, one row of 17 pixels per package after the core; it shows 17 rows, so the
+// last two packages come into view when the selection moves down past the last visible row.
+const int RowHeight = 17;
+const char* const KeptPackage = "OrvApp";
+const char* const DroppedPackage = "OrvVISTA";
+
+// Presses on the check boxes of every package row but the first: the core package and the first one
+// stay selected, which keeps the build short and still registers a design package.
+std::vector<std::string> UntickAllButFirstPackage() {
+    auto Row = [](int Index) { return "click PackageView 31 " + std::to_string(13 + Index * RowHeight); };
+    std::vector<std::string> Clicks;
+    for (int Index = 1; Index <= 16; ++Index)
+        Clicks.push_back(Row(Index));
+    // The press on row 16 selected it; two steps down scroll the view by two rows.
+    Clicks.insert(Clicks.end(), {"key Down", "key Down", Row(15), Row(16)});
+    return Clicks;
+}
+
+// The value of Key on Component's line of a dump ("<none>" when either is missing); quoted texts
+// lose their quotes and their escapes.
+std::string DumpValue(const std::string& Dump, const std::string& Component, const std::string& Key) {
+    std::istringstream Lines(Dump);
+    for (std::string Line; std::getline(Lines, Line);) {
+        if (Line.rfind(Component + " ", 0) != 0)
+            continue;
+        const std::size_t At = Line.find(" " + Key + "=");
+        if (At == std::string::npos)
+            return "<none>";
+        std::size_t Pos = At + Key.size() + 2;
+        std::string Value;
+        if (Pos < Line.size() && Line[Pos] == '"') {
+            for (++Pos; Pos < Line.size() && Line[Pos] != '"'; ++Pos) {
+                if (Line[Pos] == '\\' && Pos + 1 < Line.size())
+                    ++Pos;
+                Value += Line[Pos];
+            }
+            return Value;
+        }
+        return Line.substr(Pos, Line.find(' ', Pos) - Pos);
+    }
+    return "<none>";
+}
+
+std::string ReadWhole(const std::string& Path) {
+    std::ifstream In(fs::u8path(Path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
+
+// What the system's own registry tool lists below a key of HKEY_CURRENT_USER.
+std::string RegQuery(std::string Key, const std::string& Options = "/s") {
+    if (!Key.empty() && Key[0] == '\\')
+        Key.erase(0, 1);
+    if (!Key.empty() && Key.back() == '\\')
+        Key.pop_back();
+    return RunProgram("reg query " + QuoteArgument("HKCU\\" + Key) + " " + Options).Output;
+}
+
+const char* const BorlandKey = "Software\\Borland";
+
+class WizardUnderWine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!RunningUnderWine())
+            GTEST_SKIP() << "imports into HKEY_CURRENT_USER: run only in a throw-away Wine prefix";
+        FWork =
+            (fs::temp_directory_path() / ("orvl-wizard-" + std::to_string(std::random_device()()))).string();
+        fs::create_directories(fs::u8path(Steps()));
+        RemoveDemoKeys();
+        TRun Made = RunProgram(QuoteArgument(WindowsPath(MAKE_DEMO_PROGRAM)) + " " + QuoteArgument(Demo()) +
+                               " --ides 70,110 --installer " + QuoteArgument(WindowsPath(ORVL_INSTALLER)));
+        ASSERT_EQ(Made.ExitStatus, 0) << Made.Output;
+        TRun Imported = RunProgram("regedit /s " + QuoteArgument(Demo() + "\\HKCU.reg"));
+        ASSERT_EQ(Imported.ExitStatus, 0) << Imported.Output;
+    }
+    void TearDown() override {
+        if (FWork.empty())
+            return;
+        RemoveDemoKeys();
+        std::error_code Ignored;
+        fs::remove_all(fs::u8path(FWork), Ignored);
+    }
+
+    std::string Demo() const { return FWork + "\\demo"; }
+    std::string Dist() const { return Demo() + "\\ORVL\\"; }
+    std::string Steps() const { return FWork + "\\steps"; }
+    std::string Step(const std::string& Name) const { return Steps() + "\\" + Name; }
+    std::string StepDump(const std::string& Name) const { return ReadWhole(Step(Name)); }
+
+    // Runs the copied installer in its folder, headless, with Script as its automation script.
+    TRun RunWizard(const std::string& Arguments, const std::vector<std::string>& Script) {
+        const std::string ScriptFile = FWork + "\\script.txt";
+        {
+            std::ofstream Out(fs::u8path(ScriptFile), std::ios::binary | std::ios::trunc);
+            for (const std::string& Line : Script)
+                Out << Line << "\n";
+        }
+        SetProcessVariable("ORVL_BACKEND", "headless");
+        SetProcessVariable("ORVL_SCRIPT", ScriptFile.c_str());
+        TRun Run = RunProgram(QuoteArgument(Dist() + "ORVLInstaller.exe") + Arguments, Dist());
+        SetProcessVariable("ORVL_SCRIPT", nullptr);
+        SetProcessVariable("ORVL_BACKEND", nullptr);
+        return Run;
+    }
+
+    TDelphiCompiler Detected(int Version) const {
+        TDelphiCompilers Compilers;
+        for (int I = 0; I < Compilers.Count(); ++I)
+            if (Compilers.Items(I)->Version == Version)
+                return *Compilers.Items(I);
+        ADD_FAILURE() << "IDE " << Version << " not detected";
+        return TDelphiCompiler();
+    }
+
+    // Every file below the demo, relative to it.
+    std::set<std::string> DemoFiles() const {
+        std::set<std::string> Files;
+        for (const auto& Entry : fs::recursive_directory_iterator(fs::u8path(Demo())))
+            if (Entry.is_regular_file())
+                Files.insert(fs::relative(Entry.path(), fs::u8path(Demo())).string());
+        return Files;
+    }
+
+    std::string FWork;
+};
+
+struct TTarget {
+    const char* Name;
+    int Version;
+    const char* Button; // the target page's radio button
+    const char* Folder; // the IDE's folder under Libs
+    const char* Suffix;
+};
+
+void PrintTo(const TTarget& Target, std::ostream* Out) {
+    *Out << Target.Name;
+}
+
+class WizardInstall : public WizardUnderWine, public ::testing::WithParamInterface<TTarget> {};
+
+TEST_P(WizardInstall, BuildsTheTickedPackagesRegistersThemAndEndsOnTheEndPage) {
+    const TTarget& T = GetParam();
+    const TDelphiCompiler Ide = Detected(T.Version);
+    const std::string SearchBefore = RegQuery(Ide.LibraryKey, "/v \"Search Path\"");
+
+    std::vector<std::string> Script = {Next, Next, std::string("click ") + T.Button, Next};
+    for (const std::string& Click : UntickAllButFirstPackage())
+        Script.push_back(Click);
+    Script.insert(Script.end(), {"dump " + Step("packages.txt"), Next, Next, "dump " + Step("ran.txt"), Next,
+                                 "dump " + Step("end.txt")});
+    const TRun Run = RunWizard("", Script);
+    EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
+    EXPECT_EQ(Run.Output.find("message box"), std::string::npos) << Run.Output;
+
+    const std::string Packages = StepDump("packages.txt");
+    EXPECT_NE(Packages.find("MainForm.PackageView[0] level=0 state=2 "), std::string::npos) << Packages;
+    std::size_t Ticked = 0;
+    for (std::size_t At = 0; (At = Packages.find("level=0 state=2 ", At)) != std::string::npos; ++At)
+        ++Ticked;
+    EXPECT_EQ(Ticked, 1u) << Packages;
+
+    const std::string Ran = StepDump("ran.txt");
+    EXPECT_EQ(DumpValue(Ran, "MainForm.NextButton", "caption"), "Terminer") << Ran;
+    EXPECT_EQ(DumpValue(Ran, "MainForm.InstallProgress", "position"),
+              DumpValue(Ran, "MainForm.InstallProgress", "max"));
+    const std::string End = StepDump("end.txt");
+    EXPECT_EQ(DumpValue(End, "MainForm.MainPageList", "page"), "EndPage");
+    EXPECT_EQ(DumpValue(End, "MainForm.MessageLabel", "caption"), InstallSucceeded);
+
+    const std::string Kept = KeptPackage, Dropped = DroppedPackage;
+    for (const std::string& Built :
+         {"OrvCore" + std::string(T.Suffix) + "R", Kept + T.Suffix + "R", Kept + T.Suffix + "Dsgn"}) {
+        EXPECT_TRUE(FileExists(Ide.BplOutputDir + Built + ".bpl")) << Built;
+        EXPECT_TRUE(FileExists(Ide.DcpOutputDir + Built + ".dcp")) << Built;
+    }
+    EXPECT_FALSE(FileExists(Ide.BplOutputDir + Dropped + T.Suffix + "R.bpl")) << "an unticked package";
+
+    const std::string Search = RegQuery(Ide.LibraryKey, "/v \"Search Path\"");
+    EXPECT_NE(Search, SearchBefore);
+    EXPECT_NE(Search.find(";" + Dist() + "Libs\\" + T.Folder + ";" + Dist() + "Resources"), std::string::npos)
+        << Search;
+    const std::string Known = RegQuery(IdeBaseKey(T.Version) + "Known Packages");
+    EXPECT_NE(Known.find(Ide.BplOutputDir + Kept + T.Suffix + "Dsgn.bpl"), std::string::npos) << Known;
+    EXPECT_EQ(Known.find(Dropped + T.Suffix + "Dsgn.bpl"), std::string::npos) << Known;
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, WizardInstall,
+                         ::testing::Values(TTarget{"Delphi 2007", 110, "TargetButton5", "D2007", "D11"},
+                                           TTarget{"Delphi 7", 70, "TargetButton2", "D7", "D7"}),
+                         [](const auto& Info) {
+                             return std::string("Delphi") + std::to_string(Info.param.Version);
+                         });
+
+// A unit of the core package that the stand-in compiler fails on: the build stops there, the failed
+// dialog waits for its OK, and the IDE's keys stay as they were.
+TEST_F(WizardUnderWine, AFailingPackageStopsTheBuildAndLeavesTheRegistryAlone) {
+    const std::string Unit = Dist() + "Source\\OrvConsts.pas";
+    std::vector<std::string> Lines = ReadTextLines(Unit);
+    Lines.insert(Lines.begin() + 1, "{ide-sim: error}");
+    WriteTextFile(Unit, Lines);
+    const std::string RegistryBefore = RegQuery(BorlandKey);
+
+    std::vector<std::string> Script = {Next, Next, Next};
+    for (const std::string& Click : UntickAllButFirstPackage())
+        Script.push_back(Click);
+    Script.insert(Script.end(), {Next, Next, "dump " + Step("dialog.txt"), "click BtnOk",
+                                 "dump " + Step("ran.txt"), Next, "dump " + Step("end.txt")});
+    const TRun Run = RunWizard("", Script);
+    EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
+
+    const std::string Dialog = StepDump("dialog.txt");
+    EXPECT_EQ(DumpValue(Dialog, "CompileForm.BtnOk", "caption"), "OK") << Dialog;
+    const std::string Ran = StepDump("ran.txt");
+    EXPECT_EQ(DumpValue(Ran, "CompileForm", "caption"), "<none>") << "the dialog closed";
+    EXPECT_EQ(DumpValue(Ran, "MainForm.NextButton", "caption"), "Terminer");
+    EXPECT_EQ(Ran.find("'Known Packages'"), std::string::npos) << "nothing registered";
+    const std::string End = StepDump("end.txt");
+    EXPECT_EQ(DumpValue(End, "MainForm.MainPageList", "page"), "EndPage");
+    EXPECT_EQ(DumpValue(End, "MainForm.MessageLabel", "caption"),
+              "Erreur lors de l'installation. Veuillez renouveler l'opération.");
+    EXPECT_EQ(RegQuery(BorlandKey), RegistryBefore);
+}
+
+TEST_F(WizardUnderWine, TheUninstallRemovesWhatTheInstallAdded) {
+    const std::set<std::string> FilesBefore = DemoFiles();
+    const std::string RegistryBefore = RegQuery(BorlandKey);
+
+    std::vector<std::string> Install = {Next, Next, Next};
+    for (const std::string& Click : UntickAllButFirstPackage())
+        Install.push_back(Click);
+    Install.insert(Install.end(), {Next, Next, "dump " + Step("installed.txt")});
+    const TRun Installed = RunWizard("", Install);
+    ASSERT_EQ(Installed.ExitStatus, 0) << Installed.Output;
+    ASSERT_EQ(DumpValue(StepDump("installed.txt"), "MainForm.NextButton", "caption"), "Terminer");
+    ASSERT_NE(DemoFiles(), FilesBefore);
+    ASSERT_NE(RegQuery(BorlandKey), RegistryBefore);
+
+    const TRun Uninstalled = RunWizard(
+        " -uninst", {Next, Next, "dump " + Step("uninstalled.txt"), Next, "dump " + Step("end.txt")});
+    ASSERT_EQ(Uninstalled.ExitStatus, 0) << Uninstalled.Output;
+    EXPECT_EQ(DumpValue(StepDump("uninstalled.txt"), "MainForm.NextButton", "caption"), "Terminer");
+    EXPECT_EQ(DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption"),
+              "La désinstallation a réussie ! Merci...");
+
+    const std::set<std::string> After = DemoFiles();
+    std::vector<std::string> Left, Gone;
+    std::set_difference(After.begin(), After.end(), FilesBefore.begin(), FilesBefore.end(),
+                        std::back_inserter(Left));
+    std::set_difference(FilesBefore.begin(), FilesBefore.end(), After.begin(), After.end(),
+                        std::back_inserter(Gone));
+    EXPECT_TRUE(Left.empty()) << "left behind: " << testing::PrintToString(Left);
+    EXPECT_TRUE(Gone.empty()) << "removed: " << testing::PrintToString(Gone);
+    EXPECT_EQ(RegQuery(BorlandKey), RegistryBefore);
+}
+
+} // namespace
