@@ -24,12 +24,7 @@ protected:
             GTEST_SKIP() << "imports into HKEY_CURRENT_USER: run only in a throw-away Wine prefix";
         std::filesystem::path Base = std::filesystem::temp_directory_path();
         FSandbox = (Base / ("orvl-demo-" + std::to_string(std::random_device()()))).string();
-        RemoveDemoKeys();
-        TRun Made = RunProgram(QuoteArgument(WindowsPath(MAKE_DEMO_PROGRAM)) + " " + QuoteArgument(FSandbox) +
-                               " --ides 70,110");
-        ASSERT_EQ(Made.ExitStatus, 0) << Made.Output;
-        TRun Imported = RunProgram("regedit /s " + QuoteArgument(FSandbox + "\\HKCU.reg"));
-        ASSERT_EQ(Imported.ExitStatus, 0) << Imported.Output;
+        ASSERT_NO_FATAL_FAILURE(MakeDemoInRegistry(FSandbox));
     }
     void TearDown() override {
         if (FSandbox.empty())
@@ -37,16 +32,6 @@ protected:
         RemoveDemoKeys();
         std::error_code Ignored;
         std::filesystem::remove_all(FSandbox, Ignored);
-    }
-
-    // The detected IDE of Version, as the installer's detection finds it in the system's registry.
-    TDelphiCompiler Detected(int Version) const {
-        TDelphiCompilers Compilers;
-        for (int I = 0; I < Compilers.Count(); ++I)
-            if (Compilers.Items(I)->Version == Version)
-                return *Compilers.Items(I);
-        ADD_FAILURE() << "IDE " << Version << " not detected";
-        return TDelphiCompiler();
     }
 
     std::string FSandbox;
@@ -63,7 +48,7 @@ TEST_F(WindowsDemo, TheImportedRegistryIsWhatTheSystemAndTheDetectionRead) {
     ASSERT_EQ(Compilers.Count(), 2);
     EXPECT_EQ(Compilers.Items(0)->Name, "Delphi 2007");
     EXPECT_EQ(Compilers.Items(1)->Name, "Delphi 7");
-    const TDelphiCompiler Delphi2007 = Detected(110);
+    const TDelphiCompiler Delphi2007 = DetectedIde(110);
     EXPECT_EQ(Delphi2007.RootDir, RootDir);
     EXPECT_EQ(Delphi2007.CompilerPath, RootDir + "\\Bin\\DCC32.EXE");
     EXPECT_TRUE(FileExists(Delphi2007.CompilerPath));
@@ -78,7 +63,7 @@ TEST_F(WindowsDemo, TheStandInToolsBuildAPackageAndReportAnError) {
     const std::string Dist = FSandbox + "\\ORVL\\";
     for (int Version : {70, 110}) {
         SCOPED_TRACE(Version);
-        const TDelphiCompiler Ide = Detected(Version);
+        const TDelphiCompiler Ide = DetectedIde(Version);
         const std::string Folder = Dist + "Packages\\" + VersionFolder(Version);
         const std::string Base = PackageBaseName("OrvCore", PackageSuffix(Version), TPackageKind::pkRuntime);
         WriteCfgFile(Ide, Dist, "OrvCore", TPackageKind::pkRuntime);

@@ -2,6 +2,7 @@
 
 // What the Windows tests share to run programs under Wine and lay out a demo there.
 
+#include "ide/DelphiCompilersUtils.h"
 #include "platform/os/Process.h"
 #include "platform/os/Registry.h"
 
@@ -40,4 +41,25 @@ inline const char* const DemoKeys[] = {"Software\\Borland\\Delphi\\7.0", "Softwa
 inline void RemoveDemoKeys() {
     for (const char* Key : DemoKeys)
         RegDeleteKeyA(HKEY_CURRENT_USER, Key);
+}
+
+// Lays out a demo with the cross-built make-demo in Sandbox (Options added to its command line) and
+// imports its registry into the prefix with regedit; the IDE keys of an earlier demo go first.
+inline void MakeDemoInRegistry(const std::string& Sandbox, const std::string& Options = "") {
+    RemoveDemoKeys();
+    TRun Made = RunProgram(QuoteArgument(WindowsPath(MAKE_DEMO_PROGRAM)) + " " + QuoteArgument(Sandbox) +
+                           " --ides 70,110" + Options);
+    ASSERT_EQ(Made.ExitStatus, 0) << Made.Output;
+    TRun Imported = RunProgram("regedit /s " + QuoteArgument(Sandbox + "\\HKCU.reg"));
+    ASSERT_EQ(Imported.ExitStatus, 0) << Imported.Output;
+}
+
+// The detected IDE of Version, as the installer's detection finds it in the system's registry.
+inline TDelphiCompiler DetectedIde(int Version) {
+    TDelphiCompilers Compilers;
+    for (int I = 0; I < Compilers.Count(); ++I)
+        if (Compilers.Items(I)->Version == Version)
+            return *Compilers.Items(I);
+    ADD_FAILURE() << "IDE " << Version << " not detected";
+    return TDelphiCompiler();
 }

@@ -90,12 +90,8 @@ protected:
         FWork =
             (fs::temp_directory_path() / ("orvl-wizard-" + std::to_string(std::random_device()()))).string();
         fs::create_directories(fs::u8path(Steps()));
-        RemoveDemoKeys();
-        TRun Made = RunProgram(QuoteArgument(WindowsPath(MAKE_DEMO_PROGRAM)) + " " + QuoteArgument(Demo()) +
-                               " --ides 70,110 --installer " + QuoteArgument(WindowsPath(ORVL_INSTALLER)));
-        ASSERT_EQ(Made.ExitStatus, 0) << Made.Output;
-        TRun Imported = RunProgram("regedit /s " + QuoteArgument(Demo() + "\\HKCU.reg"));
-        ASSERT_EQ(Imported.ExitStatus, 0) << Imported.Output;
+        ASSERT_NO_FATAL_FAILURE(
+            MakeDemoInRegistry(Demo(), " --installer " + QuoteArgument(WindowsPath(ORVL_INSTALLER))));
     }
     void TearDown() override {
         if (FWork.empty())
@@ -127,15 +123,6 @@ protected:
         return Run;
     }
 
-    TDelphiCompiler Detected(int Version) const {
-        TDelphiCompilers Compilers;
-        for (int I = 0; I < Compilers.Count(); ++I)
-            if (Compilers.Items(I)->Version == Version)
-                return *Compilers.Items(I);
-        ADD_FAILURE() << "IDE " << Version << " not detected";
-        return TDelphiCompiler();
-    }
-
     // Every file below the demo, relative to it.
     std::set<std::string> DemoFiles() const {
         std::set<std::string> Files;
@@ -164,7 +151,7 @@ class WizardInstall : public WizardUnderWine, public ::testing::WithParamInterfa
 
 TEST_P(WizardInstall, BuildsTheTickedPackagesRegistersThemAndEndsOnTheEndPage) {
     const TTarget& T = GetParam();
-    const TDelphiCompiler Ide = Detected(T.Version);
+    const TDelphiCompiler Ide = DetectedIde(T.Version);
     const std::string SearchBefore = RegQuery(Ide.LibraryKey, "/v \"Search Path\"");
 
     std::vector<std::string> Script = {Next, Next, std::string("click ") + T.Button, Next};
