@@ -230,6 +230,8 @@ TEST_F(WizardUnderWine, AFailingPackageStopsTheBuildAndLeavesTheRegistryAlone) {
     EXPECT_EQ(DumpValue(End, "MainForm.MessageLabel", "caption"),
               "Erreur lors de l'installation. Veuillez renouveler l'opération.");
     EXPECT_EQ(RegQuery(BorlandKey), RegistryBefore);
+    // The core package failed first: the package ticked after it never reached the compiler.
+    EXPECT_FALSE(FileExists(DetectedIde(70).BplOutputDir + KeptPackage + "D7R.bpl"));
 }
 
 TEST_F(WizardUnderWine, TheUninstallRemovesWhatTheInstallAdded) {
