@@ -23,6 +23,20 @@ function(orvl_library name)
   endif()
 endfunction()
 
+# orvl_windows_sources(VAR): the .cpp files of the calling folder for the Windows build, where each
+# file of win32/ takes the place of the file of the same name (win32/Process.cpp for Process.cpp) and
+# the files without a counterpart are shared. Paths are relative to the folder, as orvl_library's
+# SOURCES want them.
+function(orvl_windows_sources var)
+  file(GLOB replacements CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/win32/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(replacement ${replacements})
+    get_filename_component(name ${replacement} NAME)
+    list(REMOVE_ITEM sources ${name})
+  endforeach()
+  set(${var} ${sources} ${replacements} PARENT_SCOPE)
+endfunction()
+
 # orvl_tests(NAME DEPS dep... [PROPERTIES prop value...]): one GoogleTest program of the *_test.cpp
 # files in the calling folder; PROPERTIES are added to every test of it.
 function(orvl_tests name)

@@ -1,6 +1,7 @@
 #include "platform/backend/win32/Win32Backend.h"
 
 #include "platform/graphics/Bitmap.h"
+#include "platform/os/win32/Win32Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 
@@ -20,14 +21,6 @@ namespace {
 constexpr wchar_t WindowClassName[] = L"OrvlForm";
 // The program's icon in the .exe's resources; a program built without one gets the system's.
 constexpr WORD ProgramIconId = 1;
-
-std::wstring Wide(const std::string& utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring wide(std::size_t(n), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), n);
-    return wide;
-}
 
 HWND Hwnd(void* handle) {
     return static_cast<HWND>(handle);
@@ -176,7 +169,7 @@ void TWin32Backend::CreateNativeWindow(TForm* form, TWindow& window) {
     window.Icons = form->BorderIcons();
     window.Caption = form->Caption();
     HWND handle =
-        CreateWindowExW(exStyle, WindowClassName, Wide(window.Caption).c_str(), StyleFor(window.Icons),
+        CreateWindowExW(exStyle, WindowClassName, Widen(window.Caption).c_str(), StyleFor(window.Icons),
                         CW_USEDEFAULT, CW_USEDEFAULT, std::max(1, form->Width()), std::max(1, form->Height()),
                         owner, nullptr, GetModuleHandleW(nullptr), this);
     if (!handle)
@@ -251,7 +244,7 @@ void TWin32Backend::SetWindowCaption(TForm* form, const std::string& caption) {
     if (!window || window->Caption == caption)
         return;
     window->Caption = caption;
-    SetWindowTextW(Hwnd(window->Handle), Wide(caption).c_str());
+    SetWindowTextW(Hwnd(window->Handle), Widen(caption).c_str());
 }
 
 void TWin32Backend::RaiseWindow(TForm* form, bool activate) {
@@ -355,7 +348,7 @@ bool TWin32Backend::SystemMessageBox(const std::string& text, const std::string&
             disabled.push_back(Hwnd(window.Handle));
         }
     UINT style = MB_OK | MB_SETFOREGROUND | (flags & MB_ICONMASK);
-    MessageBoxW(owner, Wide(text).c_str(), Wide(caption).c_str(), style);
+    MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(), style);
     for (HWND handle : disabled)
         if (IsWindow(handle))
             EnableWindow(handle, TRUE);

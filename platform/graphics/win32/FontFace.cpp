@@ -1,6 +1,7 @@
 // Faces on Windows: the system's font mapper picks the font, GDI rasterises each glyph as 65-level grey
 // coverage, and the canvas blends it into the 24-bit bitmap as it does FreeType's.
 #include "platform/graphics/FontFace.h"
+#include "platform/os/win32/Win32Text.h"
 
 #include <windows.h>
 
@@ -8,27 +9,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-namespace {
-
-std::string Utf8(const wchar_t* wide) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1)
-        return {};
-    std::string text(std::size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), n, nullptr, nullptr);
-    text.resize(std::size_t(n - 1));
-    return text;
-}
-
-std::wstring Wide(const std::string& utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring wide(std::size_t(n), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), n);
-    return wide;
-}
-
-} // namespace
+namespace {} // namespace
 
 struct TFontFace::TImpl {
     HDC Dc = nullptr;
@@ -65,7 +46,7 @@ std::unique_ptr<TFontFace> TFontFace::Create(const std::string& name, int height
     logFont.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     logFont.lfQuality = ANTIALIASED_QUALITY;
     logFont.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
-    std::wstring wideName = Wide(name);
+    std::wstring wideName = Widen(name);
     wideName.resize(std::min<std::size_t>(wideName.size(), LF_FACESIZE - 1));
     std::copy(wideName.begin(), wideName.end(), logFont.lfFaceName);
 
@@ -80,7 +61,7 @@ std::unique_ptr<TFontFace> TFontFace::Create(const std::string& name, int height
 
     wchar_t family[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, family);
-    result->FFamily = Utf8(family);
+    result->FFamily = Narrow(family);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     result->FAscent = int(metrics.tmAscent);

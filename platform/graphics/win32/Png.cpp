@@ -1,6 +1,7 @@
 // PNG through the Windows Imaging Component, which every Windows since XP SP3 carries.
 #include "platform/graphics/GraphicsError.h"
 #include "platform/graphics/PngCodec.h"
+#include "platform/os/win32/Win32Text.h"
 
 #include <wincodec.h>
 #include <windows.h>
@@ -31,14 +32,6 @@ std::string HResultText(HRESULT hr) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "error 0x%08lX", static_cast<unsigned long>(hr));
     return buffer;
-}
-
-std::wstring WideName(const std::string& utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring wide(std::size_t(n), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), n);
-    return wide;
 }
 
 // The codec is a COM component: the thread joins a single-threaded apartment once. A caller that
@@ -115,7 +108,7 @@ void WritePng(const std::string& fileName, const TPngImage& image) {
         fail("the system's picture codec is missing (" + HResultText(hr) + ")");
     TComRef<IWICStream> stream;
     if (FAILED(hr = factory->CreateStream(&stream)) ||
-        FAILED(hr = stream->InitializeFromFilename(WideName(fileName).c_str(), GENERIC_WRITE)))
+        FAILED(hr = stream->InitializeFromFilename(Widen(fileName).c_str(), GENERIC_WRITE)))
         fail("cannot create the file (" + HResultText(hr) + ")");
     TComRef<IWICBitmapEncoder> encoder;
     TComRef<IWICBitmapFrameEncode> frame;
