@@ -107,6 +107,8 @@ public:
     TOrvStandardPage* EndPage;
     TOrvHeaderLabel* EndLabel;
     TLabel* MessageLabel;
+    TLabel* FailureLabel;        // under the message after a failed run: what failed
+    TOrvIconLabel* OpenLogLabel; // after a run: opens the run's log file
     TOrvSimplePanel* FooterPanel;
     TOrvSimplePanel* SeparatorPanel;
     TOrvRBButton* PrevButton;
@@ -119,6 +121,7 @@ public:
     void PrevButtonClick(TObject* Sender);
     void InstallIconLabelClick(TObject* Sender);
     void DeleteIconLabelClick(TObject* Sender);
+    void OpenLogLabelClick(TObject* Sender);
     void ProcessLogChange(TObject* Sender);
     void PackageViewMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 
@@ -134,6 +137,11 @@ public:
 
     // Whether the install or uninstall is running now (the process page's Next starts nothing then).
     bool ProcessRunning() const { return FProcessRunning; }
+    // Runs the install or uninstall once, as the process page's Next does; a platform error marks the
+    // run as failed and then goes to the application's error box. The unattended run calls it too.
+    void RunProcess();
+    // Whether the run ended in failure: a build that failed, a refusal or an error that ended it.
+    bool ProcessFailed() const { return FProcessFailed; }
 
 private:
     // The form description, one part of the window each.
@@ -149,11 +157,10 @@ private:
 
     void ShowPage(TOrvStandardPage* Page);
     void ShowBackButton();
-    // Runs the install or uninstall once; a platform error marks the run as failed and then goes to the
-    // application's error box.
-    void RunProcess();
     // Grows the end page's message to show every line of its text, as an auto-sized label does.
     void FitMessageLabel();
+    // Places the failure line and the log's label under the message as tall as it has grown.
+    void LayoutEndPage();
     TInstallWindow InstallWindow();
 
     bool FProcessRunning = false;

@@ -5,6 +5,7 @@
 #include "compile/CompileUnit.h"
 #include "compile/CompilerOutput.h"
 #include "compile/ProcessRunner.h"
+#include "compile/RunLog.h"
 #include "controls/gradient/OrvRBRadioButton.h"
 #include "controls/layout/OrvVISTAProgressBar.h"
 #include "ide/DelphiCompilersUtils.h"
@@ -145,6 +146,7 @@ bool CompilePackages(const TDelphiCompiler& Ide, const std::string& ExeDir, cons
     for (const TPackageFile& File : Files) {
         const std::string Source = PackageBaseName(File.Package, Suffix, File.Kind) + ".dpk";
         Report.Log(Source);
+        RunLogPackageFileStarted(File.Package, Source, Dialog);
         bool Started = true;
         const std::string Output =
             RunCaptured(Switches + Source, WorkingFolder, ProcessMessages, [&](const std::string& Text) {
@@ -159,6 +161,7 @@ bool CompilePackages(const TDelphiCompiler& Ide, const std::string& ExeDir, cons
             Dialog.IncErrors();
             Dialog.Stop(TStopCause::scError);
         }
+        RunLogPackageFileEnded(Dialog, Started ? Dialog.StopReason() : RunStartFailedText);
         if (Dialog.Aborted()) {
             Window.ErrorReason = Dialog.StopReason();
             return false;
@@ -169,8 +172,18 @@ bool CompilePackages(const TDelphiCompiler& Ide, const std::string& ExeDir, cons
     return Success;
 }
 
+void LogSelection(const TStringList& Packages) {
+    std::string Names;
+    for (const std::string& Package : Packages.Lines())
+        Names += (Names.empty() ? "" : ", ") + Package;
+    RunLogWrite("packages", Names);
+    if (TRunLog* Log = CurrentRunLog())
+        Log->SetPackages(Packages.Lines());
+}
+
 void Install(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report) {
     FillInstallSelection(Window.PackageView, Window.OriginalPackageList, Window.SelectedPackageList);
+    LogSelection(Window.SelectedPackageList);
     const int N = Window.SelectedPackageList.Count();
     Report.Progress().SetMax(5 * N);
     CheckKnownVersion(Ide.Version);
@@ -270,6 +283,7 @@ void UninstallPackages(TInstallWindow& Window) {
     TDelphiCompiler* Ide = ChosenIde(Window);
     if (!Ide)
         return;
+    RunLogWrite("packages", "every catalogue package (the uninstall takes them all)");
     TProgressBarTarget<TOrvVISTAProgressBar> Bar(Window.InstallProgress);
     TInstallReport Report(Window.ProcessLog, Bar, ProcessMessages, &Window.LblInfo);
     UninstallPackages(*Ide, Window.ExeDir, Window.OriginalPackageList, Window.CatalogueLines,

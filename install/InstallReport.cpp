@@ -1,5 +1,6 @@
 #include "install/InstallReport.h"
 
+#include "compile/RunLog.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/RichEdit.h"
 
@@ -10,6 +11,7 @@ TInstallReport::TInstallReport(TRichEdit& Log, IProgressTarget& Progress,
     : FLog(Log), FProgress(Progress), FProcessMessages(std::move(ProcessMessages)), FInfo(Info) {}
 
 void TInstallReport::Log(const std::string& Line) {
+    RunLogWrite("log", Line);
     FLog.Lines().Add(Line);
 }
 
