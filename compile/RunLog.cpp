@@ -73,7 +73,7 @@ template <class TEach> void ForEachLine(const std::string& Text, TEach Each) {
     }
 }
 
-std::string RegistrySide(bool Exists, DWORD Type, const std::string& Data) {
+std::string RegistrySide(bool Exists, std::uint32_t Type, const std::string& Data) {
     if (!Exists)
         return "(none)";
     return RegistryTypeName(Type) + " \"" + RegistryDataText(Type, Data) + "\"";

@@ -1,5 +1,7 @@
 #include "platform/os/EditObservers.h"
 
+#include "platform/os/Registry.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -46,7 +48,7 @@ void NotifyFileDelete(const std::string& Path, bool Deleted, const std::string& 
         Observer(Path, Deleted, ErrorText);
 }
 
-std::string RegistryDataText(DWORD Type, const std::string& Data) {
+std::string RegistryDataText(std::uint32_t Type, const std::string& Data) {
     switch (Type) {
     case REG_SZ:
     case REG_EXPAND_SZ:
@@ -78,7 +80,7 @@ std::string RegistryDataText(DWORD Type, const std::string& Data) {
     return Hex;
 }
 
-std::string RegistryTypeName(DWORD Type) {
+std::string RegistryTypeName(std::uint32_t Type) {
     switch (Type) {
     case REG_NONE:
         return "REG_NONE";

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "platform/os/Registry.h"
-
+#include <cstdint>
 #include <functional>
 #include <string>
 
+// Nothing here needs the registry's or the system's headers, so the file layer of every system can
+// include it.
+//
 // Observers of the changes the program makes to the user's world, so that a run can keep a record of
 // them: every registry value the registry class writes or deletes, every file the file layer deletes.
 // One observer of each kind at a time; an empty function removes it. Observers are told after the
@@ -17,10 +19,10 @@ struct TRegistryEdit {
     std::string Key;
     std::string Name;
     bool Existed = false; // the value was there before
-    DWORD OldType = REG_NONE;
+    std::uint32_t OldType = 0; // REG_NONE ...
     std::string OldData;
     bool Exists = false; // the value is there after: false for a deletion
-    DWORD NewType = REG_NONE;
+    std::uint32_t NewType = 0;
     std::string NewData;
 };
 using TRegistryEditObserver = std::function<void(const TRegistryEdit& Edit)>;
@@ -34,9 +36,9 @@ void SetFileDeleteObserver(TFileDeleteObserver Observer);
 
 // The data of a registry value as a person reads it: strings without their terminating zeros (the
 // strings of a multi-string joined by " | "), a DWORD in decimal, other data as hexadecimal bytes.
-std::string RegistryDataText(DWORD Type, const std::string& Data);
+std::string RegistryDataText(std::uint32_t Type, const std::string& Data);
 // "REG_SZ", "REG_EXPAND_SZ", "REG_DWORD", ...; "type N" for another.
-std::string RegistryTypeName(DWORD Type);
+std::string RegistryTypeName(std::uint32_t Type);
 
 // ---- Used by the layer's own sources -------------------------------------------------------------
 

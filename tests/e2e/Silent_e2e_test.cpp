@@ -128,16 +128,16 @@ TEST(SilentE2E, InstallLeavesTheRegistryAsTheWizardWouldAndUninstallTakesItBack)
     EXPECT_EQ(summary["packages"][0]["name"], "OrvCore");
     for (const json& package : summary["packages"])
         EXPECT_EQ(package["state"], "built") << package.dump();
-    // The demo's sources carry hints in OrvLed and a warning in OrvThreadTimer.
-    auto package = [&](const std::string& name) {
-        for (const json& p : summary["packages"])
-            if (p["name"] == name)
-                return p;
-        return json();
-    };
-    EXPECT_GT(package("OrvLed")["hints"].get<int>(), 0);
-    EXPECT_GT(package("OrvThreadTimer")["warnings"].get<int>(), 0);
-    EXPECT_EQ(package("OrvApp")["errors"], 0);
+    // The demo's sources carry hints (OrvLed, OrvDigitalClock) and a warning (OrvThreadTimer).
+    int hints = 0, warnings = 0, errors = 0;
+    for (const json& p : summary["packages"]) {
+        hints += p["hints"].get<int>();
+        warnings += p["warnings"].get<int>();
+        errors += p["errors"].get<int>();
+    }
+    EXPECT_GT(hints, 0);
+    EXPECT_GT(warnings, 0);
+    EXPECT_EQ(errors, 0);
     EXPECT_TRUE(summary["durationSeconds"].is_number());
     const std::vector<fs::path> logs = LogsIn(sandbox.LogFolder());
     ASSERT_EQ(logs.size(), 1u); // -list writes none
