@@ -32,7 +32,7 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
     const std::string ResourceFolder = ExeDir + "Resources";
     {
         TRegistry Registry;
-        OpenOrCreate(Registry, BaseKey + "Library");
+        OpenOrCreate(Registry, IdeLibraryKey(Ide.Version));
         const std::string Former = Registry.ReadString("Search Path");
         Registry.WriteString("Search Path", Former + ";" + UnitFolder + ";" + ResourceFolder);
         Report.Log("Adding <" + UnitFolder + "> to 'Search Path' Registry Entry...");

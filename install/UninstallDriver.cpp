@@ -32,6 +32,10 @@ std::string FoldCase(std::string Text) {
     return Text;
 }
 
+bool EndsWith(const std::string& Text, const std::string& End) {
+    return Text.size() >= End.size() && Text.compare(Text.size() - End.size(), End.size(), End) == 0;
+}
+
 std::string RemoveAllExact(std::string Text, const std::string& Part) {
     for (size_t At = Text.find(Part); At != std::string::npos; At = Text.find(Part, At))
         Text.erase(At, Part.size());
@@ -86,8 +90,10 @@ void UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
 
     Report.Log("Deleting compiled package files...");
     for (const std::string& Package : Packages) {
-        for (const char* Ending : {"R.bpl", "R.dcp", "Dsgn.bpl", "Dsgn.dcp"})
-            DeleteIfThere(Ide.BplOutputDir + Package + Suffix + Ending, Package + Suffix + Ending);
+        for (const char* Ending : {"R.bpl", "R.dcp", "Dsgn.bpl", "Dsgn.dcp"}) {
+            const std::string& Folder = EndsWith(Ending, ".dcp") ? Ide.DcpOutputDir : Ide.BplOutputDir;
+            DeleteIfThere(Folder + Package + Suffix + Ending, Package + Suffix + Ending);
+        }
         Report.Advance(4);
     }
 
@@ -113,9 +119,9 @@ void UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
     }
 
     TRegistry Registry;
-    CutSearchPathEntry(Registry, BaseKey + "Library", ";" + UnitFolder);
+    CutSearchPathEntry(Registry, IdeLibraryKey(Ide.Version), ";" + UnitFolder);
     Report.Advance();
-    if (CutSearchPathEntry(Registry, BaseKey + "Library", ";" + ExeDir + "Resources"))
+    if (CutSearchPathEntry(Registry, IdeLibraryKey(Ide.Version), ";" + ExeDir + "Resources"))
         Report.Log("Deleting 'Search Path' Registry Entry...");
     Report.Advance();
 
