@@ -12,6 +12,7 @@
 #include "controls/layout/OrvPageList.h"
 #include "controls/layout/OrvSimplePanel.h"
 #include "controls/layout/OrvVISTAProgressBar.h"
+#include "ide/DelphiCompilersUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Application.h"
