@@ -1,5 +1,6 @@
 // The installer's program entry: the command line's unattended runs and listings, or the wizard, which
-// refuses to run beside an open IDE and otherwise shows its window and runs the message loop until it
+// refuses to run beside an open IDE or beside another installer of the same user, undoes the registry
+// changes of a run that was interrupted, then shows its window and runs the message loop until it
 // closes. Every run of the wizard and every unattended run keeps a log.
 #include "app/CommandLine.h"
 #include "app/MainUnit.h"
@@ -7,9 +8,12 @@
 #include "app/RunReport.h"
 #include "app/Unattended.h"
 #include "compile/RunLog.h"
+#include "install/RegistryJournal.h"
+#include "platform/os/InstanceLock.h"
 #include "platform/os/ProgramArguments.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/RichEdit.h"
 
 #include <exception>
 
@@ -38,6 +42,13 @@ struct TWizardLog {
     }
 };
 
+void Refuse(TRunLog& Log, const std::string& Text, const std::string& Why) {
+    Log.Write("message", Text);
+    Log.Write("outcome", "refused: " + Why);
+    MessageBox(Text);
+    Application->Terminate();
+}
+
 int RunWizard(const std::vector<std::string>& Arguments) {
     TWizardLog Wizard;
     LogProgramStart(Wizard.Log, Arguments);
@@ -47,14 +58,26 @@ int RunWizard(const std::vector<std::string>& Arguments) {
     OrvDelphiUtils = new TOrvDelphiUtils(nullptr);
     try {
         if (OrvDelphiUtils->IsDelphiRunning()) {
-            const char* Text = "Vous devez fermer Delphi avant toute opération.";
-            Wizard.Log.Write("message", Text);
-            Wizard.Log.Write("outcome", "refused: Delphi is running");
-            MessageBox(Text);
-            Application->Terminate();
+            Refuse(Wizard.Log, IdeRunningText, "Delphi is running");
             return 0;
         }
+        // Held until the program ends; the system lets it go also when the program is killed.
+        static TInstanceLock Running;
+        if (!Running.Acquire()) {
+            Refuse(Wizard.Log, AnotherInstallerText, "another installer is running");
+            return 1;
+        }
+        // Before detection reads the IDEs' settings, which an interrupted run may have left half-changed.
+        const TRegistryRecovery Recovery = RecoverInterruptedRegistryRun();
+        for (const std::string& Line : Recovery.LogLines)
+            Wizard.Log.Write("registry", Line);
+        if (Recovery.RolledBack) {
+            Wizard.Log.Write("message", RecoveryMessage(Recovery.Subject));
+            MessageBox(RecoveryMessage(Recovery.Subject));
+        }
         Application->CreateForm(&MainForm);
+        for (const std::string& Line : Recovery.LogLines)
+            MainForm->ProcessLog->Lines().Add(Line);
         LogDetectedIdes(*MainForm->Compilers);
         Application->Run();
     } catch (const std::exception& e) {

@@ -11,8 +11,10 @@
 #include "controls/layout/OrvModernGroupBox.h"
 #include "ide/DelphiCompilersUtils.h"
 #include "install/PackageNames.h"
+#include "install/RegistryJournal.h"
 #include "platform/os/Console.h"
 #include "platform/os/ExeDir.h"
+#include "platform/os/InstanceLock.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Backend.h"
@@ -180,14 +182,31 @@ int TSilentRun::Perform() {
     auto* DelphiUtils = new TOrvDelphiUtils(nullptr);
     const bool IdeRunning = DelphiUtils->IsDelphiRunning();
     DelphiUtils->Free();
-    if (IdeRunning)
+    if (IdeRunning) {
+        MessageBox(IdeRunningText);
         return Stop(esIdeRunning, "Delphi is running: close it before any operation");
+    }
 
+    TRegistryRecovery Recovery;
     try {
+        // Held until the program ends, as the wizard holds it.
+        static TInstanceLock Running;
+        if (!Running.Acquire()) {
+            MessageBox(AnotherInstallerText);
+            return Stop(esOtherInstaller, "another installer is running");
+        }
+        Recovery = RecoverInterruptedRegistryRun();
+        for (const std::string& Line : Recovery.LogLines)
+            FLog.Write("registry", Line);
+        if (Recovery.RolledBack)
+            MessageBox(RecoveryMessage(Recovery.Subject));
         Application->CreateForm(&MainForm);
     } catch (const std::exception& E) {
         return Stop(esFailed, E.what());
     }
+    EchoProcessLog();
+    for (const std::string& Line : Recovery.LogLines)
+        MainForm->ProcessLog->Lines().Add(Line);
     const TDelphiCompilers& Compilers = *MainForm->Compilers;
     LogDetectedIdes(Compilers);
     if (!FCommand.Ide.empty()) {
@@ -208,7 +227,6 @@ int TSilentRun::Perform() {
         return Stop(esNoIde, "the installer has no target for " + FIde->Name);
     SelectPackages();
     MainForm->WizardMode = FCommand.Task == TSilentTask::stUninstall ? wmUninstall : wmTaskChoice;
-    EchoProcessLog();
     MainForm->RunProcess();
     return MainForm->ProcessFailed() ? esFailed : esSuccess;
 }

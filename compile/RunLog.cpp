@@ -1,7 +1,7 @@
 #include "compile/RunLog.h"
 
 #include "compile/CompileUnit.h"
-#include "platform/os/EditObservers.h"
+#include "platform/os/FileDeleteObserver.h"
 #include "platform/os/Files.h"
 #include "platform/os/SpecialFolders.h"
 #include "platform/os/TextCodec.h"
@@ -71,18 +71,6 @@ template <class TEach> void ForEachLine(const std::string& Text, TEach Each) {
         Each(Text.substr(Start, End - Start));
         Start = End + (Text[End] == '\r' && End + 1 < Text.size() && Text[End + 1] == '\n' ? 2 : 1);
     }
-}
-
-std::string RegistrySide(bool Exists, std::uint32_t Type, const std::string& Data) {
-    if (!Exists)
-        return "(none)";
-    return RegistryTypeName(Type) + " \"" + RegistryDataText(Type, Data) + "\"";
-}
-
-void LogRegistryEdit(const TRegistryEdit& Edit) {
-    RunLogWrite("registry", std::string(Edit.Exists ? "set " : "deleted ") + Edit.Key + " \"" + Edit.Name +
-                                "\": " + RegistrySide(Edit.Existed, Edit.OldType, Edit.OldData) + " -> " +
-                                RegistrySide(Edit.Exists, Edit.NewType, Edit.NewData));
 }
 
 void LogFileDelete(const std::string& Path, bool Deleted, const std::string& ErrorText) {
@@ -232,7 +220,6 @@ TRunLog* CurrentRunLog() {
 
 void SetCurrentRunLog(TRunLog* Log) {
     Current = Log;
-    SetRegistryEditObserver(Log ? TRegistryEditObserver(LogRegistryEdit) : TRegistryEditObserver());
     SetFileDeleteObserver(Log ? TFileDeleteObserver(LogFileDelete) : TFileDeleteObserver());
 }
 

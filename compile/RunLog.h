@@ -126,10 +126,10 @@ private:
     unsigned FErrorsBefore = 0;
 };
 
-// The run log the program's writers report to: the process runner, the install and uninstall, the
-// registry and file observers of the operating-system layer. Null when none (tests of single parts).
+// The run log the program's writers report to: the process runner, the install and uninstall with
+// their registry edits, the file layer's deletions. Null when none (tests of single parts).
 TRunLog* CurrentRunLog();
-// Makes Log the current one (null: none) and connects or disconnects the observers.
+// Makes Log the current one (null: none) and connects or disconnects the file layer's observer.
 void SetCurrentRunLog(TRunLog* Log);
 // Writes to the current run log when there is one.
 void RunLogWrite(const std::string& Kind, const std::string& Text);

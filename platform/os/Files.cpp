@@ -1,6 +1,6 @@
 #include "platform/os/Files.h"
 
-#include "platform/os/EditObservers.h"
+#include "platform/os/FileDeleteObserver.h"
 #include "platform/os/FilesCommon.h"
 #include "platform/os/OsError.h"
 #include "platform/os/TextCodec.h"

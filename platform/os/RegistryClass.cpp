@@ -1,4 +1,3 @@
-#include "platform/os/EditObservers.h"
 #include "platform/os/OsError.h"
 #include "platform/os/Registry.h"
 #include "platform/os/RegistryLayer.h"
@@ -25,31 +24,6 @@ void RequireType(TRegistry& Registry, const std::string& Name, TRegDataType Type
 std::string Reason() {
     std::string Text = RegistryLastErrorText();
     return Text.empty() ? std::string() : ": " + Text;
-}
-
-std::string RootName(HKEY Root) {
-    if (Root == HKEY_CURRENT_USER)
-        return "HKCU";
-    if (Root == HKEY_LOCAL_MACHINE)
-        return "HKLM";
-    if (Root == HKEY_CLASSES_ROOT)
-        return "HKCR";
-    if (Root == HKEY_USERS)
-        return "HKU";
-    return "?";
-}
-
-// What a value holds now, for the edit observer: false when it does not exist.
-bool CurrentData(HKEY Key, const std::string& Name, DWORD& Type, std::string& Data) {
-    DWORD Size = 0;
-    if (RegQueryValueExA(Key, Name.c_str(), nullptr, &Type, nullptr, &Size) != ERROR_SUCCESS)
-        return false;
-    Data.assign(Size, '\0');
-    if (Size > 0 && RegQueryValueExA(Key, Name.c_str(), nullptr, &Type, reinterpret_cast<BYTE*>(Data.data()),
-                                     &Size) != ERROR_SUCCESS)
-        return false;
-    Data.resize(Size);
-    return true;
 }
 
 } // namespace
@@ -268,10 +242,6 @@ std::vector<std::string> TRegistry::ReadMultiString(const std::string& Name) {
 
 void TRegistry::Write(const std::string& Name, DWORD Type, const std::string& Data) {
     RequireKey("write a value");
-    TRegistryEdit Edit;
-    const bool Observed = RegistryEditObserved();
-    if (Observed)
-        Edit.Existed = CurrentData(FCurrentKey, Name, Edit.OldType, Edit.OldData);
     LONG Result = RegSetValueExA(FCurrentKey, Name.c_str(), 0, Type,
                                  reinterpret_cast<const BYTE*>(Data.data()), static_cast<DWORD>(Data.size()));
     if (Result == ERROR_BADDB)
@@ -279,14 +249,6 @@ void TRegistry::Write(const std::string& Name, DWORD Type, const std::string& Da
     if (Result != ERROR_SUCCESS)
         throw ERegistryException("Failed to set data for '" + Name + "'" +
                                  (Result == ERROR_CANTWRITE ? Reason() : std::string()));
-    if (Observed) {
-        Edit.Key = RootName(FRootKey) + "\\" + FCurrentPath;
-        Edit.Name = Name;
-        Edit.Exists = true;
-        Edit.NewType = Type;
-        Edit.NewData = RegWithTerminators(Type, Data);
-        NotifyRegistryEdit(Edit);
-    }
 }
 
 void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
@@ -324,17 +286,8 @@ void TRegistry::WriteBinaryData(const std::string& Name, const std::string& Valu
 
 bool TRegistry::DeleteValue(const std::string& Name) {
     RequireKey("delete a value");
-    TRegistryEdit Edit;
-    const bool Observed = RegistryEditObserved();
-    if (Observed)
-        Edit.Existed = CurrentData(FCurrentKey, Name, Edit.OldType, Edit.OldData);
     LONG Result = RegDeleteValueA(FCurrentKey, Name.c_str());
     if (Result == ERROR_BADDB)
         RaiseRegistryDamaged();
-    if (Result == ERROR_SUCCESS && Observed) {
-        Edit.Key = RootName(FRootKey) + "\\" + FCurrentPath;
-        Edit.Name = Name;
-        NotifyRegistryEdit(Edit);
-    }
     return Result == ERROR_SUCCESS;
 }

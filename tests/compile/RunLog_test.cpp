@@ -1,10 +1,9 @@
 // The run log: its file's name and place, the newest kept, its lines (time, kind, UTF-8), the events
-// the process runner and the operating-system layer's observers give it, and the install's facts.
+// the process runner and the file layer's observer give it, and the install's facts.
 
 #include "compile/ProcessRunner.h"
 #include "compile/RunLog.h"
 #include "platform/os/Files.h"
-#include "platform/os/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +171,7 @@ TEST_F(RunLogTest, OnlyTheNewestLogsOfTheFolderAreKept) {
     EXPECT_NE(second.FileName(), log.FileName());
 }
 
-TEST_F(RunLogTest, ToolRunsRegistryEditsAndDeletionsAreLogged) {
+TEST_F(RunLogTest, ToolRunsAndDeletionsAreLogged) {
     TRunLog log;
     ASSERT_TRUE(log.Open("install"));
     SetCurrentRunLog(&log);
@@ -182,24 +181,14 @@ TEST_F(RunLogTest, ToolRunsRegistryEditsAndDeletionsAreLogged) {
     EXPECT_FALSE(output.empty());
     RunCaptured("\"" + (FRoot / "missing-tool").string() + "\"", FRoot.string(), nullptr,
                 [](const std::string&) {});
-    {
-        TRegistry registry;
-        ASSERT_TRUE(registry.OpenKey("Software\\Test\\Library", TRegOpen::roCreate));
-        registry.WriteString("Search Path", "a");
-        registry.WriteString("Search Path", "a;b");
-        registry.DeleteValue("Search Path");
-        registry.DeleteValue("Search Path"); // nothing left to delete: nothing logged
-    }
     const std::string doomed = (FRoot / "doomed.bpl").string();
     std::ofstream(doomed) << "x";
     EXPECT_TRUE(DeleteFile(doomed));
     EXPECT_FALSE(DeleteFile(doomed));
     SetCurrentRunLog(nullptr);
-    {
-        TRegistry registry;
-        ASSERT_TRUE(registry.OpenKey("Software\\Test\\Library", TRegOpen::roCreate));
-        registry.WriteString("Unlogged", "x");
-    }
+    // Detached, the log hears of nothing more.
+    std::ofstream(doomed) << "x";
+    EXPECT_TRUE(DeleteFile(doomed));
 
     const std::vector<std::string> lines = Lines(log.FileName());
     const std::vector<std::string> tools = OfKind(lines, "tool");
@@ -219,12 +208,6 @@ TEST_F(RunLogTest, ToolRunsRegistryEditsAndDeletionsAreLogged) {
     EXPECT_TRUE(std::regex_match(exits[1], std::regex(R"(not started after \d+ ms)"))) << exits[1];
     EXPECT_EQ(OfKind(lines, "error").size(), 1u);
 
-    EXPECT_EQ(OfKind(lines, "registry"),
-              (std::vector<std::string>{
-                  "set HKCU\\Software\\Test\\Library \"Search Path\": (none) -> REG_SZ \"a\"",
-                  "set HKCU\\Software\\Test\\Library \"Search Path\": REG_SZ \"a\" -> REG_SZ \"a;b\"",
-                  "deleted HKCU\\Software\\Test\\Library \"Search Path\": REG_SZ \"a;b\" -> (none)",
-              }));
     const std::vector<std::string> files = OfKind(lines, "file");
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0], "deleted " + doomed);
