@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <regex>
 
+#include <sys/file.h>
+
 // Xlib's macros (None, Bool, Status, ...) would clash with the test framework's names: include it last.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -290,6 +292,21 @@ TEST(SilentE2E, RefusalsEndWithTheirStatusAndChangeNothing) {
     EXPECT_EQ(refused["success"], false);
     EXPECT_TRUE(refused["ide"].is_null());
     EXPECT_TRUE(refused["failure"]["packageFile"].is_null());
+
+    {
+        // Another installer of the same user holds the lock beside the registry file.
+        const int held = open((sandbox.Registry().string() + ".running").c_str(), O_RDWR | O_CREAT, 0644);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+        const TRunResult run = Silent(sandbox, {"-ide", "D7", "-result", result.string()});
+        EXPECT_EQ(run.ExitCode, 5) << run.Errors;
+        EXPECT_NE(run.Errors.find("Une autre installation de la librairie est déjà en cours."),
+                  std::string::npos)
+            << run.Errors;
+        EXPECT_EQ(ReadJson(result)["exitStatus"], 5);
+        close(held);
+    }
+    EXPECT_EQ(ReadText(sandbox.Registry()), registryBefore);
 
     // The one IDE detected needs no -ide.
     const TRunResult alone = Silent(single, {"-packages", "OrvApp"});

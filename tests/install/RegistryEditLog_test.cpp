@@ -73,13 +73,14 @@ TEST(RegistryEditLog, ARegistrationAndItsUninstallAreLoggedEditByEdit) {
         0u)
         << Lines[1];
     EXPECT_NE(Lines[1].find("\": (none) -> REG_SZ \""), std::string::npos) << Lines[1];
-    // The uninstall puts the search path back and deletes each value it finds.
+    // The uninstall cuts the two folders out of the search path, one edit each, and deletes each value.
     const std::size_t Half = Registered;
     EXPECT_EQ(Lines[Half].rfind("set " + Library, 0), 0u) << Lines[Half];
-    EXPECT_NE(Lines[Half].find("-> REG_SZ \"$(BDS)\\lib;$(BDS)\\Imports\""), std::string::npos)
-        << Lines[Half];
-    EXPECT_EQ(Lines[Half + 1].rfind("deleted HKCU\\Software\\Borland\\BDS\\5.0\\Known Packages \"", 0), 0u)
+    EXPECT_NE(Lines[Half + 1].find("-> REG_SZ \"$(BDS)\\lib;$(BDS)\\Imports\""), std::string::npos)
         << Lines[Half + 1];
+    EXPECT_EQ(Lines[Half + 2].rfind("deleted HKCU\\Software\\Borland\\BDS\\5.0\\Known Packages \"", 0), 0u)
+        << Lines[Half + 2];
+    EXPECT_NE(Lines[Half + 2].find("\": REG_SZ \""), std::string::npos) << Lines[Half + 2];
 }
 
 } // namespace
