@@ -3,8 +3,11 @@
 #include "platform/os/Files.h"
 #include "platform/os/win32/Win32Text.h"
 
-#include <shellapi.h>
+// windows.h first: shellapi.h needs its definitions.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 bool OpenWithSystemViewer(const std::string& Path, std::string& ErrorText) {
     const std::wstring Document = Widen(ResolvePath(Path));
