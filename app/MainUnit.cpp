@@ -586,6 +586,9 @@ void TMainForm::RunProcess() {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
+        // The reason stays on the end page once the error box is gone.
+        if (WizardMode != wmUninstall)
+            MessageLabel->SetCaption(std::string(InstallFailedMessage) + "\n" + e.what());
         Application->HandleException(e);
     }
 }

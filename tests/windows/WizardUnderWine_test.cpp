@@ -311,8 +311,10 @@ TEST_F(RegistryJournalUnderWine, ARegistrationFailingMidwayLeavesTheCurrentUsers
     }
     EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
     EXPECT_NE(Run.Output.find("message box: The registry refused change 2"), std::string::npos) << Run.Output;
-    EXPECT_EQ(DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption"),
-              "Erreur lors de l'installation. Veuillez renouveler l'opération.");
+    EXPECT_EQ(
+        DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption"),
+        "Erreur lors de l'installation. Veuillez renouveler l'opération.\nThe registry refused change 2 "
+        "(test fault)");
     EXPECT_NE(StepDump("ran.txt").find("Nothing was registered, the registry is as it was"),
               std::string::npos);
     EXPECT_EQ(ExportCurrentUser(FWork + "\\after.reg"), Before);
