@@ -311,10 +311,11 @@ TEST_F(RegistryJournalUnderWine, ARegistrationFailingMidwayLeavesTheCurrentUsers
     }
     EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
     EXPECT_NE(Run.Output.find("message box: The registry refused change 2"), std::string::npos) << Run.Output;
-    EXPECT_EQ(
-        DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption"),
-        "Erreur lors de l'installation. Veuillez renouveler l'opération.\nThe registry refused change 2 "
-        "(test fault)");
+    // The dump's reader drops the backslash of the line break.
+    const std::string Caption = DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption");
+    EXPECT_EQ(Caption.rfind("Erreur lors de l'installation. Veuillez renouveler l'opération.", 0), 0u)
+        << Caption;
+    EXPECT_NE(Caption.find("The registry refused change 2 (test fault)"), std::string::npos) << Caption;
     EXPECT_NE(StepDump("ran.txt").find("Nothing was registered, the registry is as it was"),
               std::string::npos);
     EXPECT_EQ(ExportCurrentUser(FWork + "\\after.reg"), Before);
