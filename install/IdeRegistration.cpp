@@ -30,7 +30,7 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
 
     const std::string UnitFolder = UnitOutputFolder(ExeDir, Folder);
     const std::string ResourceFolder = ExeDir + "Resources";
-    const std::string LibraryKey = BaseKey + "Library";
+    const std::string LibraryKey = IdeLibraryKey(Ide.Version);
     const std::string KnownKey = BaseKey + "Known Packages";
     std::vector<std::string> Descriptions;
     try {

@@ -33,6 +33,10 @@ std::string FoldCase(std::string Text) {
     return Text;
 }
 
+bool EndsWith(const std::string& Text, const std::string& End) {
+    return Text.size() >= End.size() && Text.compare(Text.size() - End.size(), End.size(), End) == 0;
+}
+
 std::string RemoveAllExact(std::string Text, const std::string& Part) {
     for (size_t At = Text.find(Part); At != std::string::npos; At = Text.find(Part, At))
         Text.erase(At, Part.size());
@@ -78,8 +82,10 @@ void UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
 
     Report.Log("Deleting compiled package files...");
     for (const std::string& Package : Packages) {
-        for (const char* Ending : {"R.bpl", "R.dcp", "Dsgn.bpl", "Dsgn.dcp"})
-            DeleteIfThere(Ide.BplOutputDir + Package + Suffix + Ending, Package + Suffix + Ending);
+        for (const char* Ending : {"R.bpl", "R.dcp", "Dsgn.bpl", "Dsgn.dcp"}) {
+            const std::string& Folder = EndsWith(Ending, ".dcp") ? Ide.DcpOutputDir : Ide.BplOutputDir;
+            DeleteIfThere(Folder + Package + Suffix + Ending, Package + Suffix + Ending);
+        }
         Report.Advance(4);
     }
 
@@ -106,7 +112,7 @@ void UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
 
     // The registry's changes are worked out first, under the registry's lock, and made all or
     // nothing; the log and the bar then tell them in their usual order.
-    const std::string LibraryKey = BaseKey + "Library";
+    const std::string LibraryKey = IdeLibraryKey(Ide.Version);
     const std::string KnownKey = BaseKey + "Known Packages";
     const std::string PaletteKey = BaseKey + "Palette";
     bool ResourcesCut = false;

@@ -108,7 +108,7 @@ TEST_F(IdeRegistration, SearchPathOfAnotherTypeRaisesTheRegistryError) {
 }
 
 TEST_F(IdeRegistration, VersionWithoutKnownSettingsTouchesNothing) {
-    Ide.Version = 120;
+    Ide.Version = 130; // the gap in the releases: no IDE had that code
     EXPECT_THROW(Register({"OrvCore", "OrvApp"}), std::invalid_argument);
     EXPECT_FALSE(std::filesystem::exists(RegistryFile.FileName()));
     EXPECT_EQ(Log.Lines().Count(), 0);

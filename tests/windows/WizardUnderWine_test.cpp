@@ -5,6 +5,8 @@
 #include "ide/DelphiCompilersUtils.h"
 #include "install/PackageNames.h"
 #include "platform/os/Files.h"
+#include "platform/os/PeResources.h"
+#include "platform/os/SpecialFolders.h"
 
 #include "UnderWine.h"
 #include "WineDemo.h"
@@ -91,7 +93,7 @@ protected:
             (fs::temp_directory_path() / ("orvl-wizard-" + std::to_string(std::random_device()()))).string();
         fs::create_directories(fs::u8path(Steps()));
         ASSERT_NO_FATAL_FAILURE(
-            MakeDemoInRegistry(Demo(), " --installer " + QuoteArgument(WindowsPath(ORVL_INSTALLER))));
+            MakeDemoInRegistry(Demo(), " --installer " + QuoteArgument(WindowsPath(ORVL_INSTALLER)), FIdes));
     }
     void TearDown() override {
         if (FWork.empty())
@@ -133,6 +135,7 @@ protected:
     }
 
     std::string FWork;
+    std::string FIdes = "70,110"; // the demo's IDEs, as make-demo's --ides takes them
 };
 
 struct TTarget {
@@ -264,6 +267,109 @@ TEST_F(WizardUnderWine, TheUninstallRemovesWhatTheInstallAdded) {
     EXPECT_TRUE(Left.empty()) << "left behind: " << testing::PrintToString(Left);
     EXPECT_TRUE(Gone.empty()) << "removed: " << testing::PrintToString(Gone);
     EXPECT_EQ(RegQuery(BorlandKey), RegistryBefore);
+}
+
+// Delphi 2009, XE2 and XE5 on one demo: the wizard builds into each release's own package and
+// symbol-file folders, registers under its keys, and the uninstall gives the release's keys back as
+// the system's registry tool exports them, byte for byte.
+class NewerWizardRun : public WizardUnderWine, public ::testing::WithParamInterface<TTarget> {
+protected:
+    NewerWizardRun() { FIdes = "120,160,190"; }
+
+    // The release's keys as the system's own tool writes them out.
+    std::string Exported(const std::string& Name) {
+        const std::string File = FWork + "\\" + Name + ".reg";
+        const std::string BaseKey = IdeBaseKey(GetParam().Version);
+        const TRun Run =
+            RunProgram("reg export " + QuoteArgument("HKCU\\" + BaseKey.substr(0, BaseKey.size() - 1)) + " " +
+                       QuoteArgument(File) + " /y");
+        EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
+        return ReadWhole(File);
+    }
+    static std::set<std::string> FilesIn(const std::string& Folder) {
+        std::set<std::string> Files;
+        for (const auto& Entry : fs::directory_iterator(fs::u8path(Folder)))
+            Files.insert(Entry.path().filename().u8string());
+        return Files;
+    }
+};
+
+TEST_P(NewerWizardRun, InstallsIntoTheReleasesFoldersAndTheUninstallRestoresItsKeys) {
+    const TTarget& T = GetParam();
+    const TDelphiCompiler Ide = DetectedIde(T.Version);
+    ASSERT_EQ(Ide.Name, T.Name);
+    EXPECT_EQ(Ide.LibraryKey, IdeLibraryKey(T.Version));
+    EXPECT_EQ(Ide.BplOutputDir, Demo() + "\\Public Documents\\RAD Studio\\" +
+                                    Ide.RootDir.substr(Ide.RootDir.rfind('\\') + 1) + "\\Bpl\\");
+    EXPECT_EQ(Ide.DcpOutputDir, Demo() + "\\Public Documents\\RAD Studio\\" +
+                                    Ide.RootDir.substr(Ide.RootDir.rfind('\\') + 1) + "\\Dcp\\");
+    const std::string RegistryBefore = Exported("before");
+    const std::string SearchBefore = RegQuery(IdeLibraryKey(T.Version), "/v \"Search Path\"");
+
+    std::vector<std::string> Script = {Next, Next, "dump " + Step("target.txt"),
+                                       std::string("click ") + T.Button, Next};
+    for (const std::string& Click : UntickAllButFirstPackage())
+        Script.push_back(Click);
+    Script.insert(Script.end(), {Next, Next, "dump " + Step("ran.txt")});
+    const TRun Run = RunWizard("", Script);
+    ASSERT_EQ(Run.ExitStatus, 0) << Run.Output;
+    EXPECT_EQ(Run.Output.find("message box"), std::string::npos) << Run.Output;
+    const std::string Target = StepDump("target.txt");
+    for (const char* Button : {"TargetButton6", "TargetButton9", "TargetButton12"})
+        EXPECT_EQ(DumpValue(Target, std::string("MainForm.") + Button, "enabled"), "true") << Button;
+    EXPECT_EQ(DumpValue(Target, "MainForm.TargetButton5", "enabled"), "false");
+    EXPECT_EQ(DumpValue(Target, "MainForm.TargetButton6", "checked"), "true") << "the oldest one found";
+    const std::string Ran = StepDump("ran.txt");
+    EXPECT_EQ(DumpValue(Ran, "MainForm.NextButton", "caption"), "Terminer") << Ran;
+    EXPECT_EQ(DumpValue(Ran, "MainForm.InstallProgress", "position"),
+              DumpValue(Ran, "MainForm.InstallProgress", "max"));
+
+    const std::string S = T.Suffix;
+    const std::set<std::string> Built = {"OrvCore" + S + "R", std::string(KeptPackage) + S + "R",
+                                         std::string(KeptPackage) + S + "Dsgn"};
+    std::set<std::string> Bpls, Dcps;
+    for (const std::string& Base : Built) {
+        Bpls.insert(Base + ".bpl");
+        Dcps.insert(Base + ".dcp");
+    }
+    EXPECT_EQ(FilesIn(Ide.BplOutputDir), Bpls);
+    EXPECT_EQ(FilesIn(Ide.DcpOutputDir), Dcps);
+    const TDelphiCompiler After = DetectedIde(T.Version);
+    EXPECT_EQ(After.SearchPath,
+              Ide.SearchPath + ";" + Dist() + "Libs\\" + T.Folder + ";" + Dist() + "Resources");
+    const std::string Known = RegQuery(IdeBaseKey(T.Version) + "Known Packages");
+    const std::string Value = Ide.BplOutputDir + KeptPackage + S + "Dsgn.bpl";
+    EXPECT_NE(Known.find(Value + "    REG_SZ    " + GetPackageDescription(Value)), std::string::npos)
+        << Known;
+    EXPECT_NE(RegQuery(IdeLibraryKey(T.Version), "/v \"Search Path\""), SearchBefore);
+
+    const TRun Uninstalled = RunWizard(
+        " -uninst", {std::string("click ") + T.Button, Next, Next, Next, "dump " + Step("end.txt")});
+    ASSERT_EQ(Uninstalled.ExitStatus, 0) << Uninstalled.Output;
+    EXPECT_EQ(DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption"),
+              "La désinstallation a réussie ! Merci...");
+    EXPECT_TRUE(FilesIn(Ide.BplOutputDir).empty());
+    EXPECT_TRUE(FilesIn(Ide.DcpOutputDir).empty());
+    EXPECT_EQ(Exported("after"), RegistryBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, NewerWizardRun,
+                         ::testing::Values(TTarget{"Delphi 2009", 120, "TargetButton6", "D2009", "D12"},
+                                           TTarget{"Delphi XE2", 160, "TargetButton9", "DXE2", "D16"},
+                                           TTarget{"Delphi XE5", 190, "TargetButton12", "DXE5", "D19"}),
+                         [](const auto& Info) {
+                             return std::string("Delphi") + std::to_string(Info.param.Version);
+                         });
+
+// Without the IDE's own BDSCOMMONDIR the packages go below the system's all-users documents.
+TEST_F(WizardUnderWine, WithoutItsVariableANewerIdeUsesTheAllUsersDocuments) {
+    ASSERT_NO_FATAL_FAILURE(MakeDemoInRegistry(Demo() + "2", "", "160"));
+    RunProgram("reg delete \"HKCU\\Software\\Embarcadero\\BDS\\9.0\\Environment Variables\" /f");
+    std::string Common;
+    ASSERT_TRUE(GetSpecialFolderPath(CSIDL_COMMON_DOCUMENTS, Common));
+    const TDelphiCompiler Ide = DetectedIde(160);
+    EXPECT_EQ(Ide.BplOutputDir, Common + "\\RAD Studio\\9.0\\Bpl\\");
+    EXPECT_EQ(Ide.DcpOutputDir, Common + "\\RAD Studio\\9.0\\Dcp\\");
 }
 
 // HKEY_CURRENT_USER as the system's registry editor exports it.
