@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/MainUnit.h"
 #include "app/OrvDelphiUtils.h"
+#include "app/RegistryHealth.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 
@@ -34,6 +35,11 @@ int main(int argc, char** argv) {
             MessageBox("Vous devez fermer Delphi avant toute opération.");
             Application->Terminate();
             return 0;
+        }
+        // Detection would read a damaged registry as "no IDE installed" and say nothing of the file.
+        if (const std::string Damaged = DamagedRegistryText(); !Damaged.empty()) {
+            MessageBox(Damaged, std::string(), MB_OK | MB_ICONERROR);
+            return 1;
         }
         Application->CreateForm(&MainForm);
         Application->Run();

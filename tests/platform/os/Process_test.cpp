@@ -49,3 +49,4 @@ TEST(Process, ExeNamesAreFoundWithoutRegardToCase) {
         EXPECT_EQ(Process.Wait(), 0);
     }
 }
+
