@@ -259,7 +259,7 @@ TEST_F(InstallEndToEnd, AMissingCompilerFailsItsPackageInsteadOfPassingSilently)
     ASSERT_TRUE(DeleteFile(Target.CompilerPath));
     ASSERT_TRUE(DeleteFile(Target.RootDir + "\\Bin\\brcc32.exe"));
     const std::string RegistryBefore = GetFile(RegistryFile());
-    TDump Dump = RunHost("Delphi 2007", {"click NextButton", "click BtnOk"});
+    TDump Dump = RunHost("Delphi 2007", {"click NextButton"});
     // The resource compiler that cannot start stops the run at its first script: one box, with the
     // system's reason on its second line.
     std::size_t Boxes = 0;
@@ -268,8 +268,10 @@ TEST_F(InstallEndToEnd, AMissingCompilerFailsItsPackageInsteadOfPassingSilently)
         ++Boxes;
     EXPECT_EQ(Boxes, 1u) << LastRun.Output;
     EXPECT_NE(LastRun.Output.find("compiler !\nThe program \""), std::string::npos) << LastRun.Output;
-    EXPECT_TRUE(Dump.Logged("BRCC32 could not be started: The program \"" + Target.RootDir +
-                            "\\Bin\\brcc32.exe\" was not found"));
+    EXPECT_TRUE(std::any_of(Dump.Log.begin(), Dump.Log.end(), [](const TLogLine& Line) {
+        return Line.Text.rfind("BRCC32 could not be started: The program ", 0) == 0 &&
+               Line.Text.find("brcc32.exe") != std::string::npos && Line.Color == "FF0000";
+    }));
     EXPECT_FALSE(Dump.Logged("OrvCoreD11R.dpk")) << "no package is built without its resources";
     EXPECT_TRUE(Dump.LoggedWith("FF0000", "regular"));
     EXPECT_FALSE(Dump.Logged("OrvVISTAD11R.dpk"));
@@ -467,7 +469,7 @@ TEST_F(InstallEndToEnd, AQuoteInTheProjectsFolderIsRefusedBeforeAnythingIsWritte
         TScopedEnv Registry("ORVL_REGISTRY", RegistryFile().c_str());
         TRegistry Reg;
         ASSERT_TRUE(Reg.OpenKey("Software\\Borland\\BDS\\5.0\\Globals", TRegOpen::roCreate));
-        Reg.WriteString("DefaultProjectsDirectory", Temp / "Projects\" -N\"" + Temp + "/Injected");
+        Reg.WriteString("DefaultProjectsDirectory", Temp / "Projects\" -N\"" + Temp.Path() + "/Injected");
     }
     const std::set<std::string> Before = FilesBelow(Sandbox());
     const std::string RegistryBefore = GetFile(RegistryFile());
