@@ -54,7 +54,7 @@ void BM_CompilerOutputPeakMemory(benchmark::State& State) {
             const bool Whole = Run.Succeeded && Run.Output.size() >= OutputBytes &&
                                Scene->Log->Lines().Count() > 1000000;
             if (Whole)
-                std::printf("log lines: %d\n", Scene->Log->Lines().Count());
+                std::printf("log lines: %d\n", Scene->Log->Lines().Count()), std::fflush(stdout);
             return Whole;
         });
         if (PeakKb < 0)
