@@ -20,9 +20,11 @@ class TStringList;
 // counted; the count of files left is logged last and returned (0 when everything went).
 //
 // A key that cannot be opened is passed over in silence, and a "Search Path" that is not a string is
-// left alone. A damaged registry file is not: its
-// ERegistryFileError leaves at once, before anything in the registry changes. An IDE version without
-// a known settings key raises std::invalid_argument before anything is removed.
+// left alone; one that is keeps its type. The registry's changes are made all or nothing through the
+// registry journal (RegistryJournal.h), also when the process dies meanwhile: a refused write raises
+// ERegistryException with the registry as it was, and a damaged registry file's ERegistryFileError
+// leaves before anything in the registry changes. An IDE version without a known settings key raises
+// std::invalid_argument before anything is removed.
 int UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
                        const TStringList& OriginalPackageList, const TStringList& CatalogueLines,
                        TStringList& SelectedPackageList, TInstallReport& Report);
