@@ -56,7 +56,8 @@ TToolRun RunTool(const std::string& CommandLine, const std::string& WorkingFolde
     // A process that did not start reports the end of its output at once, so the loop ends there.
     TStopFollower Follower(Process, StopRequested, Run);
     bool Going = true;
-    Run.Output = ReadCapturedOutput(Process, ProcessMessages, ShowError, [&] { return Going = Follower.KeepGoing(); });
+    Run.Output =
+        ReadCapturedOutput(Process, ProcessMessages, ShowError, [&] { return Going = Follower.KeepGoing(); });
     if (!Run.Started)
         return Run;
     while (Going && !Process.WaitForExit(RunQuietPumpMs)) {

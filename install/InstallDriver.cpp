@@ -95,7 +95,8 @@ void WriteProjectFiles(const TDelphiCompiler& Ide, const std::string& ExeDir,
 // killed stops the install there: its package would be built without its version resource. Returns
 // whether every script was compiled; otherwise ErrorReason holds the failure's log line.
 bool CompileResources(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Suffix,
-                      const std::vector<TPackageFile>& Files, TInstallReport& Report, std::string& ErrorReason) {
+                      const std::vector<TPackageFile>& Files, TInstallReport& Report,
+                      std::string& ErrorReason) {
     const std::string Folder = PackageFolder(ExeDir, VersionFolder(Ide.Version));
     const std::string WorkingFolder = Folder.substr(0, Folder.size() - 1);
     const std::string Program = "\"" + Ide.RootDir + "\\Bin\\brcc32.exe\"";
@@ -130,7 +131,8 @@ bool CompilePackages(const TDelphiCompiler& Ide, const std::string& ExeDir, cons
         const std::string Source = PackageBaseName(File.Package, Suffix, File.Kind) + ".dpk";
         Report.Log(Source);
         const TToolRun Run = RunTool(
-            Switches + Source, WorkingFolder, ProcessMessages, [](const std::string& Text) { MessageBox(Text); },
+            Switches + Source, WorkingFolder, ProcessMessages,
+            [](const std::string& Text) { MessageBox(Text); },
             [&Dialog] { return Dialog.StopCause() == TStopCause::scUser; });
         HandleCompilerText(Run.Output, Target);
         // Silence or a failure status from a compiler that did not run to a clean end is no build:

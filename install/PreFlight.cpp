@@ -47,9 +47,11 @@ std::string Shown(const std::string& Value) {
 std::string FrenchFault(TFault Fault) {
     switch (Fault) {
     case TFault::fQuote:
-        return "Le chemin suivant contient un guillemet (\") et ne peut pas être transmis aux outils de Delphi ; ";
+        return "Le chemin suivant contient un guillemet (\") et ne peut pas être transmis aux outils de "
+               "Delphi ; ";
     case TFault::fControl:
-        return "Le chemin suivant contient un caractère de contrôle (saut de ligne, tabulation...) et ne peut "
+        return "Le chemin suivant contient un caractère de contrôle (saut de ligne, tabulation...) et ne "
+               "peut "
                "pas être transmis aux outils de Delphi ; ";
     case TFault::fAnsi:
         return "Le chemin suivant contient des caractères que la page de code du système (ANSI) ne peut pas "
@@ -147,14 +149,14 @@ TPreFlightResult PreFlightCheck(const TDelphiCompiler& Ide, const std::string& E
     const std::size_t LineLength = Ide.CompilerPath.size() + Ide.SearchPath.size() + Ide.BrowsingPath.size() +
                                    std::string(" -U\"\" -I\"\" \"\" ").size() + 64;
     if (LineLength > MaxToolCommandLine)
-        return Refused("La ligne de commande du compilateur dépasserait la longueur que le système accepte (" +
-                           std::to_string(MaxToolCommandLine) +
-                           " caractères) : le chemin de recherche (Search Path) ou le chemin de navigation "
-                           "(Browsing Path) de Delphi est trop long ; " +
-                           NotStarted,
-                       "Pre-flight check: the compiler's command line would be " + std::to_string(LineLength) +
-                           " characters long, beyond the system's limit of " +
-                           std::to_string(MaxToolCommandLine));
+        return Refused(
+            "La ligne de commande du compilateur dépasserait la longueur que le système accepte (" +
+                std::to_string(MaxToolCommandLine) +
+                " caractères) : le chemin de recherche (Search Path) ou le chemin de navigation "
+                "(Browsing Path) de Delphi est trop long ; " +
+                NotStarted,
+            "Pre-flight check: the compiler's command line would be " + std::to_string(LineLength) +
+                " characters long, beyond the system's limit of " + std::to_string(MaxToolCommandLine));
 
     if (!Ide.LibraryKey.empty()) {
         TRegistry Registry(KEY_READ);
@@ -164,8 +166,8 @@ TPreFlightResult PreFlightCheck(const TDelphiCompiler& Ide, const std::string& E
                 return Refused("La valeur « " + Ide.SearchPathName + " » de la clé « HKEY_CURRENT_USER\\" +
                                    Ide.LibraryKey + " » n'est pas une chaîne de caractères : Delphi ne " +
                                    "pourrait pas y trouver la bibliothèque ; " + NotStarted,
-                               "Pre-flight check: the value \"" + Ide.SearchPathName + "\" of HKEY_CURRENT_USER\\" +
-                                   Ide.LibraryKey + " is not a string");
+                               "Pre-flight check: the value \"" + Ide.SearchPathName +
+                                   "\" of HKEY_CURRENT_USER\\" + Ide.LibraryKey + " is not a string");
         }
     }
     return {};

@@ -73,8 +73,8 @@ bool LinkBelow(const std::string& Root, const std::string& Relative) {
 } // namespace
 
 int UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
-                       const TStringList& OriginalPackageList, const TStringList& CatalogueLines,
-                       TStringList& SelectedPackageList, TInstallReport& Report) {
+                      const TStringList& OriginalPackageList, const TStringList& CatalogueLines,
+                      TStringList& SelectedPackageList, TInstallReport& Report) {
     const std::string BaseKey = IdeBaseKey(Ide.Version);
     if (BaseKey.empty())
         throw std::invalid_argument("No registry settings are known for the IDE version code " +

@@ -26,5 +26,5 @@ class TStringList;
 // leaves before anything in the registry changes. An IDE version without a known settings key raises
 // std::invalid_argument before anything is removed.
 int UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
-                       const TStringList& OriginalPackageList, const TStringList& CatalogueLines,
-                       TStringList& SelectedPackageList, TInstallReport& Report);
+                      const TStringList& OriginalPackageList, const TStringList& CatalogueLines,
+                      TStringList& SelectedPackageList, TInstallReport& Report);

@@ -47,12 +47,13 @@ void BM_CompilerOutputPeakMemory(benchmark::State& State) {
         const long PeakKb = PeakInChild([&] {
             Application->SetBackend(CreateHeadlessBackend());
             auto* Scene = new TCompilerOutputScene;
-            const TToolRun Run = RunTool("\"" ORVL_BENCH_WRITER "\" --compiler-lines " + std::to_string(OutputBytes),
-                                         "", [] { Application->ProcessMessages(); }, {});
+            const TToolRun Run =
+                RunTool("\"" ORVL_BENCH_WRITER "\" --compiler-lines " + std::to_string(OutputBytes), "",
+                        [] { Application->ProcessMessages(); }, {});
             TCompilerOutputTarget Target = Scene->Target();
             HandleCompilerText(Run.Output, Target);
-            const bool Whole = Run.Succeeded && Run.Output.size() >= OutputBytes &&
-                               Scene->Log->Lines().Count() > 1000000;
+            const bool Whole =
+                Run.Succeeded && Run.Output.size() >= OutputBytes && Scene->Log->Lines().Count() > 1000000;
             if (Whole)
                 std::printf("log lines: %d\n", Scene->Log->Lines().Count()), std::fflush(stdout);
             return Whole;
@@ -67,7 +68,8 @@ BENCHMARK(BM_CompilerOutputPeakMemory)->Unit(benchmark::kSecond)->Iterations(1)-
 
 void BM_LargePackageDescriptionPeakMemory(benchmark::State& State) {
     const std::string Path =
-        (std::filesystem::temp_directory_path() / ("orvl-bench-" + std::to_string(getpid()) + ".dpk")).string();
+        (std::filesystem::temp_directory_path() / ("orvl-bench-" + std::to_string(getpid()) + ".dpk"))
+            .string();
     {
         std::ofstream Out(Path, std::ios::binary);
         Out << "package OrvHuge;\r\n\r\n{$R *.res}\r\n";

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <dirent.h>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,7 +99,8 @@ bool DirectoryExists(const std::string& Path) {
 
 bool IsLink(const std::string& Path) {
     struct stat Info;
-    return lstat(ExcludeTrailingPathDelimiter(ResolvePath(Path)).c_str(), &Info) == 0 && S_ISLNK(Info.st_mode);
+    return lstat(ExcludeTrailingPathDelimiter(ResolvePath(Path)).c_str(), &Info) == 0 &&
+           S_ISLNK(Info.st_mode);
 }
 
 bool DeleteFile(const std::string& Path) {

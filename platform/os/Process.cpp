@@ -287,7 +287,8 @@ void TProcess::KeepStatus(int Status) {
 bool TProcess::WaitForExit(int TimeoutMs) {
     if (FPid <= 0 || FReaped)
         return true;
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs > 0 ? TimeoutMs : 0);
+    const auto Deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs > 0 ? TimeoutMs : 0);
     for (;;) {
         int Status = 0;
         const pid_t Done = waitpid(FPid, &Status, WNOHANG);
@@ -303,7 +304,8 @@ bool TProcess::WaitForExit(int TimeoutMs) {
         if (Now >= Deadline)
             return false;
         // A child's end cannot be polled with the pipe; short slices keep the caller's pace.
-        const auto Slice = std::min<std::chrono::steady_clock::duration>(Deadline - Now, std::chrono::milliseconds(2));
+        const auto Slice =
+            std::min<std::chrono::steady_clock::duration>(Deadline - Now, std::chrono::milliseconds(2));
         std::this_thread::sleep_for(Slice);
     }
 }

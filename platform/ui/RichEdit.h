@@ -129,9 +129,9 @@ private:
         std::uint32_t Chunk;  // which block of FChunks holds the text
         std::uint32_t Offset; // where the text starts in it
         std::uint32_t Length;
-        std::uint32_t Mixed;  // 1 + the index of the line's runs in FMixedRuns; 0: one look
-        TColor TextColor;     // the look of the whole text when it has one
-        TColor BreakColor;    // format of the line break (the line's format when empty)
+        std::uint32_t Mixed; // 1 + the index of the line's runs in FMixedRuns; 0: one look
+        TColor TextColor;    // the look of the whole text when it has one
+        TColor BreakColor;   // format of the line break (the line's format when empty)
         TFontStyles TextStyle;
         TFontStyles BreakStyle;
     };

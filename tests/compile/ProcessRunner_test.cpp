@@ -74,9 +74,8 @@ TEST(RunCaptured, MissingProgramShowsOneMessageWithTheSystemsReasonAndGivesNothi
     const std::string Output = Recorder.Run("\"/nonexistent/orvl/DCC32.EXE\" -U\"x\" OrvCoreD11R.dpk");
     EXPECT_EQ(Output, "");
     ASSERT_EQ(Recorder.Messages.size(), 1u);
-    EXPECT_EQ(Recorder.Messages[0],
-              "Fatal error: I could not execute the compiler !\n"
-              "The program \"/nonexistent/orvl/DCC32.EXE\" was not found");
+    EXPECT_EQ(Recorder.Messages[0], "Fatal error: I could not execute the compiler !\n"
+                                    "The program \"/nonexistent/orvl/DCC32.EXE\" was not found");
 }
 
 // A tool judged by how it ended, not only by what it wrote: the log line of each kind of end.

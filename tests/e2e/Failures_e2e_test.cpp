@@ -42,13 +42,14 @@ TEST(FailuresE2E, AnUninstallThatLeavesFilesEndsOnTheErrorText) {
     fs::create_directories(sandbox.Distribution() / "Libs" / "D7" / "Stuck.dcu");
     { std::ofstream(sandbox.Distribution() / "Libs" / "D7" / "Stuck.dcu" / "inside") << "x"; }
     { std::ofstream(sandbox.Distribution() / "Libs" / "D7" / "Gone.dcu") << "x"; }
-    const TRunResult run = sandbox.Run({"-uninst"}, {Next, Next, "dump " + sandbox.Step("ran.txt").string(), Next,
-                                                     "dump " + sandbox.Step("end.txt").string()});
+    const TRunResult run = sandbox.Run({"-uninst"}, {Next, Next, "dump " + sandbox.Step("ran.txt").string(),
+                                                     Next, "dump " + sandbox.Step("end.txt").string()});
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     const TDump ran(ReadText(sandbox.Step("ran.txt")));
     const std::vector<std::string> log = ran.Entries("MainForm.ProcessLog");
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "color=FF0000 style=regular \"1 file could not be deleted: the uninstall is incomplete\"");
+    EXPECT_EQ(log.back(),
+              "color=FF0000 style=regular \"1 file could not be deleted: the uninstall is incomplete\"");
     EXPECT_FALSE(fs::exists(sandbox.Distribution() / "Libs" / "D7" / "Gone.dcu"));
     const TDump end(ReadText(sandbox.Step("end.txt")));
     EXPECT_EQ(end.Get("MainForm.MainPageList", "page"), "EndPage");

@@ -453,7 +453,8 @@ TEST_F(InstallEndToEnd, ACompilerThatFailsSilentlyFailsThePackage) {
         MakeDemo();
         ReplaceTool(Ide(110).CompilerPath, Case.Script);
         const std::string RegistryBefore = GetFile(RegistryFile());
-        TDump Dump = RunHost("Delphi 2007", {"click NextButton", "dump " + (Temp / "failed.txt"), "click BtnOk"});
+        TDump Dump =
+            RunHost("Delphi 2007", {"click NextButton", "dump " + (Temp / "failed.txt"), "click BtnOk"});
         const TDump Failed = ReadDump(Temp / "failed.txt");
         EXPECT_EQ(Failed.Key("CompileForm.LblErrorReason", "caption"), Case.Logged);
         EXPECT_EQ(Failed.Key("CompileForm.LblErrors", "caption"), "1");
@@ -495,12 +496,14 @@ bool Alive(pid_t Pid) {
 TEST_F(InstallEndToEnd, AnnulerEndsAHangingCompiler) {
     MakeDemo();
     const std::string Pids = Temp / "pids.txt";
-    ReplaceTool(Ide(110).CompilerPath, "echo $$ > '" + Pids + "'\nsleep 60 &\necho $! >> '" + Pids + "'\nwait");
+    ReplaceTool(Ide(110).CompilerPath,
+                "echo $$ > '" + Pids + "'\nsleep 60 &\necho $! >> '" + Pids + "'\nwait");
     const std::string RegistryBefore = GetFile(RegistryFile());
     const auto Start = std::chrono::steady_clock::now();
     TDump Dump = RunHost("Delphi 2007", {"click NextButton", "dump " + (Temp / "failed.txt"), "click BtnOk"},
                          {{"ORVL_HOST_CLICK_AT", "BtnOk@OrvCoreD11R.dpk"}, {"ORVL_HOST_PACKAGES", "none"}});
-    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(30)) << "the compiler's sleep was waited out";
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(30))
+        << "the compiler's sleep was waited out";
     const TDump Failed = ReadDump(Temp / "failed.txt");
     EXPECT_EQ(Failed.Key("CompileForm.LblErrorReason", "caption"), "Aborted by user.");
     EXPECT_TRUE(Dump.Logged("DCC32 was ended at the user's request"));
@@ -561,9 +564,10 @@ TEST_F(InstallEndToEnd, ADistributionFolderTheToolsCannotTakeIsRefused) {
     struct TCase {
         const char* Folder;
         const char* Message;
-    } Cases[] = {{"ORVL-\xCE\xA9", "message box: Le chemin suivant contient des caractères que la page de code"},
-                 {"ORVL-\xE4\xB8\xAD\xE6\x96\x87", "message box: Le chemin suivant contient des caractères"},
-                 {"ORVL;x", "message box: Le chemin suivant contient un point-virgule"}};
+    } Cases[] = {
+        {"ORVL-\xCE\xA9", "message box: Le chemin suivant contient des caractères que la page de code"},
+        {"ORVL-\xE4\xB8\xAD\xE6\x96\x87", "message box: Le chemin suivant contient des caractères"},
+        {"ORVL;x", "message box: Le chemin suivant contient un point-virgule"}};
     MakeDemo();
     std::string Current = Dist();
     for (const TCase& Case : Cases) {
@@ -579,7 +583,8 @@ TEST_F(InstallEndToEnd, ADistributionFolderTheToolsCannotTakeIsRefused) {
         TScopedEnv Registry("ORVL_REGISTRY", RegistryFile().c_str());
         TScopedEnv Chosen("ORVL_HOST_TARGET", "Delphi 7");
         LastRun = RunTool("\"" + HostProgram + "\" \"" + Moved + "\"", "");
-        EXPECT_NE(LastRun.Output.find(Case.Message), std::string::npos) << Case.Folder << ": " << LastRun.Output;
+        EXPECT_NE(LastRun.Output.find(Case.Message), std::string::npos)
+            << Case.Folder << ": " << LastRun.Output;
         EXPECT_EQ(FilesBelow(Sandbox()), Before) << Case.Folder;
         EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore) << Case.Folder;
         EXPECT_EQ(ReadDump(Temp / "dump.txt").Key("MainForm.MessageLabel", "caption"), FailedText);

@@ -73,7 +73,8 @@ TEST_F(PreFlight, EveryValueThatReachesTheToolsIsChecked) {
          "Le chemin suivant contient un point-virgule", "ExeDir"},
         {"; in the root", [](auto& I, auto&) { I.RootDir = "C:\\D;7"; },
          "Le chemin suivant contient un point-virgule", "RootDir"},
-        {"a search path beyond the system's limit", [](auto& I, auto&) { I.SearchPath = std::string(40000, 'x'); },
+        {"a search path beyond the system's limit",
+         [](auto& I, auto&) { I.SearchPath = std::string(40000, 'x'); },
          "La ligne de commande du compilateur dépasserait", ""},
     };
     for (const TCase& Case : Cases) {
@@ -99,8 +100,9 @@ TEST_F(PreFlight, AFaultyProjectsFolderIsNamedByItsRegistryValue) {
     Ide.DcpOutputDir = Ide.BplOutputDir;
     const TPreFlightResult Result = PreFlightCheck(Ide, ExeDir);
     EXPECT_FALSE(Result.Passed);
-    EXPECT_NE(Result.Message.find("\nDefaultProjectsDirectory (BplOutputDir) : C:\\P\" -N\"C:\\Elsewhere\\Bpl\\"),
-              std::string::npos)
+    EXPECT_NE(
+        Result.Message.find("\nDefaultProjectsDirectory (BplOutputDir) : C:\\P\" -N\"C:\\Elsewhere\\Bpl\\"),
+        std::string::npos)
         << Result.Message;
 }
 
@@ -111,12 +113,12 @@ TEST_F(PreFlight, ASearchPathThatIsNoStringIsFoundBeforeAnythingRuns) {
     Registry.CloseKey();
     const TPreFlightResult Result = PreFlightCheck(Ide, ExeDir);
     EXPECT_FALSE(Result.Passed);
-    EXPECT_EQ(Result.Message.rfind("La valeur « Search Path » de la clé « HKEY_CURRENT_USER\\" + Ide.LibraryKey, 0),
-              0u)
+    EXPECT_EQ(
+        Result.Message.rfind("La valeur « Search Path » de la clé « HKEY_CURRENT_USER\\" + Ide.LibraryKey, 0),
+        0u)
         << Result.Message;
-    EXPECT_EQ(Result.Reason,
-              "Pre-flight check: the value \"Search Path\" of HKEY_CURRENT_USER\\" + Ide.LibraryKey +
-                  " is not a string");
+    EXPECT_EQ(Result.Reason, "Pre-flight check: the value \"Search Path\" of HKEY_CURRENT_USER\\" +
+                                 Ide.LibraryKey + " is not a string");
 }
 
 } // namespace

@@ -75,9 +75,9 @@ protected:
 // elsewhere is deleted through them.
 TEST_F(Uninstall, NeverDeletesThroughALink) {
     namespace fs = std::filesystem;
-    for (const char* Name : {"Elsewhere/Units/Precious.dcu", "Elsewhere/Packages/OrvCoreD11R.cfg",
-                             "Elsewhere/Target.bpl", "Elsewhere/Unit.dcu", "Dist/Libs/Keep.txt",
-                             "Dist/Packages/Keep.txt"})
+    for (const char* Name :
+         {"Elsewhere/Units/Precious.dcu", "Elsewhere/Packages/OrvCoreD11R.cfg", "Elsewhere/Target.bpl",
+          "Elsewhere/Unit.dcu", "Dist/Libs/Keep.txt", "Dist/Packages/Keep.txt"})
         Folder.Put(Name, "x");
     fs::create_directory_symlink(Folder.Path() / "Elsewhere/Units", Folder.Path() / "Dist/Libs/D2007");
     fs::create_directory_symlink(Folder.Path() / "Elsewhere/Packages", Folder.Path() / "Dist/Packages/D2007");
@@ -120,8 +120,8 @@ TEST_F(Uninstall, FilesThatCannotBeDeletedFailTheUninstall) {
     Folder.Put("Bpl/OrvCoreD11R.bpl", "x");
     const bool Unprivileged = geteuid() != 0;
     if (Unprivileged)
-        std::filesystem::permissions(Folder.Path() / "Bpl", std::filesystem::perms::owner_read |
-                                                                std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(Folder.Path() / "Bpl",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
 
     const int Left = Run();
     if (Unprivileged)

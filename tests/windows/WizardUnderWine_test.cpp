@@ -479,8 +479,8 @@ TEST_F(RegistryJournalUnderWine, AnExpandableSearchPathStaysExpandableThroughIns
 TEST_F(WizardUnderWine, ACompilerThatFailsWithoutAWordFailsTheInstall) {
     const TDelphiCompiler Ide = DetectedIde(70);
     ASSERT_TRUE(DeleteFile(Ide.CompilerPath));
-    ASSERT_TRUE(CopyFileW(fs::u8path(WindowsPath(SILENT_FAILURE_PROGRAM)).c_str(), fs::u8path(Ide.CompilerPath).c_str(),
-                          TRUE));
+    ASSERT_TRUE(CopyFileW(fs::u8path(WindowsPath(SILENT_FAILURE_PROGRAM)).c_str(),
+                          fs::u8path(Ide.CompilerPath).c_str(), TRUE));
     const std::string RegistryBefore = RegQuery(BorlandKey);
 
     std::vector<std::string> Script = {Next, Next, Next};
@@ -492,7 +492,8 @@ TEST_F(WizardUnderWine, ACompilerThatFailsWithoutAWordFailsTheInstall) {
     EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
 
     const std::string Dialog = StepDump("dialog.txt");
-    EXPECT_EQ(DumpValue(Dialog, "CompileForm.LblErrorReason", "caption"), "DCC32 ended with status 1") << Dialog;
+    EXPECT_EQ(DumpValue(Dialog, "CompileForm.LblErrorReason", "caption"), "DCC32 ended with status 1")
+        << Dialog;
     const std::string Ran = StepDump("ran.txt");
     EXPECT_NE(Ran.find("color=FF0000 style=regular \"DCC32 ended with status 1\""), std::string::npos) << Ran;
     EXPECT_EQ(DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption"),
@@ -508,13 +509,14 @@ TEST_F(WizardUnderWine, AnUninstallBesideAReadOnlyFileEndsOnTheErrorText) {
     WriteTextFile(Unit, {"unit"});
     ASSERT_TRUE(SetFileAttributesW(fs::u8path(Unit).c_str(), FILE_ATTRIBUTE_READONLY));
 
-    const TRun Uninstalled =
-        RunWizard(" -uninst", {Next, Next, "dump " + Step("uninstalled.txt"), Next, "dump " + Step("end.txt")});
+    const TRun Uninstalled = RunWizard(
+        " -uninst", {Next, Next, "dump " + Step("uninstalled.txt"), Next, "dump " + Step("end.txt")});
     SetFileAttributesW(fs::u8path(Unit).c_str(), FILE_ATTRIBUTE_NORMAL);
     ASSERT_EQ(Uninstalled.ExitStatus, 0) << Uninstalled.Output;
     const std::string Ran = StepDump("uninstalled.txt");
     EXPECT_NE(Ran.find("\"Could not delete File: Stuck.dcu ("), std::string::npos) << Ran;
-    EXPECT_NE(Ran.find("\"1 file could not be deleted: the uninstall is incomplete\""), std::string::npos) << Ran;
+    EXPECT_NE(Ran.find("\"1 file could not be deleted: the uninstall is incomplete\""), std::string::npos)
+        << Ran;
     EXPECT_EQ(DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption"),
               "Erreur lors de la désinstallation. Veuillez renouveler l'opération.");
     EXPECT_TRUE(FileExists(Unit));

@@ -5,10 +5,10 @@
 #include "platform/os/win32/Win32Text.h"
 
 #include <algorithm>
-#include <string>
 #include <cerrno>
 #include <direct.h>
 #include <io.h>
+#include <string>
 #include <windows.h>
 
 // The layer's DeleteFile is ours; windows.h makes the name a macro for its own.
@@ -165,9 +165,11 @@ std::vector<TFileEntry> ListFolder(const std::string& Folder, const std::string&
 void WriteFileWhole(const std::string& Path, const std::string& Bytes) {
     const std::wstring Target = NativeWide(Path);
     const DWORD Old = GetFileAttributesW(Target.c_str());
-    if (Old != INVALID_FILE_ATTRIBUTES && (Old & FILE_ATTRIBUTE_DIRECTORY) && !(Old & FILE_ATTRIBUTE_REPARSE_POINT))
+    if (Old != INVALID_FILE_ATTRIBUTES && (Old & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(Old & FILE_ATTRIBUTE_REPARSE_POINT))
         RaiseCreate("create", Path, ERROR_ACCESS_DENIED);
-    if (Old != INVALID_FILE_ATTRIBUTES && (Old & FILE_ATTRIBUTE_READONLY) && !(Old & FILE_ATTRIBUTE_REPARSE_POINT))
+    if (Old != INVALID_FILE_ATTRIBUTES && (Old & FILE_ATTRIBUTE_READONLY) &&
+        !(Old & FILE_ATTRIBUTE_REPARSE_POINT))
         RaiseCreate("create", Path, ERROR_ACCESS_DENIED);
 
     // A name of its own beside the target, so that the rename stays within one folder and volume.
@@ -180,7 +182,8 @@ void WriteFileWhole(const std::string& Path, const std::string& Bytes) {
     for (unsigned Attempt = 0; File == INVALID_HANDLE_VALUE && Attempt < 100; ++Attempt) {
         Temporary = Widen(Folder + "~" + Name + "." + std::to_string(GetCurrentProcessId()) + "-" +
                           std::to_string(GetTickCount64() + Attempt) + ".tmp");
-        File = CreateFileW(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        File = CreateFileW(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
         if (File == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
             RaiseCreate("create", Path, GetLastError());
     }

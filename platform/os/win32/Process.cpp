@@ -322,7 +322,8 @@ bool TProcess::WaitForExit(int TimeoutMs) {
     auto Found = ProcessHandles.find(FPid);
     if (Found == ProcessHandles.end())
         return true;
-    const DWORD Waited = WaitForSingleObject(Found->second, static_cast<DWORD>(TimeoutMs > 0 ? TimeoutMs : 0));
+    const DWORD Waited =
+        WaitForSingleObject(Found->second, static_cast<DWORD>(TimeoutMs > 0 ? TimeoutMs : 0));
     if (Waited == WAIT_TIMEOUT)
         return false;
     DWORD Code = 0;

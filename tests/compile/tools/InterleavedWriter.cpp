@@ -74,8 +74,9 @@ int main(int argc, char** argv) {
         size_t Written = 0;
         std::string Block;
         for (unsigned long Line = 1; Written < Total; ++Line) {
-            Block += "C:\\Orvalis\\Source\\OrvUnit" + std::to_string(Line % 500) + ".pas(" + std::to_string(Line) +
-                     ") Warning: W1000 Symbol 'Value" + std::to_string(Line) + "' is deprecated\r\n";
+            Block += "C:\\Orvalis\\Source\\OrvUnit" + std::to_string(Line % 500) + ".pas(" +
+                     std::to_string(Line) + ") Warning: W1000 Symbol 'Value" + std::to_string(Line) +
+                     "' is deprecated\r\n";
             if (Block.size() >= 65536 || Written + Block.size() >= Total) {
                 WriteAll(1, Block.data(), Block.size());
                 Written += Block.size();

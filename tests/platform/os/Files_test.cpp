@@ -199,11 +199,9 @@ TEST(TextFiles, AWholeWriteReplacesALinkAndAFailedOneLeavesTheOldFile) {
     for (const auto& Entry : std::filesystem::directory_iterator(Temp.Path()))
         Names.push_back(Entry.path().filename().string());
     std::sort(Names.begin(), Names.end());
-    const std::vector<std::string> Expected = geteuid() != 0
-                                                  ? std::vector<std::string>{"OrvCoreD7R.cfg", "big.bdsproj",
-                                                                             "locked.cfg", "victim.txt"}
-                                                  : std::vector<std::string>{"OrvCoreD7R.cfg", "big.bdsproj",
-                                                                             "victim.txt"};
+    const std::vector<std::string> Expected =
+        geteuid() != 0 ? std::vector<std::string>{"OrvCoreD7R.cfg", "big.bdsproj", "locked.cfg", "victim.txt"}
+                       : std::vector<std::string>{"OrvCoreD7R.cfg", "big.bdsproj", "victim.txt"};
     EXPECT_EQ(Names, Expected) << "no temporary file left";
 }
 

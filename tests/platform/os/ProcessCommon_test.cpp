@@ -151,7 +151,8 @@ TEST(Process, HowAChildEndedIsKeptInWords) {
         const char* Mode;
         const char* Text;
         bool Succeeded;
-    } Cases[] = {{"exit 0", "status 0", true}, {"exit 1", "status 1", false}, {"exit 255", "status 255", false}};
+    } Cases[] = {
+        {"exit 0", "status 0", true}, {"exit 1", "status 1", false}, {"exit 255", "status 255", false}};
     for (const TCase& Case : Cases) {
         TProcess Process;
         ASSERT_TRUE(Process.Start(QuoteArgument(Child) + " " + Case.Mode, ""));

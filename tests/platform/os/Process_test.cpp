@@ -49,4 +49,3 @@ TEST(Process, ExeNamesAreFoundWithoutRegardToCase) {
         EXPECT_EQ(Process.Wait(), 0);
     }
 }
-

@@ -118,7 +118,8 @@ TEST(Win32Files, AWholeWriteReplacesTheFileOrLeavesItAsItWas) {
     EXPECT_EQ(ReadFileBytes(Temp / "OrvCoreD7R.cfg"), "-$A8\r\n");
 
     WriteTextFile(Temp / "locked.RC", {"locked"});
-    ASSERT_TRUE(SetFileAttributesW(std::filesystem::path(Temp / "locked.RC").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(
+        SetFileAttributesW(std::filesystem::path(Temp / "locked.RC").c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_THROW(WriteTextFile(Temp / "locked.RC", {"x"}), EFCreateError);
     EXPECT_EQ(ReadFileBytes(Temp / "locked.RC"), "locked\r\n");
     SetFileAttributesW(std::filesystem::path(Temp / "locked.RC").c_str(), FILE_ATTRIBUTE_NORMAL);
