@@ -679,5 +679,6 @@ void TMainForm::InstallPackages() {
 
 void TMainForm::UninstallPackages() {
     TInstallWindow window = InstallWindow();
-    ::UninstallPackages(window);
+    if (!::UninstallPackages(window))
+        FProcessFailed = true;
 }

@@ -17,5 +17,6 @@ TDelphiCompiler* SelectedCompiler(const TWinControl& TargetBox, const TDelphiCom
 void InstallPackages(TInstallWindow& Window);
 
 // Uninstalls every catalogue package from the chosen IDE, reporting through the process page. With no
-// IDE chosen it shows the same message as the install and touches nothing.
-void UninstallPackages(TInstallWindow& Window);
+// IDE chosen it shows the same message as the install and touches nothing. Returns false when files
+// could not be deleted; ErrorReason then says how many.
+bool UninstallPackages(TInstallWindow& Window);

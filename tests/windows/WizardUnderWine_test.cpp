@@ -17,6 +17,10 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <windows.h>
+
+// The layer's DeleteFile is ours; windows.h makes the name a macro for its own.
+#undef DeleteFile
 
 namespace {
 
@@ -471,6 +475,54 @@ TEST_F(RegistryJournalUnderWine, AnExpandableSearchPathStaysExpandableThroughIns
     ASSERT_EQ(Uninstalled.ExitStatus, 0) << Uninstalled.Output;
     EXPECT_NE(RegQuery(Ide.LibraryKey, "/v \"Search Path\"").find("REG_EXPAND_SZ"), std::string::npos);
     EXPECT_EQ(ExportCurrentUser(FWork + "\\after.reg"), Before);
+}
+
+// A compiler that ends with status 1 and writes nothing builds nothing: the package fails, the dialog
+// says why, nothing is registered, and the end page shows the failure.
+TEST_F(WizardUnderWine, ACompilerThatFailsWithoutAWordFailsTheInstall) {
+    const TDelphiCompiler Ide = DetectedIde(70);
+    ASSERT_TRUE(DeleteFile(Ide.CompilerPath));
+    ASSERT_TRUE(CopyFileW(fs::u8path(WindowsPath(SILENT_FAILURE_PROGRAM)).c_str(),
+                          fs::u8path(Ide.CompilerPath).c_str(), TRUE));
+    const std::string RegistryBefore = RegQuery(BorlandKey);
+
+    std::vector<std::string> Script = {Next, Next, Next};
+    for (const std::string& Click : UntickAllButFirstPackage())
+        Script.push_back(Click);
+    Script.insert(Script.end(), {Next, Next, "dump " + Step("dialog.txt"), "click BtnOk",
+                                 "dump " + Step("ran.txt"), Next, "dump " + Step("end.txt")});
+    const TRun Run = RunWizard("", Script);
+    EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
+
+    const std::string Dialog = StepDump("dialog.txt");
+    EXPECT_EQ(DumpValue(Dialog, "CompileForm.LblErrorReason", "caption"), "DCC32 ended with status 1")
+        << Dialog;
+    const std::string Ran = StepDump("ran.txt");
+    EXPECT_NE(Ran.find("color=FF0000 style=regular \"DCC32 ended with status 1\""), std::string::npos) << Ran;
+    EXPECT_EQ(DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption"),
+              "Erreur lors de l'installation. Veuillez renouveler l'opération.");
+    EXPECT_EQ(RegQuery(BorlandKey), RegistryBefore);
+}
+
+// A read-only unit the system will not delete makes the uninstall fail: the end page says so, the log
+// counts the file, and the file is still there.
+TEST_F(WizardUnderWine, AnUninstallBesideAReadOnlyFileEndsOnTheErrorText) {
+    const std::string Unit = Dist() + "Libs\\D7\\Stuck.dcu";
+    ASSERT_TRUE(ForceDirectories(Dist() + "Libs\\D7"));
+    WriteTextFile(Unit, {"unit"});
+    ASSERT_TRUE(SetFileAttributesW(fs::u8path(Unit).c_str(), FILE_ATTRIBUTE_READONLY));
+
+    const TRun Uninstalled = RunWizard(
+        " -uninst", {Next, Next, "dump " + Step("uninstalled.txt"), Next, "dump " + Step("end.txt")});
+    SetFileAttributesW(fs::u8path(Unit).c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_EQ(Uninstalled.ExitStatus, 0) << Uninstalled.Output;
+    const std::string Ran = StepDump("uninstalled.txt");
+    EXPECT_NE(Ran.find("\"Could not delete File: Stuck.dcu ("), std::string::npos) << Ran;
+    EXPECT_NE(Ran.find("\"1 file could not be deleted: the uninstall is incomplete\""), std::string::npos)
+        << Ran;
+    EXPECT_EQ(DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption"),
+              "Erreur lors de la désinstallation. Veuillez renouveler l'opération.");
+    EXPECT_TRUE(FileExists(Unit));
 }
 
 } // namespace
