@@ -2,6 +2,7 @@
 
 #include "catalogue/StringList.h"
 #include "ide/DelphiCompilersUtils.h"
+#include "install/CleanRegistration.h"
 #include "install/InstallReport.h"
 #include "install/PackageNames.h"
 #include "platform/os/OsError.h"
@@ -30,14 +31,15 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
 
     const std::string UnitFolder = UnitOutputFolder(ExeDir, Folder);
     const std::string ResourceFolder = ExeDir + "Resources";
-    {
-        TRegistry Registry;
-        OpenOrCreate(Registry, BaseKey + "Library");
-        const std::string Former = Registry.ReadString("Search Path");
-        Registry.WriteString("Search Path", Former + ";" + UnitFolder + ";" + ResourceFolder);
-        Report.Log("Adding <" + UnitFolder + "> to 'Search Path' Registry Entry...");
-        Report.Log("Adding <" + ResourceFolder + "> to 'Search Path' Registry Entry...");
-    }
+    // A folder already listed is not appended again, and a package the IDE once failed to load is
+    // taken out of its Disabled Packages, so that reinstalling brings it back.
+    const TRegistrationState State = ReadRegistration(Ide);
+    const TSearchPathChange Change = AddSearchFolders(State.SearchPath, {UnitFolder, ResourceFolder});
+    ApplyRegistrationEdits(
+        CleanRegistrationEdits(
+            BaseKey, State, Change, {},
+            LibraryDisabledPackages(State.DisabledPackages, SelectedPackageList.Lines(), Suffix)),
+        Report);
     Report.Advance();
 
     TRegistry Registry;

@@ -28,17 +28,7 @@ constexpr const char* NoPackageText = "Vous devez sélectionner au moins un pack
 constexpr const char* InstallFailedText = "Erreur lors de l'installation. Veuillez renouveler l'opération.";
 constexpr int PauseBeforeBuildMs = 500;
 
-// Set while an install or an uninstall runs: a press that reaches a driver through the message
-// pump of a running one must not start a second run on top of the first.
-bool DriverRunning = false;
-
-class TRunGuard {
-public:
-    TRunGuard() { DriverRunning = true; }
-    ~TRunGuard() { DriverRunning = false; }
-    TRunGuard(const TRunGuard&) = delete;
-    TRunGuard& operator=(const TRunGuard&) = delete;
-};
+bool Running = false;
 
 void ProcessMessages() {
     Application->ProcessMessages();
@@ -169,12 +159,10 @@ bool CompilePackages(const TDelphiCompiler& Ide, const std::string& ExeDir, cons
     return Success;
 }
 
-void Install(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report) {
-    FillInstallSelection(Window.PackageView, Window.OriginalPackageList, Window.SelectedPackageList);
-    const int N = Window.SelectedPackageList.Count();
-    Report.Progress().SetMax(5 * N);
+} // namespace
+
+bool BuildSelectedPackages(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report) {
     CheckKnownVersion(Ide.Version);
-    const std::string Folder = VersionFolder(Ide.Version);
     const std::string Suffix = PackageSuffix(Ide.Version);
     const std::vector<TPackageFile> Files = PackageFiles(Window.SelectedPackageList);
 
@@ -198,7 +186,19 @@ void Install(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport&
         Dialog->FinishProject(Window.ErrorReason);
     }
     Dialog.reset();
+    return Success;
+}
 
+namespace {
+
+void Install(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report) {
+    FillInstallSelection(Window.PackageView, Window.OriginalPackageList, Window.SelectedPackageList);
+    const int N = Window.SelectedPackageList.Count();
+    Report.Progress().SetMax(5 * N);
+    CheckKnownVersion(Ide.Version);
+    const std::string Folder = VersionFolder(Ide.Version);
+    const std::string Suffix = PackageSuffix(Ide.Version);
+    const bool Success = BuildSelectedPackages(Window, Ide, Report);
     if (Success) {
         RegisterPackages(Ide, Window.ExeDir, Folder, Suffix, Window.SelectedPackageList, Report);
         Report.Progress().SetPosition(Report.Progress().Max());
@@ -207,7 +207,20 @@ void Install(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport&
     }
 }
 
-// The chosen IDE, or nullptr after telling the user that one must be chosen.
+} // namespace
+
+TDriverRun::TDriverRun() {
+    Running = true;
+}
+
+TDriverRun::~TDriverRun() {
+    Running = false;
+}
+
+bool TDriverRun::Active() {
+    return Running;
+}
+
 TDelphiCompiler* ChosenIde(const TInstallWindow& Window) {
     TDelphiCompiler* Ide = SelectedCompiler(Window.TargetBox, Window.Compilers);
     if (!Ide)
@@ -215,7 +228,13 @@ TDelphiCompiler* ChosenIde(const TInstallWindow& Window) {
     return Ide;
 }
 
-} // namespace
+bool ToolPathsUsable(const TDelphiCompiler& Ide) {
+    if (const std::string* Value = UnquotableValue(Ide)) {
+        MessageBox(UnquotableText(*Value));
+        return false;
+    }
+    return true;
+}
 
 TDelphiCompiler* SelectedCompiler(const TWinControl& TargetBox, const TDelphiCompilers& Compilers) {
     const TOrvRBRadioButton* Chosen = nullptr;
@@ -234,9 +253,9 @@ TDelphiCompiler* SelectedCompiler(const TWinControl& TargetBox, const TDelphiCom
 }
 
 void InstallPackages(TInstallWindow& Window) {
-    if (DriverRunning)
+    if (TDriverRun::Active())
         return;
-    TRunGuard Guard;
+    TDriverRun Guard;
     TDelphiCompiler* Ide = ChosenIde(Window);
     if (!Ide) {
         Window.MessageLabel.SetCaption(InstallFailedText);
@@ -246,8 +265,7 @@ void InstallPackages(TInstallWindow& Window) {
         MessageBox(NoPackageText);
         return;
     }
-    if (const std::string* Value = UnquotableValue(*Ide)) {
-        MessageBox(UnquotableText(*Value));
+    if (!ToolPathsUsable(*Ide)) {
         Window.MessageLabel.SetCaption(InstallFailedText);
         return;
     }
@@ -264,9 +282,9 @@ void InstallPackages(TInstallWindow& Window) {
 }
 
 void UninstallPackages(TInstallWindow& Window) {
-    if (DriverRunning)
+    if (TDriverRun::Active())
         return;
-    TRunGuard Guard;
+    TDriverRun Guard;
     TDelphiCompiler* Ide = ChosenIde(Window);
     if (!Ide)
         return;

@@ -3,6 +3,7 @@
 #include "install/InstallWindow.h"
 
 class TDelphiCompiler;
+class TInstallReport;
 
 // The IDE whose target radio button is checked: the first checked radio button placed directly in
 // TargetBox, matched by caption against every detected IDE's Name (the last match wins). nullptr when
@@ -19,3 +20,29 @@ void InstallPackages(TInstallWindow& Window);
 // Uninstalls every catalogue package from the chosen IDE, reporting through the process page. With no
 // IDE chosen it shows the same message as the install and touches nothing.
 void UninstallPackages(TInstallWindow& Window);
+
+// What the install, the repair and the uninstall share.
+
+// Marks a driver's run: a press that reaches a driver through the message pump of a running one must
+// not start a second run on top of the first.
+class TDriverRun {
+public:
+    TDriverRun();
+    ~TDriverRun();
+    TDriverRun(const TDriverRun&) = delete;
+    TDriverRun& operator=(const TDriverRun&) = delete;
+    static bool Active();
+};
+
+// The chosen IDE, or nullptr after telling the user that one must be chosen.
+TDelphiCompiler* ChosenIde(const TInstallWindow& Window);
+
+// False, after telling the user, when one of the IDE's tool paths holds a double quote: the tools take
+// their paths inside double quotes, where a double quote would end the quoted part early and let the
+// rest pass as further switches.
+bool ToolPathsUsable(const TDelphiCompiler& Ide);
+
+// The install's build of SelectedPackageList for the IDE: project files, resource scripts, then one
+// compiler run per package with the compile dialog shown, until a package stops the build. Returns
+// whether every package was built; after a failure the dialog has shown ErrorReason and is closed.
+bool BuildSelectedPackages(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report);
