@@ -28,7 +28,17 @@ constexpr const char* NoPackageText = "Vous devez sélectionner au moins un pack
 constexpr const char* InstallFailedText = "Erreur lors de l'installation. Veuillez renouveler l'opération.";
 constexpr int PauseBeforeBuildMs = 500;
 
-bool Running = false;
+// Set while an install or an uninstall runs: a press that reaches a driver through the message
+// pump of a running one must not start a second run on top of the first.
+bool DriverRunning = false;
+
+class TRunGuard {
+public:
+    TRunGuard() { DriverRunning = true; }
+    ~TRunGuard() { DriverRunning = false; }
+    TRunGuard(const TRunGuard&) = delete;
+    TRunGuard& operator=(const TRunGuard&) = delete;
+};
 
 void ProcessMessages() {
     Application->ProcessMessages();
@@ -209,18 +219,6 @@ void Install(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport&
 
 } // namespace
 
-TDriverRun::TDriverRun() {
-    Running = true;
-}
-
-TDriverRun::~TDriverRun() {
-    Running = false;
-}
-
-bool TDriverRun::Active() {
-    return Running;
-}
-
 TDelphiCompiler* ChosenIde(const TInstallWindow& Window) {
     TDelphiCompiler* Ide = SelectedCompiler(Window.TargetBox, Window.Compilers);
     if (!Ide)
@@ -253,9 +251,9 @@ TDelphiCompiler* SelectedCompiler(const TWinControl& TargetBox, const TDelphiCom
 }
 
 void InstallPackages(TInstallWindow& Window) {
-    if (TDriverRun::Active())
+    if (DriverRunning)
         return;
-    TDriverRun Guard;
+    TRunGuard Guard;
     TDelphiCompiler* Ide = ChosenIde(Window);
     if (!Ide) {
         Window.MessageLabel.SetCaption(InstallFailedText);
@@ -282,9 +280,9 @@ void InstallPackages(TInstallWindow& Window) {
 }
 
 void UninstallPackages(TInstallWindow& Window) {
-    if (TDriverRun::Active())
+    if (DriverRunning)
         return;
-    TDriverRun Guard;
+    TRunGuard Guard;
     TDelphiCompiler* Ide = ChosenIde(Window);
     if (!Ide)
         return;

@@ -23,17 +23,6 @@ void UninstallPackages(TInstallWindow& Window);
 
 // What the install, the repair and the uninstall share.
 
-// Marks a driver's run: a press that reaches a driver through the message pump of a running one must
-// not start a second run on top of the first.
-class TDriverRun {
-public:
-    TDriverRun();
-    ~TDriverRun();
-    TDriverRun(const TDriverRun&) = delete;
-    TDriverRun& operator=(const TDriverRun&) = delete;
-    static bool Active();
-};
-
 // The chosen IDE, or nullptr after telling the user that one must be chosen.
 TDelphiCompiler* ChosenIde(const TInstallWindow& Window);
 

@@ -23,6 +23,10 @@ constexpr const char* NothingToRepairText =
     "La librairie OrvalisVCL n'est pas installée pour cette version de Delphi : il n'y a rien à réparer.";
 constexpr const char* NoPackageText = "Vous devez sélectionner au moins un package...";
 
+// Set while a repair runs: a press that reaches the driver through the message pump of a running
+// repair must not start a second one on top of it.
+bool RepairRunning = false;
+
 void Repair(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report) {
     const std::vector<std::string> Selection = RepairSelection(Ide, Window.OriginalPackageList.Lines());
     Window.SelectedPackageList.Clear();
@@ -87,9 +91,12 @@ void RegisterRepairedPackages(const TDelphiCompiler& Ide, const std::string& Exe
 }
 
 void RepairPackages(TInstallWindow& Window) {
-    if (TDriverRun::Active())
+    if (RepairRunning)
         return;
-    TDriverRun Guard;
+    RepairRunning = true;
+    struct TRunEnd {
+        ~TRunEnd() { RepairRunning = false; }
+    } RunEnd;
     TDelphiCompiler* Ide = ChosenIde(Window);
     if (!Ide) {
         Window.MessageLabel.SetCaption(RepairFailedText);
