@@ -8,6 +8,7 @@
 #include "controls/gradient/OrvRBButton.h"
 #include "controls/gradient/OrvRBRadioButton.h"
 #include "controls/layout/OrvHeaderPanel.h"
+#include "controls/layout/OrvIconLabel.h"
 #include "controls/layout/OrvModernGroupBox.h"
 #include "controls/layout/OrvPageList.h"
 #include "controls/layout/OrvSimplePanel.h"
@@ -429,6 +430,38 @@ TEST_F(MainFormTest, RepairOffersOnlyTheIdesWhereTheLibraryIsRegistered) {
         Form->Free();
         Form = nullptr;
     }
+}
+
+// The repair's choice is offered: its text is drawn in the label's black, not in the grey of a disabled
+// label (whose darkest pixel is that grey), and a press on the text ticks its box.
+TEST_F(MainFormTest, TheRepairTaskIsOffered) {
+    Open();
+    Form->NextButtonClick(nullptr);
+    ASSERT_EQ(Form->MainPageList->ActivePage(), Form->TaskPage);
+    Application->ProcessMessages();
+    auto darkest = [&](TControl* label) {
+        const TPoint origin = label->ClientOrigin();
+        const TPoint form = Form->ClientOrigin();
+        int result = 3 * 255;
+        // The text lies right of the 24-pixel glyph.
+        for (int y = 0; y < label->Height(); ++y)
+            for (int x = 30; x < label->Width(); ++x) {
+                const TColor c = At(origin.X - form.X + x, origin.Y - form.Y + y);
+                result = std::min(result, int(GetRValue(c)) + GetGValue(c) + GetBValue(c));
+            }
+        return result;
+    };
+    EXPECT_TRUE(Form->RebuildTaskBox->Enabled());
+    EXPECT_TRUE(Form->RebuildIconLabel->Enabled());
+    EXPECT_LT(darkest(Form->RebuildIconLabel), 3 * 0x40);
+    Form->RebuildIconLabel->SetEnabled(false);
+    Application->ProcessMessages();
+    EXPECT_GE(darkest(Form->RebuildIconLabel), 3 * 0x80) << "the check tells the two looks apart";
+    Form->RebuildIconLabel->SetEnabled(true);
+
+    Form->RebuildIconLabelClick(nullptr);
+    EXPECT_TRUE(Form->RebuildTaskBox->Checked());
+    EXPECT_FALSE(Form->InstallTaskBox->Checked());
 }
 
 } // namespace
