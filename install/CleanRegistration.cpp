@@ -1,7 +1,6 @@
 #include "install/CleanRegistration.h"
 
 #include "ide/DelphiCompilersUtils.h"
-#include "install/InstallReport.h"
 #include "install/PackageNames.h"
 #include "platform/os/OsError.h"
 #include "platform/os/TextCodec.h"
@@ -183,13 +182,15 @@ std::vector<std::string> LibraryDisabledPackages(const std::vector<std::string>&
 
 TRegistrationState ReadRegistration(const TDelphiCompiler& Ide) {
     const std::string BaseKey = RequireBaseKey(Ide);
+    const std::string LibraryKey = IdeLibraryKey(Ide.Version);
     TRegistrationState State;
-    {
-        TRegistry Registry;
-        if (Registry.OpenKeyReadOnly(BaseKey + "Library") && Registry.ValueExists("Search Path")) {
-            State.SearchPathType = Registry.GetDataType("Search Path");
-            State.SearchPath = Registry.ReadString("Search Path");
-        }
+    const TRegValueState SearchPath = ReadRegValue(LibraryKey, "Search Path");
+    if (SearchPath.Exists) {
+        if (SearchPath.Type != REG_SZ && SearchPath.Type != REG_EXPAND_SZ)
+            throw ERegistryException("The value 'Search Path' of HKEY_CURRENT_USER\\" + LibraryKey +
+                                     " is not a string (type " + std::to_string(SearchPath.Type) + ")");
+        State.SearchPath = RegStateText(SearchPath);
+        State.SearchPathType = SearchPath.Type;
     }
     State.KnownPackages = ValueNames(BaseKey + "Known Packages");
     State.DisabledPackages = ValueNames(BaseKey + "Disabled Packages");
@@ -217,61 +218,21 @@ bool IsLibraryRegistered(const TDelphiCompiler& Ide, const std::string& ExeDir,
                                UnitOutputFolder(ExeDir, VersionFolder(Ide.Version)));
 }
 
-bool operator==(const TRegistrationEdit& A, const TRegistrationEdit& B) {
-    return A.Key == B.Key && A.Name == B.Name && A.Kind == B.Kind && A.Data == B.Data &&
-           A.LogLines == B.LogLines;
-}
-
-std::vector<TRegistrationEdit> CleanRegistrationEdits(const std::string& BaseKey,
-                                                      const TRegistrationState& State,
-                                                      const TSearchPathChange& Change,
-                                                      const std::vector<std::string>& StaleKnown,
-                                                      const std::vector<std::string>& Disabled) {
-    using TKind = TRegistrationEdit::TKind;
-    std::vector<TRegistrationEdit> Edits;
-    const std::vector<std::string> PathLines = SearchPathLogLines(Change);
-    if (Change.Value != State.SearchPath) {
-        const TKind Kind = State.SearchPathType == TRegDataType::rdExpandString ? TKind::ekSetExpandString
-                                                                                : TKind::ekSetString;
-        Edits.push_back({BaseKey + "Library", "Search Path", Kind, Change.Value, PathLines});
-    } else if (!PathLines.empty()) {
-        // Nothing to write, but the log still tells what became of each folder.
-        Edits.push_back({BaseKey + "Library", "Search Path", TKind::ekLogOnly, "", PathLines});
+std::vector<std::string> PlanCleanRegistration(TRegEditPlan& Plan, const std::string& BaseKey,
+                                               const std::string& LibraryKey, const TRegistrationState& State,
+                                               const TSearchPathChange& Change,
+                                               const std::vector<std::string>& StaleKnown,
+                                               const std::vector<std::string>& Disabled) {
+    std::vector<std::string> Lines = SearchPathLogLines(Change);
+    if (Change.Value != State.SearchPath)
+        Plan.SetValue(LibraryKey, "Search Path", State.SearchPathType, Change.Value);
+    for (const std::string& Name : StaleKnown) {
+        Plan.DeleteValue(BaseKey + "Known Packages", Name);
+        Lines.push_back("Removing <" + Name + "> from 'Known Packages' Registry Entry...");
     }
-    for (const std::string& Name : StaleKnown)
-        Edits.push_back({BaseKey + "Known Packages",
-                         Name,
-                         TKind::ekDelete,
-                         "",
-                         {"Removing <" + Name + "> from 'Known Packages' Registry Entry..."}});
-    for (const std::string& Name : Disabled)
-        Edits.push_back({BaseKey + "Disabled Packages",
-                         Name,
-                         TKind::ekDelete,
-                         "",
-                         {"Removing <" + Name + "> from 'Disabled Packages' Registry Entry..."}});
-    return Edits;
-}
-
-void ApplyRegistrationEdits(const std::vector<TRegistrationEdit>& Edits, TInstallReport& Report) {
-    using TKind = TRegistrationEdit::TKind;
-    for (const TRegistrationEdit& Edit : Edits) {
-        if (Edit.Kind != TKind::ekLogOnly) {
-            TRegistry Registry;
-            if (Edit.Kind == TKind::ekDelete) {
-                if (Registry.OpenKey(Edit.Key, TRegOpen::roExisting) && Registry.ValueExists(Edit.Name) &&
-                    !Registry.DeleteValue(Edit.Name))
-                    throw ERegistryException("Failed to delete value " + Edit.Name + " of key " + Edit.Key);
-            } else {
-                if (!Registry.OpenKey(Edit.Key, TRegOpen::roCreate))
-                    throw ERegistryException("Failed to create key " + Edit.Key);
-                if (Edit.Kind == TKind::ekSetExpandString)
-                    Registry.WriteExpandString(Edit.Name, Edit.Data);
-                else
-                    Registry.WriteString(Edit.Name, Edit.Data);
-            }
-        }
-        for (const std::string& Line : Edit.LogLines)
-            Report.Log(Line);
+    for (const std::string& Name : Disabled) {
+        Plan.DeleteValue(BaseKey + "Disabled Packages", Name);
+        Lines.push_back("Removing <" + Name + "> from 'Disabled Packages' Registry Entry...");
     }
+    return Lines;
 }

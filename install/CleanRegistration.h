@@ -1,16 +1,17 @@
 #pragma once
 
+#include "install/RegistryJournal.h"
 #include "platform/os/Registry.h"
 
 #include <string>
 #include <vector>
 
 class TDelphiCompiler;
-class TInstallReport;
 
 // What the library's registration with one IDE should become, worked out from what the registry holds
 // now. The functions that compute new values are pure; ReadRegistration reads everything they need in
-// one pass and ApplyRegistrationEdits is the one place that writes.
+// one pass, and PlanCleanRegistration turns the result into edits of a registry plan, which the
+// registration applies all or nothing (RegistryJournal.h).
 //
 // Folders in "Search Path" compare without regard to letter case and to one trailing backslash, as the
 // IDE itself finds them. Package values compare by their file name without regard to case, as the
@@ -76,15 +77,16 @@ std::vector<std::string> LibraryDisabledPackages(const std::vector<std::string>&
 
 // What the registration reads of one IDE's settings.
 struct TRegistrationState {
-    std::string SearchPath;                               // empty when missing
-    TRegDataType SearchPathType = TRegDataType::rdString; // kept when the value is rewritten
-    std::vector<std::string> KnownPackages;               // value names
-    std::vector<std::string> DisabledPackages;            // value names
+    std::string SearchPath;                    // empty when missing
+    DWORD SearchPathType = REG_SZ;             // kept when the value is rewritten
+    std::vector<std::string> KnownPackages;    // value names
+    std::vector<std::string> DisabledPackages; // value names
 };
 
-// Reads the IDE's "Search Path" and the value names of its Known Packages and Disabled Packages keys;
-// missing keys and values read as empty. A "Search Path" that is not a string raises the registry's
-// ERegistryException. The IDE version must have a settings key (IdeBaseKey).
+// Reads the IDE's "Search Path" (under its library key, IdeLibraryKey) and the value names of its
+// Known Packages and Disabled Packages keys; missing keys and values read as empty. A "Search Path"
+// that is not a string raises ERegistryException. An IDE version without known settings raises
+// std::invalid_argument. A registration reads this inside the TRegistryBatch that applies its plan.
 TRegistrationState ReadRegistration(const TDelphiCompiler& Ide);
 
 // Whether the library is registered with the IDE: one of its design-time packages among the Known
@@ -96,27 +98,13 @@ bool IsLibraryRegistered(const TRegistrationState& State, const std::vector<std:
 bool IsLibraryRegistered(const TDelphiCompiler& Ide, const std::string& ExeDir,
                          const std::vector<std::string>& Packages);
 
-// One write of a registration: a value set or deleted under a key of HKEY_CURRENT_USER.
-struct TRegistrationEdit {
-    enum class TKind { ekSetString, ekSetExpandString, ekDelete, ekLogOnly }; // ekLogOnly: nothing changes
-    std::string Key;
-    std::string Name;
-    TKind Kind = TKind::ekSetString;
-    std::string Data;
-    std::vector<std::string> LogLines; // written to the process log once the edit is made
-};
-
-bool operator==(const TRegistrationEdit& A, const TRegistrationEdit& B);
-
-// The edits that make the library's registration clean, beside the Known Packages values of the
-// packages being registered (which the caller adds): "Search Path" with Change.Value when it differs from
-// the former one, the stale Known Packages values deleted, the library's Disabled Packages deleted.
-std::vector<TRegistrationEdit> CleanRegistrationEdits(const std::string& BaseKey,
-                                                      const TRegistrationState& State,
-                                                      const TSearchPathChange& Change,
-                                                      const std::vector<std::string>& StaleKnown,
-                                                      const std::vector<std::string>& Disabled);
-
-// Makes the edits in order, opening (and creating) each key as needed, and logs each edit's line.
-// A refused write raises the registry's ERegistryException; the edits before it stay made.
-void ApplyRegistrationEdits(const std::vector<TRegistrationEdit>& Edits, TInstallReport& Report);
+// Adds to Plan the edits that make the library's registration clean, beside the Known Packages values
+// of the packages being registered (which the caller adds): "Search Path" := Change.Value under
+// LibraryKey when it differs from the former one (its type kept), the StaleKnown values deleted from
+// BaseKey + "Known Packages", the Disabled values deleted from BaseKey + "Disabled Packages". Returns
+// the process log's lines for these edits, in order, to be written once the plan is applied.
+std::vector<std::string> PlanCleanRegistration(TRegEditPlan& Plan, const std::string& BaseKey,
+                                               const std::string& LibraryKey, const TRegistrationState& State,
+                                               const TSearchPathChange& Change,
+                                               const std::vector<std::string>& StaleKnown,
+                                               const std::vector<std::string>& Disabled);

@@ -5,6 +5,7 @@
 #include "install/CleanRegistration.h"
 #include "install/InstallReport.h"
 #include "install/PackageNames.h"
+#include "install/RegistryJournal.h"
 #include "platform/os/OsError.h"
 #include "platform/os/PeResources.h"
 #include "platform/os/Registry.h"
@@ -13,9 +14,8 @@
 
 namespace {
 
-void OpenOrCreate(TRegistry& Registry, const std::string& Key) {
-    if (!Registry.OpenKey(Key, TRegOpen::roCreate))
-        throw ERegistryException("Failed to create key " + Key);
+bool IsStringType(DWORD Type) {
+    return Type == REG_SZ || Type == REG_EXPAND_SZ;
 }
 
 } // namespace
@@ -31,29 +31,53 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
 
     const std::string UnitFolder = UnitOutputFolder(ExeDir, Folder);
     const std::string ResourceFolder = ExeDir + "Resources";
-    // A folder already listed is not appended again, and a package the IDE once failed to load is
-    // taken out of its Disabled Packages, so that reinstalling brings it back.
-    const TRegistrationState State = ReadRegistration(Ide);
-    const TSearchPathChange Change = AddSearchFolders(State.SearchPath, {UnitFolder, ResourceFolder});
-    ApplyRegistrationEdits(
-        CleanRegistrationEdits(
-            BaseKey, State, Change, {},
-            LibraryDisabledPackages(State.DisabledPackages, SelectedPackageList.Lines(), Suffix)),
-        Report);
-    Report.Advance();
+    const std::string LibraryKey = IdeLibraryKey(Ide.Version);
+    const std::string KnownKey = BaseKey + "Known Packages";
+    std::vector<std::string> Descriptions;
+    std::vector<std::string> PathLines;
+    try {
+        // The lock is held from the reading of "Search Path" to its writing, so that no other writer's
+        // entries get lost in between.
+        TRegistryBatch Batch;
+        TRegEditPlan Plan;
+        Plan.Subject = Ide.Name;
 
-    TRegistry Registry;
-    OpenOrCreate(Registry, BaseKey + "Known Packages");
-    for (const std::string& Package : SelectedPackageList.Lines()) {
-        if (!IsCorePackage(Package)) {
+        // Everything is worked out before the first write: a package that cannot be read or a value
+        // of the wrong type then leaves the registry untouched.
+        // A folder already listed is not appended again, and a package the IDE once failed to load
+        // leaves its Disabled Packages, so that reinstalling brings it back.
+        const TRegistrationState State = ReadRegistration(Ide);
+        PathLines = PlanCleanRegistration(
+            Plan, BaseKey, LibraryKey, State,
+            AddSearchFolders(State.SearchPath, {UnitFolder, ResourceFolder}), {},
+            LibraryDisabledPackages(State.DisabledPackages, SelectedPackageList.Lines(), Suffix));
+        Plan.CreateKey(KnownKey);
+        for (const std::string& Package : SelectedPackageList.Lines()) {
+            if (IsCorePackage(Package))
+                continue;
             const std::string PackageFile =
                 Ide.BplOutputDir + PackageBaseName(Package, Suffix, TPackageKind::pkDesign) + ".bpl";
             std::string Description = GetPackageDescription(PackageFile);
             if (Description.empty())
                 Description = "(untitled)";
-            Registry.WriteString(PackageFile, Description);
-            Report.Log("Adding <" + Description + "> to 'Known Packages' Registry Entry...");
+            const TRegValueState Former = ReadRegValue(KnownKey, PackageFile);
+            Plan.SetValue(KnownKey, PackageFile,
+                          Former.Exists && IsStringType(Former.Type) ? Former.Type : REG_SZ, Description);
+            Descriptions.push_back(Description);
         }
+        ApplyRegistryPlan(Batch, Plan, Report.OnRegistryEdit);
+    } catch (const std::exception& Error) {
+        Report.Log(std::string("Nothing was registered, the registry is as it was: ") + Error.what());
+        throw;
+    }
+
+    for (const std::string& Line : PathLines)
+        Report.Log(Line);
+    Report.Advance();
+    std::size_t Next = 0;
+    for (const std::string& Package : SelectedPackageList.Lines()) {
+        if (!IsCorePackage(Package))
+            Report.Log("Adding <" + Descriptions[Next++] + "> to 'Known Packages' Registry Entry...");
         Report.Advance();
     }
 }

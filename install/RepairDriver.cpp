@@ -7,6 +7,7 @@
 #include "install/InstallDriver.h"
 #include "install/InstallReport.h"
 #include "install/PackageNames.h"
+#include "install/RegistryJournal.h"
 #include "platform/os/PeResources.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
@@ -68,25 +69,40 @@ void RegisterRepairedPackages(const TDelphiCompiler& Ide, const std::string& Exe
     const std::string Suffix = PackageSuffix(Ide.Version);
     const std::string UnitFolder = UnitOutputFolder(ExeDir, VersionFolder(Ide.Version));
 
-    const TRegistrationState State = ReadRegistration(Ide);
-    std::vector<TRegistrationEdit> Edits = CleanRegistrationEdits(
-        BaseKey, State, CleanSearchFolders(State.SearchPath, {UnitFolder, ExeDir + "Resources"}),
-        StaleKnownPackages(State.KnownPackages, CataloguePackages, Suffix, Ide.BplOutputDir),
-        LibraryDisabledPackages(State.DisabledPackages, CataloguePackages, Suffix));
-    for (const std::string& Package : Rebuilt) {
-        if (IsCorePackage(Package))
-            continue;
-        const std::string PackageFile = Ide.BplOutputDir + DesignPackageFile(Package, Suffix);
-        std::string Description = GetPackageDescription(PackageFile);
-        if (Description.empty())
-            Description = "(untitled)";
-        Edits.push_back({BaseKey + "Known Packages",
-                         PackageFile,
-                         TRegistrationEdit::TKind::ekSetString,
-                         Description,
-                         {"Adding <" + Description + "> to 'Known Packages' Registry Entry..."}});
+    const std::string KnownKey = BaseKey + "Known Packages";
+    std::vector<std::string> Lines;
+    try {
+        // The lock is held from the first reading to the last write, so that no other writer's
+        // changes get lost in between; everything is worked out before the plan is applied.
+        TRegistryBatch Batch;
+        TRegEditPlan Plan;
+        Plan.Subject = Ide.Name;
+        const TRegistrationState State = ReadRegistration(Ide);
+        Lines = PlanCleanRegistration(
+            Plan, BaseKey, IdeLibraryKey(Ide.Version), State,
+            CleanSearchFolders(State.SearchPath, {UnitFolder, ExeDir + "Resources"}),
+            StaleKnownPackages(State.KnownPackages, CataloguePackages, Suffix, Ide.BplOutputDir),
+            LibraryDisabledPackages(State.DisabledPackages, CataloguePackages, Suffix));
+        Plan.CreateKey(KnownKey);
+        for (const std::string& Package : Rebuilt) {
+            if (IsCorePackage(Package))
+                continue;
+            const std::string PackageFile = Ide.BplOutputDir + DesignPackageFile(Package, Suffix);
+            std::string Description = GetPackageDescription(PackageFile);
+            if (Description.empty())
+                Description = "(untitled)";
+            const TRegValueState Former = ReadRegValue(KnownKey, PackageFile);
+            const bool KeepType = Former.Exists && (Former.Type == REG_SZ || Former.Type == REG_EXPAND_SZ);
+            Plan.SetValue(KnownKey, PackageFile, KeepType ? Former.Type : REG_SZ, Description);
+            Lines.push_back("Adding <" + Description + "> to 'Known Packages' Registry Entry...");
+        }
+        ApplyRegistryPlan(Batch, Plan, Report.OnRegistryEdit);
+    } catch (const std::exception& Error) {
+        Report.Log(std::string("Nothing was registered, the registry is as it was: ") + Error.what());
+        throw;
     }
-    ApplyRegistrationEdits(Edits, Report);
+    for (const std::string& Line : Lines)
+        Report.Log(Line);
     Report.Advance(int(Rebuilt.size()) + 1);
 }
 

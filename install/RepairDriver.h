@@ -25,8 +25,9 @@ std::vector<std::string> RepairSelection(const TDelphiCompiler& Ide,
 // removed, and the library's packages (CataloguePackages) removed from "Disabled Packages".
 //
 // Sets the information label to "Update registry...", logs one line per change and advances the bar
-// N + 1 times for N rebuilt packages. A design-time package that cannot be read raises EPackageError
-// before anything is written; a refused write raises ERegistryException.
+// N + 1 times for N rebuilt packages. All or nothing, through the registry journal (RegistryJournal.h):
+// a design-time package that cannot be read (EPackageError), a "Search Path" that is not a string or a
+// refused write (ERegistryException) is logged and raised with the registry as it was.
 void RegisterRepairedPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
                               const std::vector<std::string>& Rebuilt,
                               const std::vector<std::string>& CataloguePackages, TInstallReport& Report);

@@ -1,9 +1,7 @@
 #include "install/CleanRegistration.h"
 
 #include "ide/DelphiCompilersUtils.h"
-#include "install/InstallReport.h"
 #include "platform/os/OsError.h"
-#include "platform/ui/RichEdit.h"
 #include "tests/install/RegistryFixture.h"
 
 #include <gtest/gtest.h>
@@ -169,72 +167,55 @@ TEST(PackageValues, TheLibraryIsRegisteredByAPackageOrItsUnitFolder) {
         bool Registered;
     } Cases[] = {
         {"nothing", {}, false},
-        {"a design package", {"", TRegDataType::rdString, {Bpl + "OrvButtonsD11Dsgn.bpl"}, {}}, true},
-        {"the unit folder, another case", {"a;c:\\orvl\\libs\\d2007", TRegDataType::rdString, {}, {}}, true},
-        {"the resources folder alone", {"a;" + Resources, TRegDataType::rdString, {}, {}}, false},
-        {"another IDE's package", {"", TRegDataType::rdString, {Bpl + "OrvButtonsD7Dsgn.bpl"}, {}}, false},
-        {"only disabled", {"", TRegDataType::rdString, {}, {Bpl + "OrvButtonsD11Dsgn.bpl"}}, false},
+        {"a design package", {"", REG_SZ, {Bpl + "OrvButtonsD11Dsgn.bpl"}, {}}, true},
+        {"the unit folder, another case", {"a;c:\\orvl\\libs\\d2007", REG_SZ, {}, {}}, true},
+        {"the resources folder alone", {"a;" + Resources, REG_SZ, {}, {}}, false},
+        {"another IDE's package", {"", REG_SZ, {Bpl + "OrvButtonsD7Dsgn.bpl"}, {}}, false},
+        {"only disabled", {"", REG_SZ, {}, {Bpl + "OrvButtonsD11Dsgn.bpl"}}, false},
     };
     for (const auto& C : Cases)
         EXPECT_EQ(IsLibraryRegistered(C.State, Catalogue, "D11", Units), C.Registered) << C.Why;
 }
 
-TEST(RegistrationEdits, OnlyWhatChangesIsWrittenAndTheValueTypeIsKept) {
-    using TKind = TRegistrationEdit::TKind;
+TEST(RegistrationPlan, OnlyWhatChangesIsPlannedAndTheValueTypeIsKept) {
     const std::string Base = "Software\\Borland\\BDS\\5.0\\";
-    TRegistrationState State{"a;" + Units + ";" + Units, TRegDataType::rdExpandString, {}, {}};
-    auto Edits = CleanRegistrationEdits(Base, State, CleanSearchFolders(State.SearchPath, {Units, Resources}),
-                                        {"D:\\Old\\OrvAppD11Dsgn.bpl"}, {Bpl + "OrvAppD11Dsgn.bpl"});
-    ASSERT_EQ(Edits.size(), 3u);
-    EXPECT_EQ(Edits[0].Kind, TKind::ekSetExpandString);
-    EXPECT_EQ(Edits[0].Key, Base + "Library");
-    EXPECT_EQ(Edits[0].Data, "a;" + Units + ";" + Resources);
-    EXPECT_EQ(Edits[1], (TRegistrationEdit{Base + "Known Packages",
-                                           "D:\\Old\\OrvAppD11Dsgn.bpl",
-                                           TKind::ekDelete,
-                                           "",
-                                           {"Removing <D:\\Old\\OrvAppD11Dsgn.bpl> from 'Known Packages' "
-                                            "Registry Entry..."}}));
-    EXPECT_EQ(Edits[2].Key, Base + "Disabled Packages");
-    EXPECT_EQ(Edits[2].LogLines,
-              TStrings{"Removing <" + Bpl + "OrvAppD11Dsgn.bpl> from 'Disabled Packages' Registry Entry..."});
+    const std::string Library = Base + "Library";
+    TRegistrationState State{"a;" + Units + ";" + Units, REG_EXPAND_SZ, {}, {}};
+    TRegEditPlan Plan;
+    std::vector<std::string> Lines = PlanCleanRegistration(
+        Plan, Base, Library, State, CleanSearchFolders(State.SearchPath, {Units, Resources}),
+        {"D:\\Old\\OrvAppD11Dsgn.bpl"}, {Bpl + "OrvAppD11Dsgn.bpl"});
+    ASSERT_EQ(Plan.Edits.size(), 3u);
+    EXPECT_EQ(Plan.Edits[0].Kind, TRegEditKind::ekSetValue);
+    EXPECT_EQ(Plan.Edits[0].Key, Library);
+    EXPECT_EQ(Plan.Edits[0].Name, "Search Path");
+    EXPECT_EQ(Plan.Edits[0].Type, DWORD(REG_EXPAND_SZ));
+    EXPECT_NE(Plan.Edits[0].Data.find("a;" + Units + ";" + Resources), std::string::npos);
+    EXPECT_EQ(Plan.Edits[1].Kind, TRegEditKind::ekDeleteValue);
+    EXPECT_EQ(Plan.Edits[1].Key, Base + "Known Packages");
+    EXPECT_EQ(Plan.Edits[1].Name, "D:\\Old\\OrvAppD11Dsgn.bpl");
+    EXPECT_EQ(Plan.Edits[2].Key, Base + "Disabled Packages");
+    EXPECT_EQ(
+        Lines,
+        (TStrings{"Keeping <" + Units + "> in 'Search Path' Registry Entry (already listed)...",
+                  "Removing a second copy of <" + Units + "> from 'Search Path' Registry Entry...",
+                  "Adding <" + Resources + "> to 'Search Path' Registry Entry...",
+                  "Removing <D:\\Old\\OrvAppD11Dsgn.bpl> from 'Known Packages' Registry Entry...",
+                  "Removing <" + Bpl + "OrvAppD11Dsgn.bpl> from 'Disabled Packages' Registry Entry..."}));
 
     State.SearchPath = "a;" + Units + ";" + Resources;
-    Edits =
-        CleanRegistrationEdits(Base, State, AddSearchFolders(State.SearchPath, {Units, Resources}), {}, {});
-    ASSERT_EQ(Edits.size(), 1u);
-    EXPECT_EQ(Edits[0].Kind, TKind::ekLogOnly) << "an unchanged path is not written";
-    EXPECT_EQ(Edits[0].LogLines.size(), 2u);
+    Plan = {};
+    Lines = PlanCleanRegistration(Plan, Base, Library, State,
+                                  AddSearchFolders(State.SearchPath, {Units, Resources}), {}, {});
+    EXPECT_TRUE(Plan.Edits.empty()) << "an unchanged path is not written";
+    EXPECT_EQ(Lines.size(), 2u);
 }
 
 class RegistrationWrites : public ::testing::Test {
 protected:
     TTempFolder Folder;
     TScopedRegistryFile RegistryFile{Folder};
-    TRichEdit Log{nullptr};
-    TFakeBar Bar;
-    TInstallReport Report{Log, Bar, nullptr};
 };
-
-TEST_F(RegistrationWrites, EditsAreMadeInOrderAndLogged) {
-    using TKind = TRegistrationEdit::TKind;
-    SetRegString("K\\Disabled", "gone", "x");
-    SetRegString("K\\Disabled", "stays", "y");
-    ApplyRegistrationEdits({{"K\\Library", "Search Path", TKind::ekSetExpandString, "$(BDS)\\lib", {"one"}},
-                            {"K\\Disabled", "gone", TKind::ekDelete, "", {"two"}},
-                            {"K\\Missing", "nothing", TKind::ekDelete, "", {}},
-                            {"K\\Library", "Search Path", TKind::ekLogOnly, "ignored", {"three", "four"}}},
-                           Report);
-    TRegistry Registry;
-    ASSERT_TRUE(Registry.OpenKeyReadOnly("K\\Library"));
-    EXPECT_EQ(Registry.GetDataType("Search Path"), TRegDataType::rdExpandString);
-    EXPECT_EQ(Registry.ReadString("Search Path"), "$(BDS)\\lib");
-    EXPECT_EQ(RegValueNames("K\\Disabled"), TStrings{"stays"});
-    EXPECT_EQ(RegValueNames("K\\Missing"), TStrings{"<no key>"})
-        << "deleting from a missing key creates none";
-    ASSERT_EQ(Log.Lines().Count(), 4);
-    EXPECT_EQ(Log.Lines()[3], "four");
-}
 
 TEST_F(RegistrationWrites, ReadRegistrationReadsTheThreePlaces) {
     TDelphiCompiler Ide;
