@@ -157,12 +157,10 @@ bool CompilePackages(const TDelphiCompiler& Ide, const std::string& ExeDir, cons
     return Success;
 }
 
-void Install(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report) {
-    FillInstallSelection(Window.PackageView, Window.OriginalPackageList, Window.SelectedPackageList);
-    const int N = Window.SelectedPackageList.Count();
-    Report.Progress().SetMax(5 * N);
+} // namespace
+
+bool BuildSelectedPackages(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report) {
     CheckKnownVersion(Ide.Version);
-    const std::string Folder = VersionFolder(Ide.Version);
     const std::string Suffix = PackageSuffix(Ide.Version);
     const std::vector<TPackageFile> Files = PackageFiles(Window.SelectedPackageList);
 
@@ -189,7 +187,19 @@ void Install(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport&
         Dialog->FinishProject(Window.ErrorReason);
     }
     Dialog.reset();
+    return Success;
+}
 
+namespace {
+
+void Install(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report) {
+    FillInstallSelection(Window.PackageView, Window.OriginalPackageList, Window.SelectedPackageList);
+    const int N = Window.SelectedPackageList.Count();
+    Report.Progress().SetMax(5 * N);
+    CheckKnownVersion(Ide.Version);
+    const std::string Folder = VersionFolder(Ide.Version);
+    const std::string Suffix = PackageSuffix(Ide.Version);
+    const bool Success = BuildSelectedPackages(Window, Ide, Report);
     if (Success) {
         RegisterPackages(Ide, Window.ExeDir, Folder, Suffix, Window.SelectedPackageList, Report);
         Report.Progress().SetPosition(Report.Progress().Max());
@@ -198,7 +208,8 @@ void Install(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport&
     }
 }
 
-// The chosen IDE, or nullptr after telling the user that one must be chosen.
+} // namespace
+
 TDelphiCompiler* ChosenIde(const TInstallWindow& Window) {
     TDelphiCompiler* Ide = SelectedCompiler(Window.TargetBox, Window.Compilers);
     if (!Ide)
@@ -206,7 +217,14 @@ TDelphiCompiler* ChosenIde(const TInstallWindow& Window) {
     return Ide;
 }
 
-} // namespace
+bool PassesPreFlight(TInstallWindow& Window, const TDelphiCompiler& Ide) {
+    const TPreFlightResult Check = PreFlightCheck(Ide, Window.ExeDir);
+    if (Check.Passed)
+        return true;
+    MessageBox(Check.Message);
+    Window.ErrorReason = Check.Reason;
+    return false;
+}
 
 TDelphiCompiler* SelectedCompiler(const TWinControl& TargetBox, const TDelphiCompilers& Compilers) {
     const TOrvRBRadioButton* Chosen = nullptr;
@@ -238,9 +256,7 @@ void InstallPackages(TInstallWindow& Window) {
         return;
     }
     Window.ErrorReason.clear();
-    if (const TPreFlightResult Check = PreFlightCheck(*Ide, Window.ExeDir); !Check.Passed) {
-        MessageBox(Check.Message);
-        Window.ErrorReason = Check.Reason;
+    if (!PassesPreFlight(Window, *Ide)) {
         Window.MessageLabel.SetCaption(InstallFailedText);
         return;
     }

@@ -591,4 +591,42 @@ TEST_F(InstallEndToEnd, ADistributionFolderTheToolsCannotTakeIsRefused) {
     }
 }
 
+// Reinstalling lists each folder once, and brings back a package the IDE had disabled; someone else's
+// disabled package stays disabled.
+TEST_F(InstallEndToEnd, InstallingTwiceListsEachFolderOnceAndEnablesTheLibrarysPackages) {
+    MakeDemo();
+    const TDelphiCompiler& Target = Ide(110);
+    const std::string SearchBefore = SearchPath(Target);
+    const std::string DisabledKey = IdeBaseKey(110) + "Disabled Packages";
+    auto Disabled = [&] {
+        TScopedEnv Registry("ORVL_REGISTRY", RegistryFile().c_str());
+        TRegistry Reg;
+        return Reg.OpenKeyReadOnly(DisabledKey) ? Reg.GetValueNames() : std::vector<std::string>{};
+    };
+    {
+        TScopedEnv Registry("ORVL_REGISTRY", RegistryFile().c_str());
+        TRegistry Reg;
+        ASSERT_TRUE(Reg.OpenKey(DisabledKey, TRegOpen::roCreate));
+        Reg.WriteString(Target.BplOutputDir + "OrvAppD11Dsgn.bpl", "Orv Application Design");
+        Reg.WriteString("C:\\Vendor\\OtherD11Dsgn.bpl", "Someone else's");
+    }
+    const std::string Units = Dist() + "Libs\\D2007";
+    const std::string Added = ";" + Units + ";" + Dist() + "Resources";
+
+    TDump First = RunHost("Delphi 2007", {"click NextButton"}, {{"ORVL_HOST_PACKAGES", "OrvApp"}});
+    EXPECT_EQ(SearchPath(Target), SearchBefore + Added);
+    EXPECT_EQ(Disabled(), std::vector<std::string>{"C:\\Vendor\\OtherD11Dsgn.bpl"});
+    EXPECT_TRUE(First.Logged("Removing <" + Target.BplOutputDir +
+                             "OrvAppD11Dsgn.bpl> from 'Disabled Packages' Registry Entry..."));
+    EXPECT_EQ(First.Key("MainForm.InstallProgress", "position"),
+              First.Key("MainForm.InstallProgress", "max"));
+
+    TDump Second = RunHost("Delphi 2007", {"click NextButton"}, {{"ORVL_HOST_PACKAGES", "OrvApp"}});
+    EXPECT_EQ(SearchPath(Target), SearchBefore + Added);
+    EXPECT_TRUE(Second.Logged("Keeping <" + Units + "> in 'Search Path' Registry Entry (already listed)..."));
+    EXPECT_EQ(Second.Key("MainForm.MessageLabel", "caption"),
+              "L'installation a réussie ! Bonne utilisation...");
+    EXPECT_EQ(KnownPackages(Target).count(Target.BplOutputDir + "OrvAppD11Dsgn.bpl"), 1u);
+}
+
 } // namespace

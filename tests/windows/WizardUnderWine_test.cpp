@@ -273,6 +273,69 @@ TEST_F(WizardUnderWine, TheUninstallRemovesWhatTheInstallAdded) {
     EXPECT_EQ(RegQuery(BorlandKey), RegistryBefore);
 }
 
+// The repair after an install into Delphi 7, with the registration damaged the way repeated installs and
+// an IDE that failed to load a package leave it: only the registered packages are rebuilt, each library
+// folder is listed once with the other entries in their order, the disabled package is enabled again,
+// and Delphi 2007, where the library is not registered, is not offered.
+TEST_F(WizardUnderWine, TheRepairRebuildsWhatIsRegisteredAndCleansTheRegistration) {
+    std::vector<std::string> Install = {Next, Next, Next};
+    for (const std::string& Click : UntickAllButFirstPackage())
+        Install.push_back(Click);
+    Install.insert(Install.end(), {Next, Next, "dump " + Step("installed.txt")});
+    const TRun Installed = RunWizard("", Install);
+    ASSERT_EQ(Installed.ExitStatus, 0) << Installed.Output;
+    ASSERT_EQ(DumpValue(StepDump("installed.txt"), "MainForm.NextButton", "caption"), "Terminer");
+
+    const TDelphiCompiler Ide = DetectedIde(70);
+    const std::string Units = Dist() + "Libs\\D7";
+    const std::string Resources = Dist() + "Resources";
+    const std::string Kept = std::string(KeptPackage) + "D7Dsgn.bpl";
+    std::string Former;
+    {
+        TRegistry Registry;
+        ASSERT_TRUE(Registry.OpenKey(Ide.LibraryKey, TRegOpen::roCreate));
+        Former = Registry.ReadString("Search Path");
+        Registry.WriteString("Search Path", Former + ";C:\\Other;" + Units + "\\;" + Resources);
+        ASSERT_TRUE(Registry.OpenKey(IdeBaseKey(70) + "Disabled Packages", TRegOpen::roCreate));
+        Registry.WriteString(Ide.BplOutputDir + Kept, "Orv Application");
+    }
+    ASSERT_NE(Former.find(";" + Units + ";" + Resources), std::string::npos) << Former;
+
+    const TRun Run = RunWizard("", {Next, "click RebuildIconLabel", Next, "dump " + Step("target.txt"), Next,
+                                    Next, "dump " + Step("ran.txt"), Next, "dump " + Step("end.txt")});
+    ASSERT_EQ(Run.ExitStatus, 0) << Run.Output;
+    EXPECT_EQ(Run.Output.find("message box"), std::string::npos) << Run.Output;
+
+    const std::string Target = StepDump("target.txt");
+    EXPECT_EQ(DumpValue(Target, "MainForm.TargetButton2", "checked"), "true") << Target;
+    EXPECT_EQ(DumpValue(Target, "MainForm.TargetButton5", "enabled"), "false") << Target;
+
+    const std::string Ran = StepDump("ran.txt");
+    std::vector<std::string> Sources;
+    std::istringstream Lines(Ran);
+    for (std::string Line; std::getline(Lines, Line);) {
+        const std::size_t End = Line.rfind(".dpk\"");
+        if (Line.rfind("MainForm.ProcessLog[", 0) == 0 && End != std::string::npos &&
+            End + 5 == Line.size()) {
+            const std::size_t Start = Line.rfind('"', End) + 1;
+            Sources.push_back(Line.substr(Start, End + 4 - Start));
+        }
+    }
+    EXPECT_EQ(Sources, (std::vector<std::string>{"OrvCoreD7R.dpk", std::string(KeptPackage) + "D7R.dpk",
+                                                 std::string(KeptPackage) + "D7Dsgn.dpk"}))
+        << Ran;
+    EXPECT_EQ(DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption"),
+              "La réparation a réussi ! Bonne utilisation...");
+
+    TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKeyReadOnly(Ide.LibraryKey));
+    EXPECT_EQ(Registry.ReadString("Search Path"), Former + ";C:\\Other");
+    ASSERT_TRUE(Registry.OpenKeyReadOnly(IdeBaseKey(70) + "Disabled Packages"));
+    EXPECT_TRUE(Registry.GetValueNames().empty());
+    ASSERT_TRUE(Registry.OpenKeyReadOnly(IdeBaseKey(70) + "Known Packages"));
+    EXPECT_TRUE(Registry.ValueExists(Ide.BplOutputDir + Kept));
+}
+
 // Delphi 2009, XE2 and XE5 on one demo: the wizard builds into each release's own package and
 // symbol-file folders, registers under its keys, and the uninstall gives the release's keys back as
 // the system's registry tool exports them, byte for byte.
