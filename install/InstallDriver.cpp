@@ -165,10 +165,8 @@ bool BuildSelectedPackages(TInstallWindow& Window, const TDelphiCompiler& Ide, T
     const std::vector<TPackageFile> Files = PackageFiles(Window.SelectedPackageList);
 
     WriteProjectFiles(Ide, Window.ExeDir, Files);
-    if (!CompileResources(Ide, Window.ExeDir, Suffix, Files, Report, Window.ErrorReason)) {
-        Window.MessageLabel.SetCaption(InstallFailedText);
-        return;
-    }
+    if (!CompileResources(Ide, Window.ExeDir, Suffix, Files, Report, Window.ErrorReason))
+        return false;
     Application->RunFor(PauseBeforeBuildMs);
 
     std::unique_ptr<TCompileForm, TFormFree> Dialog(new TCompileForm(&Window.MainForm));
