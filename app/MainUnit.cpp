@@ -16,8 +16,10 @@
 #include "controls/layout/OrvSimplePanel.h"
 #include "controls/layout/OrvVISTAProgressBar.h"
 #include "ide/DelphiCompilersUtils.h"
+#include "install/CleanRegistration.h"
 #include "install/InstallDriver.h"
 #include "install/InstallWindow.h"
+#include "install/RepairDriver.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/os/ExeDir.h"
 #include "platform/ui/Application.h"
@@ -40,6 +42,7 @@ constexpr const char* TextNext = "Suivant";
 constexpr const char* TextBack = "Retour";
 constexpr const char* TextInstall = "Installer";
 constexpr const char* TextUninstall = "Désinstaller";
+constexpr const char* TextRepair = "Réparer";
 constexpr const char* TextFinish = "Terminer";
 constexpr const char* TextClose = "Fermer";
 constexpr const char* InstallDoneMessage = "L'installation a réussie ! Bonne utilisation...";
@@ -48,6 +51,7 @@ constexpr const char* InstallFailedMessage =
     "Erreur lors de l'installation. Veuillez renouveler l'opération.";
 constexpr const char* UninstallFailedMessage =
     "Erreur lors de la désinstallation. Veuillez renouveler l'opération.";
+constexpr const char* RepairFailedMessage = "Erreur lors de la réparation. Veuillez renouveler l'opération.";
 constexpr const char* OpenLogText = "Ouvrir le journal";
 // The end page's lines under the message: the failure line in a dark red, the log's label in the
 // colour of a link.
@@ -334,7 +338,6 @@ void TMainForm::CreateTaskPage() {
     TaskHeader = PageHeader(this, TaskPage, "TaskHeader", "Nouvelle Tache", "Choisissez une nouvelle tache");
     InstallTaskBox = RadioButton(this, TaskPage, "InstallTaskBox", 32, 104, 17, 17);
     RebuildTaskBox = RadioButton(this, TaskPage, "RebuildTaskBox", 32, 168, 17, 17);
-    RebuildTaskBox->SetEnabled(false);
     DeleteTaskBox = RadioButton(this, TaskPage, "DeleteTaskBox", 32, 232, 17, 17);
 
     struct TTask {
@@ -361,8 +364,8 @@ void TMainForm::CreateTaskPage() {
         // The icon widened the label; the layout's size is the one that holds.
         task.Label->SetBounds(56, task.Top, task.Width, 33);
     }
-    RebuildIconLabel->SetEnabled(false);
     InstallIconLabel->OnClick = [this](TObject* Sender) { InstallIconLabelClick(Sender); };
+    RebuildIconLabel->OnClick = [this](TObject* Sender) { RebuildIconLabelClick(Sender); };
     DeleteIconLabel->OnClick = [this](TObject* Sender) { DeleteIconLabelClick(Sender); };
 }
 
@@ -530,9 +533,10 @@ void TMainForm::NextButtonClick(TObject*) {
         if (InstallTaskBox->Checked())
             WizardMode = wmTaskChoice;
         else if (RebuildTaskBox->Checked())
-            WizardMode = wmTaskChoice;
+            WizardMode = wmRepair;
         else if (DeleteTaskBox->Checked())
             WizardMode = wmUninstall;
+        OfferTargetsForMode();
         ShowPage(TargetPage);
         NextButton->SetCaption(TextNext);
         ShowBackButton();
@@ -544,6 +548,13 @@ void TMainForm::NextButtonClick(TObject*) {
             ProcessHeader->HeaderCaptions().SetMainCaption("Démarrer la désinstallation");
             ProcessHeader->HeaderCaptions().SetSubCaption("Cliquer sur désinstaller pour lancer le process.");
             LblInfo->SetCaption(TextUninstall);
+            ShowBackButton();
+        } else if (WizardMode == wmRepair) {
+            ShowPage(ProcessPage);
+            NextButton->SetCaption(TextRepair);
+            ProcessHeader->HeaderCaptions().SetMainCaption("Réparer la librairie");
+            ProcessHeader->HeaderCaptions().SetSubCaption("Cliquez sur réparer pour recompiler les paquets.");
+            LblInfo->SetCaption(TextRepair);
             ShowBackButton();
         } else {
             ShowPage(ChoosePackagePage);
@@ -584,13 +595,17 @@ void TMainForm::RunProcess() {
     // Without a chosen IDE the drivers say so and touch nothing: that is no run, and the user may go
     // back and choose one.
     const bool targetChosen = SelectedCompiler() != nullptr;
-    const std::string operation = WizardMode == wmUninstall ? "uninstall" : "install";
+    const std::string operation = WizardMode == wmUninstall ? "uninstall"
+                                  : WizardMode == wmRepair  ? "repair"
+                                                            : "install";
     if (targetChosen)
         LogOperationStart(operation, *SelectedCompiler());
     std::exception_ptr failure;
     try {
         if (WizardMode == wmUninstall)
             UninstallPackages();
+        else if (WizardMode == wmRepair)
+            RepairPackages();
         else
             InstallPackages();
     } catch (...) {
@@ -605,8 +620,8 @@ void TMainForm::RunProcess() {
     NextButton->SetCaption(TextFinish);
     ProcessDone = true;
     // The driver leaves its failure text on the end page for a build that failed or a run it refused.
-    FProcessFailed =
-        failure || (WizardMode != wmUninstall && MessageLabel->Caption() == InstallFailedMessage);
+    FProcessFailed = FProcessFailed || failure || MessageLabel->Caption() == InstallFailedMessage ||
+                     MessageLabel->Caption() == RepairFailedMessage;
     std::string errorText;
     if (failure) {
         try {
@@ -616,20 +631,29 @@ void TMainForm::RunProcess() {
         } catch (...) {
             errorText = "unknown error";
         }
+    } else if (const TRunLog* log = CurrentRunLog(); FProcessFailed && log && !log->Failure()) {
+        // A run refused before its build, or a step outside it that failed, leaves its reason here.
+        errorText = ErrorReason;
     }
     LogOperationEnd(operation, FProcessFailed, errorText);
-    if (const TRunLog* log = CurrentRunLog(); log && FProcessFailed && log->Failure())
+    // An error's text joins the message itself (below); the line names a build that failed.
+    if (const TRunLog* log = CurrentRunLog(); log && FProcessFailed && log->Failure() && !failure)
         FailureLabel->SetCaption(FailureLineText(*log->Failure()));
     if (const std::string line = LogFileLine(); !line.empty())
         ProcessLog->Lines().Add(line);
     if (!failure)
         return;
     // The run ended half-way: the end page must not read as a success, and it must not run again.
-    if (WizardMode != wmUninstall)
+    if (WizardMode == wmRepair)
+        MessageLabel->SetCaption(RepairFailedMessage);
+    else if (WizardMode != wmUninstall)
         MessageLabel->SetCaption(InstallFailedMessage);
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
+        // The reason stays on the end page once the error box is gone.
+        if (WizardMode != wmUninstall)
+            MessageLabel->SetCaption(std::string(InstallFailedMessage) + "\n" + e.what());
         Application->HandleException(e);
     }
 }
@@ -668,6 +692,7 @@ void TMainForm::PrevButtonClick(TObject*) {
             NextButton->SetCaption(TextNext);
             PrevButton->SetVisible(false);
             WizardMode = wmTaskChoice;
+            OfferTargetsForMode();
         }
         break;
     case piTarget:
@@ -684,7 +709,7 @@ void TMainForm::PrevButtonClick(TObject*) {
         NextButton->SetCaption(TextNext);
         break;
     case piProcess:
-        ShowPage(WizardMode == wmUninstall ? TargetPage : ChoosePackagePage);
+        ShowPage(WizardMode == wmUninstall || WizardMode == wmRepair ? TargetPage : ChoosePackagePage);
         NextButton->SetCaption(TextNext);
         break;
     default: // the welcome and end pages have nothing to go back to
@@ -694,6 +719,10 @@ void TMainForm::PrevButtonClick(TObject*) {
 
 void TMainForm::InstallIconLabelClick(TObject*) {
     InstallTaskBox->SetChecked(true);
+}
+
+void TMainForm::RebuildIconLabelClick(TObject*) {
+    RebuildTaskBox->SetChecked(true);
 }
 
 void TMainForm::DeleteIconLabelClick(TObject*) {
@@ -740,5 +769,21 @@ void TMainForm::InstallPackages() {
 
 void TMainForm::UninstallPackages() {
     TInstallWindow window = InstallWindow();
-    ::UninstallPackages(window);
+    if (!::UninstallPackages(window))
+        FProcessFailed = true;
+}
+
+void TMainForm::RepairPackages() {
+    TInstallWindow window = InstallWindow();
+    ::RepairPackages(window);
+}
+
+void TMainForm::OfferTargetsForMode() {
+    if (WizardMode != wmRepair) {
+        FTargetChoice.Restore(*TargetBox, *Compilers);
+        return;
+    }
+    FTargetChoice.Limit(*TargetBox, *Compilers, [this](const TDelphiCompiler& Ide) {
+        return IsLibraryRegistered(Ide, ExeDir, OriginalPackageList->Lines().Lines());
+    });
 }

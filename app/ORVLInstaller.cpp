@@ -5,6 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/MainUnit.h"
 #include "app/OrvDelphiUtils.h"
+#include "app/RegistryHealth.h"
 #include "app/RunReport.h"
 #include "app/Unattended.h"
 #include "compile/RunLog.h"
@@ -60,6 +61,13 @@ int RunWizard(const std::vector<std::string>& Arguments) {
         if (OrvDelphiUtils->IsDelphiRunning()) {
             Refuse(Wizard.Log, IdeRunningText, "Delphi is running");
             return 0;
+        }
+        // Detection would read a damaged registry as "no IDE installed" and say nothing of the file;
+        // checked first, so that nothing at all is written beside it.
+        if (const std::string Damaged = DamagedRegistryText(); !Damaged.empty()) {
+            Wizard.Log.Write("error", Damaged);
+            MessageBox(Damaged, std::string(), MB_OK | MB_ICONERROR);
+            return 1;
         }
         // Held until the program ends; the system lets it go also when the program is killed.
         static TInstanceLock Running;

@@ -10,6 +10,7 @@
 #include "controls/gradient/OrvRBRadioButton.h"
 #include "controls/layout/OrvModernGroupBox.h"
 #include "ide/DelphiCompilersUtils.h"
+#include "install/CleanRegistration.h"
 #include "install/PackageNames.h"
 #include "install/RegistryJournal.h"
 #include "platform/os/Console.h"
@@ -172,8 +173,6 @@ int TSilentRun::Perform() {
             return Stop(esUsage, "-log: " + FLog.OpenError());
         PrintLine(stderr, std::string(ProgramName) + ": no log file is written: " + FLog.OpenError());
     }
-    if (FCommand.Task == TSilentTask::stRepair)
-        return Stop(esUsage, "-repair is not available in this version of the installer");
     if (!CheckPackages())
         return esUsage;
     if (!PrepareResultFile())
@@ -222,11 +221,17 @@ int TSilentRun::Perform() {
         FIde = Compilers.Items(0);
     }
 
+    if (FCommand.Task == TSilentTask::stRepair &&
+        !IsLibraryRegistered(*FIde, MainForm->ExeDir, MainForm->OriginalPackageList->Lines().Lines()))
+        return Stop(esNoIde,
+                    "the library is not registered for " + FIde->Name + ": there is nothing to repair");
     SelectTarget(*FIde);
     if (MainForm->SelectedCompiler() != FIde)
         return Stop(esNoIde, "the installer has no target for " + FIde->Name);
     SelectPackages();
-    MainForm->WizardMode = FCommand.Task == TSilentTask::stUninstall ? wmUninstall : wmTaskChoice;
+    MainForm->WizardMode = FCommand.Task == TSilentTask::stUninstall ? wmUninstall
+                           : FCommand.Task == TSilentTask::stRepair  ? wmRepair
+                                                                     : wmTaskChoice;
     MainForm->RunProcess();
     return MainForm->ProcessFailed() ? esFailed : esSuccess;
 }
@@ -345,10 +350,13 @@ int ListIdes() {
     try {
         TDelphiCompilers Compilers;
         const std::string Folder = ExeDir();
+        TStringList Catalogue;
+        ReadPackageList(ComponentListLines(), Catalogue);
         for (int I = 0; I < Compilers.Count(); ++I) {
             const TDelphiCompiler& Ide = *Compilers.Items(I);
             PrintLine(stdout, Ide.Name + "\t" + std::to_string(Ide.Version) + "\t" + Ide.RootDir + "\t" +
-                                  (LibraryRegistered(Ide, Folder) ? "registered" : "not registered"));
+                                  (IsLibraryRegistered(Ide, Folder, Catalogue.Lines()) ? "registered"
+                                                                                       : "not registered"));
         }
     } catch (const std::exception& E) {
         PrintLine(stderr, std::string(ProgramName) + ": " + E.what());
@@ -455,7 +463,8 @@ std::string UsageText() {
            "  ORVLInstaller -help  (or -?)\n"
            "      this text\n"
            "Exit status: 0 success; 1 the operation failed; 2 bad command line; 3 the IDE is running;\n"
-           "4 the IDE named is not detected; 5 another installer is running.";
+           "4 the IDE named is not detected (-repair: the library is not registered there);\n"
+           "5 another installer is running.";
 }
 
 int RunCommand(const TCommand& Command, const std::vector<std::string>& Arguments) {
@@ -489,27 +498,6 @@ TDelphiCompiler* FindIde(const TDelphiCompilers& Compilers, const std::string& N
             return Ide;
     }
     return nullptr;
-}
-
-bool LibraryRegistered(const TDelphiCompiler& Ide, const std::string& ExeDir) {
-    const std::string Folder = VersionFolder(Ide.Version);
-    if (Folder.empty())
-        return false;
-    const std::string Entry = FoldText(UnitOutputFolder(ExeDir, Folder));
-    const std::string Path = Ide.SearchPath;
-    std::size_t Start = 0;
-    while (Start <= Path.size()) {
-        std::size_t End = Path.find(';', Start);
-        if (End == std::string::npos)
-            End = Path.size();
-        std::string Item = Trimmed(Path.substr(Start, End - Start));
-        while (Item.size() > 1 && (Item.back() == '\\' || Item.back() == '/'))
-            Item.pop_back();
-        if (FoldText(Item) == Entry)
-            return true;
-        Start = End + 1;
-    }
-    return false;
 }
 
 std::string CataloguePackage(const std::vector<std::string>& Catalogue, const std::string& Name) {

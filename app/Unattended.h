@@ -26,10 +26,10 @@ inline constexpr const char* AnotherInstallerText =
 
 enum TExitStatus : int {
     esSuccess = 0,
-    esFailed = 1,         // the operation failed: a build error, a tool that failed, a registry or file error
-    esUsage = 2,          // bad command line (the usage is printed)
-    esIdeRunning = 3,     // the IDE is open
-    esNoIde = 4,          // the IDE named is not detected (none is)
+    esFailed = 1,     // the operation failed: a build error, a tool that failed, a registry or file error
+    esUsage = 2,      // bad command line (the usage is printed)
+    esIdeRunning = 3, // the IDE is open
+    esNoIde = 4,      // the IDE named is not detected (none is); -repair: the library is not registered there
     esOtherInstaller = 5, // another installer is running
 };
 
@@ -61,10 +61,6 @@ int RunCommand(const TCommand& Command, const std::vector<std::string>& Argument
 // The detected IDE that Name names: its target button's caption ("Delphi 2007", letter case ignored),
 // its version folder ("D2007", letter case ignored) or its version code ("110"). Null when none does.
 TDelphiCompiler* FindIde(const TDelphiCompilers& Compilers, const std::string& Name);
-
-// Whether the library of the distribution in ExeDir is registered for the IDE: the IDE's library
-// search path lists the library's unit folder for it (letter case ignored).
-bool LibraryRegistered(const TDelphiCompiler& Ide, const std::string& ExeDir);
 
 // The catalogue package that Name names (letter case ignored), in the catalogue's spelling; empty
 // when none does.

@@ -4,31 +4,99 @@
 #include "platform/os/Process.h"
 
 #include <chrono>
+#include <optional>
 
-std::string RunCaptured(const std::string& CommandLine, const std::string& WorkingFolder,
-                        const TMessagePump& ProcessMessages, const TErrorBox& ShowError) {
-    const auto Started = std::chrono::steady_clock::now();
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// Follows a stop request through its grace time, the termination and the wait that may follow it.
+class TStopFollower {
+public:
+    TStopFollower(TProcess& Process, const TStopRequest& StopRequested, TToolRun& Run)
+        : FProcess(Process), FStopRequested(StopRequested), FRun(Run) {}
+
+    // False once the run is to be given up.
+    bool KeepGoing() {
+        const TClock::time_point Now = TClock::now();
+        if (!FRequestedAt && FStopRequested && FStopRequested())
+            FRequestedAt = Now;
+        if (FRequestedAt && !FTerminatedAt && Now - *FRequestedAt >= std::chrono::milliseconds(StopGraceMs)) {
+            FProcess.Terminate();
+            FRun.Stopped = true;
+            FTerminatedAt = Now;
+        }
+        return !FTerminatedAt || Now - *FTerminatedAt < std::chrono::milliseconds(StopAbandonMs);
+    }
+
+private:
+    TProcess& FProcess;
+    const TStopRequest& FStopRequested;
+    TToolRun& FRun;
+    std::optional<TClock::time_point> FRequestedAt;
+    std::optional<TClock::time_point> FTerminatedAt;
+};
+
+} // namespace
+
+TToolRun RunTool(const std::string& CommandLine, const std::string& WorkingFolder,
+                 const TMessagePump& ProcessMessages, const TErrorBox& ShowError,
+                 const TStopRequest& StopRequested) {
+    const TClock::time_point Began = TClock::now();
     RunLogWrite("tool", CommandLine);
     RunLogWrite("folder", WorkingFolder);
+    TToolRun Run;
     TProcess Process;
-    const bool Running = Process.Start(CommandLine, WorkingFolder);
-    if (Running) {
+    Run.Started = Process.Start(CommandLine, WorkingFolder);
+    if (Run.Started) {
         Process.CloseInput();
     } else {
-        RunLogWrite("error", "the tool could not be started: " + Process.ErrorText());
+        Run.StartError = Process.ErrorText();
+        RunLogWrite("error", "the tool could not be started: " + Run.StartError);
         if (ShowError)
-            ShowError(RunStartFailedText);
+            ShowError(std::string(RunStartFailedText) + "\n" + Run.StartError);
     }
     if (ProcessMessages)
         ProcessMessages();
     // A process that did not start reports the end of its output at once, so the loop ends there.
-    std::string Output = ReadCapturedOutput(Process, ProcessMessages, ShowError);
-    // Only the log wants the status: the tool has closed its output, so it has ended or is ending.
-    if (CurrentRunLog()) {
-        const int Status = Running ? Process.Wait() : -1;
-        const auto Elapsed = std::chrono::steady_clock::now() - Started;
-        RunLogToolEnded(Output, Status,
-                        std::chrono::duration_cast<std::chrono::milliseconds>(Elapsed).count());
+    TStopFollower Follower(Process, StopRequested, Run);
+    bool Going = true;
+    Run.Output =
+        ReadCapturedOutput(Process, ProcessMessages, ShowError, [&] { return Going = Follower.KeepGoing(); });
+    auto Elapsed = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - Began).count();
+    };
+    if (!Run.Started) {
+        RunLogToolEnded(Run.Output, "not started", Elapsed());
+        return Run;
     }
-    return Output;
+    while (Going && !Process.WaitForExit(RunQuietPumpMs)) {
+        if (ProcessMessages)
+            ProcessMessages();
+        Going = Follower.KeepGoing();
+    }
+    Run.Ended = Process.WaitForExit(0);
+    Run.Succeeded = Process.Succeeded();
+    Run.ExitText = Process.ExitText();
+    RunLogToolEnded(Run.Output,
+                    Run.Stopped ? "ended at the user's request"
+                    : Run.Ended ? Run.ExitText
+                                : "did not end",
+                    Elapsed());
+    return Run;
+}
+
+std::string RunCaptured(const std::string& CommandLine, const std::string& WorkingFolder,
+                        const TMessagePump& ProcessMessages, const TErrorBox& ShowError) {
+    return RunTool(CommandLine, WorkingFolder, ProcessMessages, ShowError).Output;
+}
+
+std::string ToolEndedText(const std::string& Tool, const TToolRun& Run) {
+    if (!Run.Started)
+        return Tool + " could not be started: " + Run.StartError;
+    if (Run.Stopped)
+        return Tool + " was ended at the user's request";
+    if (!Run.Ended)
+        return Tool + " did not end";
+    return Tool + " ended with " + Run.ExitText;
 }

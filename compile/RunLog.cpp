@@ -228,13 +228,11 @@ void RunLogWrite(const std::string& Kind, const std::string& Text) {
         Current->Write(Kind, Text);
 }
 
-void RunLogToolEnded(const std::string& Output, int ExitStatus, std::int64_t Milliseconds) {
+void RunLogToolEnded(const std::string& Output, const std::string& Ending, std::int64_t Milliseconds) {
     if (!Current)
         return;
     ForEachLine(Output, [](const std::string& Line) { Current->Write("output", Line); });
-    const std::string Time = " after " + std::to_string(Milliseconds) + " ms";
-    Current->Write("exit",
-                   ExitStatus < 0 ? "not started" + Time : "status " + std::to_string(ExitStatus) + Time);
+    Current->Write("exit", Ending + " after " + std::to_string(Milliseconds) + " ms");
 }
 
 void RunLogPackageFileStarted(const std::string& Package, const std::string& File,

@@ -134,9 +134,9 @@ void SetCurrentRunLog(TRunLog* Log);
 // Writes to the current run log when there is one.
 void RunLogWrite(const std::string& Kind, const std::string& Text);
 
-// One tool run's end: every line of its output (lines end with CR LF, LF or a lone CR), then its exit
-// status (-1: it never started) and the milliseconds it ran.
-void RunLogToolEnded(const std::string& Output, int ExitStatus, std::int64_t Milliseconds);
+// One tool run's end: every line of its output (lines end with CR LF, LF or a lone CR), then how it
+// ended ("status 0", "not started", ...) and the milliseconds it ran.
+void RunLogToolEnded(const std::string& Output, const std::string& Ending, std::int64_t Milliseconds);
 // The package builds as the compile dialog counts them.
 void RunLogPackageFileStarted(const std::string& Package, const std::string& File,
                               const TCompileForm& Dialog);

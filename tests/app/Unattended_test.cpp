@@ -1,5 +1,5 @@
 // The command line's parsing and the look-ups the unattended run makes: the IDE a name names, the
-// catalogue package a name names, whether the library is registered for an IDE.
+// catalogue package a name names.
 
 #include "app/Unattended.h"
 #include "ide/DelphiCompilersUtils.h"
@@ -70,7 +70,7 @@ TEST(ParseCommand, OptionsComeInAnyOrderWithTheirValues) {
     EXPECT_FALSE(ParseCommand({"-silent"}).PackagesGiven);
 }
 
-TEST(Unattended, IdeNamesPackageNamesAndRegistration) {
+TEST(Unattended, IdeNamesAndPackageNames) {
     char pattern[] = "/tmp/orvl-unattended-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string root = pattern;
@@ -103,15 +103,6 @@ TEST(Unattended, IdeNamesPackageNamesAndRegistration) {
     else
         setenv("ORVL_REGISTRY", saved.c_str(), 1);
     std::filesystem::remove_all(root);
-
-    TDelphiCompiler d7;
-    d7.Name = "Delphi 7";
-    d7.Version = 70;
-    d7.SearchPath = "$(DELPHI)\\Lib;C:\\ORVL\\libs\\d7\\;C:\\Other";
-    EXPECT_TRUE(LibraryRegistered(d7, "C:\\ORVL\\")); // letter case and a trailing backslash aside
-    EXPECT_FALSE(LibraryRegistered(d7, "C:\\ORV\\"));
-    d7.SearchPath = "C:\\ORVL\\Libs\\D7Old"; // a longer folder is another entry
-    EXPECT_FALSE(LibraryRegistered(d7, "C:\\ORVL\\"));
 
     const std::vector<std::string> catalogue = {"OrvCore", "OrvApp", "OrvCharts"};
     EXPECT_EQ(CataloguePackage(catalogue, "orvcharts"), "OrvCharts");

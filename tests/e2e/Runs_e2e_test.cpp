@@ -171,7 +171,7 @@ TEST(RunsE2E, NewerReleasesAreTargetsOfTheWholeRun) {
     EXPECT_EQ(TDump(ReadText(sandbox.Step("end.txt"))).Get("MainForm.MessageLabel", "caption"),
               "La désinstallation a réussie ! Merci...");
     std::set<std::string> after = FilesBelow(sandbox.Demo());
-    for (const char* own : {"HKCU.reg.lock", "HKCU.reg.tmp", "HKCU.reg.prev"})
+    for (const char* own : {"HKCU.reg.lock", "HKCU.reg.tmp", "HKCU.reg.prev", "HKCU.reg.running"})
         after.erase(own);
     // The uninstall leaves the project files (".bdsproj") beside the package sources, as for every
     // release that has them.

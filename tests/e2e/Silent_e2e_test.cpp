@@ -188,6 +188,14 @@ TEST(SilentE2E, InstallLeavesTheRegistryAsTheWizardWouldAndUninstallTakesItBack)
     EXPECT_NE(relisted.Output.find("Delphi 7\t70\t"), std::string::npos);
     EXPECT_EQ(CountWith(SplitLines(relisted.Output), "\tregistered"), 1u) << relisted.Output;
 
+    // The repair rebuilds what was registered and leaves the registration as the install left it.
+    const std::string installed = ReadText(sandbox.Registry());
+    const TRunResult repair = Silent(sandbox, {"-repair", "-ide", "D7", "-result", result.string()});
+    EXPECT_EQ(repair.ExitCode, 0) << repair.Errors << repair.Output;
+    EXPECT_EQ(ReadJson(result)["operation"], "repair");
+    EXPECT_EQ(ReadJson(result)["packages"].size(), 20u);
+    EXPECT_EQ(ReadText(sandbox.Registry()), installed);
+
     // The uninstall takes everything back; its log names every deleted file and registry value.
     const fs::path uninstallLog = sandbox.Step("uninstall.log");
     const TRunResult uninstall =
@@ -201,7 +209,7 @@ TEST(SilentE2E, InstallLeavesTheRegistryAsTheWizardWouldAndUninstallTakesItBack)
     EXPECT_EQ(CountWith(OfKind(removed, "registry"),
                         "deleted HKCU\\Software\\Borland\\Delphi\\7.0\\Known Packages"),
               19u);
-    EXPECT_EQ(LogsIn(sandbox.LogFolder()).size(), 1u) << "-log names the file instead";
+    EXPECT_EQ(LogsIn(sandbox.LogFolder()).size(), 2u) << "the install's and the repair's; -log names another";
 }
 
 TEST(SilentE2E, AFailedPackageIsNamedAndTheRegistryStaysAsItWas) {
@@ -267,7 +275,8 @@ TEST(SilentE2E, RefusalsEndWithTheirStatusAndChangeNothing) {
     } cases[] = {
         {&sandbox, {"-ide", "D7", "-packages", "OrvApp,OrvNoSuch"}, 2, "no package \"OrvNoSuch\""},
         {&sandbox, {"-ide", "D7", "-bogus"}, 2, "unknown argument \"-bogus\""},
-        {&sandbox, {"-repair", "-ide", "D7"}, 2, "-repair"},
+        {&sandbox, {"-repair", "-ide", "D7"}, 4, "the library is not registered for Delphi 7"},
+        {&sandbox, {"-repair", "-packages", "OrvApp"}, 2, "-packages applies to an install only"},
         {&sandbox, {"-ide", "D7", "-log", "/no/such/folder/x.log"}, 2, "-log: "},
         {&sandbox, {"-ide", "D7", "-result", "/no/such/folder/x.json"}, 2, "-result: "},
         {&sandbox, {}, 2, "several IDEs are detected"},
