@@ -289,7 +289,7 @@ protected:
     static std::set<std::string> FilesIn(const std::string& Folder) {
         std::set<std::string> Files;
         for (const auto& Entry : fs::directory_iterator(fs::u8path(Folder)))
-            Files.insert(Entry.path().filename().u8string());
+            Files.insert(Entry.path().filename().string());
         return Files;
     }
 };
