@@ -116,9 +116,9 @@ TEST(RunsE2E, UninstallAfterInstallRemovesWhatTheInstallAdded) {
               "La désinstallation a réussie ! Merci...");
 
     // The registry layer keeps its lock and its spare temporary file beside the registry after any
-    // write; they are not the install's.
+    // write, and the installer its lock of one run at a time; they are not the install's.
     auto libraryFiles = [](std::set<std::string> files) {
-        for (const char* own : {"HKCU.reg.lock", "HKCU.reg.tmp", "HKCU.reg.prev"})
+        for (const char* own : {"HKCU.reg.lock", "HKCU.reg.tmp", "HKCU.reg.prev", "HKCU.reg.running"})
             files.erase(own);
         return files;
     };

@@ -372,4 +372,102 @@ TEST_F(WizardUnderWine, WithoutItsVariableANewerIdeUsesTheAllUsersDocuments) {
     EXPECT_EQ(Ide.DcpOutputDir, Common + "\\RAD Studio\\9.0\\Dcp\\");
 }
 
+// HKEY_CURRENT_USER as the system's registry editor exports it.
+std::string ExportCurrentUser(const std::string& File) {
+    const TRun Exported = RunProgram("regedit /e " + QuoteArgument(File) + " HKEY_CURRENT_USER");
+    EXPECT_EQ(Exported.ExitStatus, 0) << Exported.Output;
+    return ReadWhole(File);
+}
+
+// The journal of the registry changes in the user's application-data folder.
+std::string JournalFile() {
+    const char* AppData = std::getenv("APPDATA");
+    return std::string(AppData ? AppData : "") + "\\Orvalis Installer\\RegistryJournal.txt";
+}
+
+// A fault of the tests at one change of the registration: "fail:N" makes the system refuse it, "kill:N"
+// ends the program there as a kill would.
+class TRegistryFault {
+public:
+    explicit TRegistryFault(const std::string& Setting) {
+        SetProcessVariable("ORVL_TEST_REGISTRY_FAULT", Setting.c_str());
+    }
+    ~TRegistryFault() { SetProcessVariable("ORVL_TEST_REGISTRY_FAULT", nullptr); }
+};
+
+class RegistryJournalUnderWine : public WizardUnderWine {
+protected:
+    // Delphi 7 with the core and one design-time package: the registration writes "Search Path" and
+    // one known package, in that order.
+    std::vector<std::string> InstallScript() const {
+        std::vector<std::string> Script = {Next, Next, "click TargetButton2", Next};
+        for (const std::string& Click : UntickAllButFirstPackage())
+            Script.push_back(Click);
+        Script.insert(Script.end(), {Next, Next, "dump " + Step("ran.txt"), Next, "dump " + Step("end.txt")});
+        return Script;
+    }
+};
+
+TEST_F(RegistryJournalUnderWine, ARegistrationFailingMidwayLeavesTheCurrentUsersKeysAsTheyWere) {
+    const std::string Before = ExportCurrentUser(FWork + "\\before.reg");
+    TRun Run;
+    {
+        TRegistryFault Fault("fail:2"); // after "Search Path" is written
+        Run = RunWizard("", InstallScript());
+    }
+    EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
+    EXPECT_NE(Run.Output.find("message box: The registry refused change 2"), std::string::npos) << Run.Output;
+    EXPECT_EQ(DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption"),
+              "Erreur lors de l'installation. Veuillez renouveler l'opération.");
+    EXPECT_NE(StepDump("ran.txt").find("Nothing was registered, the registry is as it was"),
+              std::string::npos);
+    EXPECT_EQ(ExportCurrentUser(FWork + "\\after.reg"), Before);
+    EXPECT_FALSE(FileExists(JournalFile()));
+}
+
+TEST_F(RegistryJournalUnderWine, AKilledRegistrationIsUndoneAtTheNextStart) {
+    const std::string Before = ExportCurrentUser(FWork + "\\before.reg");
+    TRun Killed;
+    {
+        TRegistryFault Fault("kill:2");
+        Killed = RunWizard("", InstallScript());
+    }
+    EXPECT_EQ(Killed.ExitStatus, 137) << Killed.Output;
+    ASSERT_TRUE(FileExists(JournalFile()));
+    EXPECT_NE(RegQuery(DetectedIde(70).LibraryKey, "/v \"Search Path\"").find(Dist() + "Resources"),
+              std::string::npos)
+        << "the killed run had written the search path";
+
+    const TRun Next = RunWizard("", {"dump " + Step("started.txt")});
+    EXPECT_EQ(Next.ExitStatus, 0) << Next.Output;
+    EXPECT_NE(
+        Next.Output.find("message box: Une opération interrompue a été annulée : le registre de Delphi 7 "
+                         "a été rétabli."),
+        std::string::npos)
+        << Next.Output;
+    EXPECT_NE(StepDump("started.txt").find("Restored the former data of 'Search Path'"), std::string::npos);
+    EXPECT_FALSE(FileExists(JournalFile()));
+    EXPECT_EQ(ExportCurrentUser(FWork + "\\after.reg"), Before);
+}
+
+TEST_F(RegistryJournalUnderWine, AnExpandableSearchPathStaysExpandableThroughInstallAndUninstall) {
+    const TDelphiCompiler Ide = DetectedIde(70);
+    const TRun Set =
+        RunProgram("reg add " + QuoteArgument("HKCU\\" + Ide.LibraryKey) +
+                   " /v \"Search Path\" /t REG_EXPAND_SZ /d " + QuoteArgument(Ide.SearchPath) + " /f");
+    ASSERT_EQ(Set.ExitStatus, 0) << Set.Output;
+    const std::string Before = ExportCurrentUser(FWork + "\\before.reg");
+
+    const TRun Installed = RunWizard("", InstallScript());
+    ASSERT_EQ(Installed.ExitStatus, 0) << Installed.Output;
+    const std::string Search = RegQuery(Ide.LibraryKey, "/v \"Search Path\"");
+    EXPECT_NE(Search.find("REG_EXPAND_SZ"), std::string::npos) << Search;
+    EXPECT_NE(Search.find(Dist() + "Resources"), std::string::npos) << Search;
+
+    const TRun Uninstalled = RunWizard(" -uninst", {Next, Next, Next});
+    ASSERT_EQ(Uninstalled.ExitStatus, 0) << Uninstalled.Output;
+    EXPECT_NE(RegQuery(Ide.LibraryKey, "/v \"Search Path\"").find("REG_EXPAND_SZ"), std::string::npos);
+    EXPECT_EQ(ExportCurrentUser(FWork + "\\after.reg"), Before);
+}
+
 } // namespace
