@@ -342,6 +342,11 @@ TEST_F(WizardUnderWine, TheRepairRebuildsWhatIsRegisteredAndCleansTheRegistratio
 class NewerWizardRun : public WizardUnderWine, public ::testing::WithParamInterface<TTarget> {
 protected:
     NewerWizardRun() { FIdes = "120,160,190"; }
+    void TearDown() override {
+        if (!FWork.empty())
+            RemoveNewerDemoKeys();
+        WizardUnderWine::TearDown();
+    }
 
     // The release's keys as the system's own tool writes them out.
     std::string Exported(const std::string& Name) {
@@ -437,6 +442,7 @@ TEST_F(WizardUnderWine, WithoutItsVariableANewerIdeUsesTheAllUsersDocuments) {
     const TDelphiCompiler Ide = DetectedIde(160);
     EXPECT_EQ(Ide.BplOutputDir, Common + "\\RAD Studio\\9.0\\Bpl\\");
     EXPECT_EQ(Ide.DcpOutputDir, Common + "\\RAD Studio\\9.0\\Dcp\\");
+    RemoveNewerDemoKeys();
 }
 
 // HKEY_CURRENT_USER as the system's registry editor exports it.
