@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/MainUnit.h"
 #include "app/OrvDelphiUtils.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
     SetProgramArguments(argc, argv);
     Application->Initialize();
     Application->SetTitle("Orvalis Installer");
+    TBitmap icon;
+    icon.LoadFromResourceName("APPICON");
+    Application->SetIcon(icon);
     TDelphiUtilsGuard guard;
     OrvDelphiUtils = new TOrvDelphiUtils(nullptr);
     try {
