@@ -208,10 +208,19 @@ TEST(NavigationE2E, InstallChosenAfterVisitingTheUninstallProcessPage) {
                   "ProcessPage",
                   "Désinstaller",
                   "Retour",
-                  {{"LblInfo", "caption", "Désinstaller"}}},
+                  {{"LblInfo", "caption", "Désinstaller"},
+                   {"ProcessHeader", "caption", "Démarrer la désinstallation"},
+                   {"ProcessHeader", "subcaption", "Cliquer sur désinstaller pour lancer le process."}}},
                  {{Back, Back}, "TaskPage", "Suivant", "Retour"},
                  {{"click InstallIconLabel", Next, Next}, "ChoosePackagePage", "Suivant", "Retour"},
-                 {{Next}, "ProcessPage", "Installer", "Retour", {{"LblInfo", "caption", "Désinstaller"}}},
+                 // Entering the page again writes the texts of the task its button starts.
+                 {{Next},
+                  "ProcessPage",
+                  "Installer",
+                  "Retour",
+                  {{"LblInfo", "caption", "Installer"},
+                   {"ProcessHeader", "caption", "Démarrer l'installation"},
+                   {"ProcessHeader", "subcaption", "Cliquez sur installer pour lancer le process."}}},
              });
 }
 

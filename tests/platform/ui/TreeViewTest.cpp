@@ -124,8 +124,9 @@ TEST_F(TreeViewTest, ScrollBarThumbIsARaisedFaceOnALighterTrack) {
     Tree->SetTopRow(0);
     const TBitmap& frame = Form->Frame();
     const int bar = 200 - 17; // the bar's left column
-    // Below the up arrow (17 rows) the thumb starts at the track's top while the tree is at its top.
-    int thumbBottom = 17;
+    // Below the up arrow (17 rows) the thumb starts at the track's top while the tree is at its top;
+    // its face ends where its bottom edge begins.
+    int thumbBottom = 19; // below the thumb's two edge rows
     while (thumbBottom < 120 - 17 && frame.Pixel(bar + 8, thumbBottom) == ColorToRGB(clBtnFace))
         ++thumbBottom;
     ASSERT_GT(thumbBottom, 30) << "no thumb below the up arrow";
