@@ -550,10 +550,7 @@ void TMainForm::NextButtonClick(TObject*) {
             ShowBackButton();
         } else if (WizardMode == wmRepair) {
             ShowPage(ProcessPage);
-            NextButton->SetCaption(TextRepair);
-            ProcessHeader->HeaderCaptions().SetMainCaption("Réparer la librairie");
-            ProcessHeader->HeaderCaptions().SetSubCaption("Cliquez sur réparer pour recompiler les paquets.");
-            LblInfo->SetCaption(TextRepair);
+            SetProcessPageTexts();
             ShowBackButton();
         } else {
             ShowPage(ChoosePackagePage);
@@ -591,6 +588,12 @@ void TMainForm::SetProcessPageTexts() {
         captions.SetSubCaption("Cliquer sur désinstaller pour lancer le process.");
         LblInfo->SetCaption(TextUninstall);
         NextButton->SetCaption(TextUninstall);
+        break;
+    case wmRepair:
+        captions.SetMainCaption("Réparer la librairie");
+        captions.SetSubCaption("Cliquez sur réparer pour recompiler les paquets.");
+        LblInfo->SetCaption(TextRepair);
+        NextButton->SetCaption(TextRepair);
         break;
     default:
         captions.SetMainCaption("Démarrer l'installation");
