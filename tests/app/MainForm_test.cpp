@@ -253,8 +253,12 @@ TEST_F(MainFormTest, KeyboardWalksThePagesAndTheFooter) {
     Key(VK_TAB);
     EXPECT_EQ(Form->ActiveControl(), Form->InstallTaskBox);
     Key(VK_DOWN);
-    EXPECT_EQ(Form->ActiveControl(), Form->DeleteTaskBox) << "the disabled rebuild task is skipped";
+    EXPECT_EQ(Form->ActiveControl(), Form->RebuildTaskBox);
+    EXPECT_TRUE(Form->RebuildTaskBox->Checked());
+    Key(VK_DOWN);
+    EXPECT_EQ(Form->ActiveControl(), Form->DeleteTaskBox);
     EXPECT_TRUE(Form->DeleteTaskBox->Checked());
+    Key(VK_UP);
     Key(VK_UP);
     EXPECT_TRUE(Form->InstallTaskBox->Checked());
     Key(VK_TAB, ssShift);

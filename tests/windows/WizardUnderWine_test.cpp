@@ -17,10 +17,6 @@
 #include <random>
 #include <set>
 #include <sstream>
-#include <windows.h>
-
-// The layer's DeleteFile is ours; windows.h makes the name a macro for its own.
-#undef DeleteFile
 
 namespace {
 
@@ -551,8 +547,9 @@ TEST_F(RegistryJournalUnderWine, AnExpandableSearchPathStaysExpandableThroughIns
 TEST_F(WizardUnderWine, ACompilerThatFailsWithoutAWordFailsTheInstall) {
     const TDelphiCompiler Ide = DetectedIde(70);
     ASSERT_TRUE(DeleteFile(Ide.CompilerPath));
-    ASSERT_TRUE(CopyFileW(fs::u8path(WindowsPath(SILENT_FAILURE_PROGRAM)).c_str(),
-                          fs::u8path(Ide.CompilerPath).c_str(), TRUE));
+    std::error_code Error;
+    fs::copy_file(fs::u8path(WindowsPath(SILENT_FAILURE_PROGRAM)), fs::u8path(Ide.CompilerPath), Error);
+    ASSERT_FALSE(Error) << Error.message();
     const std::string RegistryBefore = RegQuery(BorlandKey);
 
     std::vector<std::string> Script = {Next, Next, Next};
@@ -579,11 +576,14 @@ TEST_F(WizardUnderWine, AnUninstallBesideAReadOnlyFileEndsOnTheErrorText) {
     const std::string Unit = Dist() + "Libs\\D7\\Stuck.dcu";
     ASSERT_TRUE(ForceDirectories(Dist() + "Libs\\D7"));
     WriteTextFile(Unit, {"unit"});
-    ASSERT_TRUE(SetFileAttributesW(fs::u8path(Unit).c_str(), FILE_ATTRIBUTE_READONLY));
+    // Without its write bits the runtime marks the file read-only, which the system refuses to delete.
+    fs::permissions(fs::u8path(Unit),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
 
     const TRun Uninstalled = RunWizard(
         " -uninst", {Next, Next, "dump " + Step("uninstalled.txt"), Next, "dump " + Step("end.txt")});
-    SetFileAttributesW(fs::u8path(Unit).c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::permissions(fs::u8path(Unit), fs::perms::owner_write, fs::perm_options::add);
     ASSERT_EQ(Uninstalled.ExitStatus, 0) << Uninstalled.Output;
     const std::string Ran = StepDump("uninstalled.txt");
     EXPECT_NE(Ran.find("\"Could not delete File: Stuck.dcu ("), std::string::npos) << Ran;
