@@ -292,6 +292,8 @@ TEST_F(WizardUnderWine, TheRepairRebuildsWhatIsRegisteredAndCleansTheRegistratio
         ASSERT_TRUE(Registry.OpenKey(Ide.LibraryKey, TRegOpen::roCreate));
         Former = Registry.ReadString("Search Path");
         Registry.WriteString("Search Path", Former + ";C:\\Other;" + Units + "\\;" + Resources);
+        // A key name is relative to the key that is open: each key is opened from the root.
+        Registry.CloseKey();
         ASSERT_TRUE(Registry.OpenKey(IdeBaseKey(70) + "Disabled Packages", TRegOpen::roCreate));
         Registry.WriteString(Ide.BplOutputDir + Kept, "Orv Application");
     }
@@ -326,8 +328,10 @@ TEST_F(WizardUnderWine, TheRepairRebuildsWhatIsRegisteredAndCleansTheRegistratio
     TRegistry Registry;
     ASSERT_TRUE(Registry.OpenKeyReadOnly(Ide.LibraryKey));
     EXPECT_EQ(Registry.ReadString("Search Path"), Former + ";C:\\Other");
+    Registry.CloseKey();
     ASSERT_TRUE(Registry.OpenKeyReadOnly(IdeBaseKey(70) + "Disabled Packages"));
     EXPECT_TRUE(Registry.GetValueNames().empty());
+    Registry.CloseKey();
     ASSERT_TRUE(Registry.OpenKeyReadOnly(IdeBaseKey(70) + "Known Packages"));
     EXPECT_TRUE(Registry.ValueExists(Ide.BplOutputDir + Kept));
 }
