@@ -134,8 +134,9 @@ TEST(Win32Files, AWholeWriteReplacesTheFileOrLeavesItAsItWas) {
         const bool SeenAsLink = IsLink(Temp / "OrvCoreD7Dsgn.cfg");
         WriteTextFile(Temp / "OrvCoreD7Dsgn.cfg", {"-$A8"});
         EXPECT_EQ(ReadFileBytes(Temp / "victim.txt"), "precious\r\n") << "written through the link";
-        if (SeenAsLink)
+        if (SeenAsLink) {
             EXPECT_FALSE(IsLink(Temp / "OrvCoreD7Dsgn.cfg"));
+        }
     }
     for (const TFileEntry& Entry : ListFolder(Temp.Path(), "*"))
         EXPECT_EQ(Entry.Name.find(".tmp"), std::string::npos) << Entry.Name << " stayed";
