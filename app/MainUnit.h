@@ -98,6 +98,7 @@ public:
     TOrvModernGroupBox* TargetBox;
     TOrvRBRadioButton* TargetButtons[12];
     TImage* TargetIcons[12];
+    TLabel* NoIdeLabel;
     TOrvStandardPage* ChoosePackagePage;
     TOrvHeaderPanel* PackageHeader;
     TTreeView* PackageView;
@@ -127,6 +128,7 @@ public:
     void OpenLogLabelClick(TObject* Sender);
     void ProcessLogChange(TObject* Sender);
     void PackageViewMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void PackageViewKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
 
     // The start modes; FormCreate calls them.
     void SetTaskMode();
@@ -139,7 +141,7 @@ public:
     void UninstallPackages();
     void RepairPackages();
 
-    // Whether the install or uninstall is running now (the process page's Next starts nothing then).
+    // Whether the install or uninstall is running now (Next is disabled then and starts nothing).
     bool ProcessRunning() const { return FProcessRunning; }
     // Runs the install or uninstall once, as the process page's Next does; a platform error marks the
     // run as failed and then goes to the application's error box. The unattended run calls it too.
@@ -161,6 +163,12 @@ private:
 
     void ShowPage(TOrvStandardPage* Page);
     void ShowBackButton();
+    // The process page's header, information label and Next caption for the current mode; set each time
+    // the page is entered, so that they never tell of another task than the one the button starts.
+    void SetProcessPageTexts();
+    // After detection: the icons of undetected IDEs greyed like their buttons, and a word inside the group
+    // box when no IDE was found at all.
+    void ShowDetectedTargets();
     // Grows the end page's message to show every line of its text, as an auto-sized label does.
     void FitMessageLabel();
     // Places the failure line and the log's label under the message as tall as it has grown.

@@ -10,6 +10,7 @@
 #include "app/Unattended.h"
 #include "compile/RunLog.h"
 #include "install/RegistryJournal.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/os/InstanceLock.h"
 #include "platform/os/ProgramArguments.h"
 #include "platform/ui/Application.h"
@@ -55,6 +56,9 @@ int RunWizard(const std::vector<std::string>& Arguments) {
     LogProgramStart(Wizard.Log, Arguments);
     Application->Initialize();
     Application->SetTitle("Orvalis Installer");
+    TBitmap icon;
+    icon.LoadFromResourceName("APPICON");
+    Application->SetIcon(icon);
     TDelphiUtilsGuard guard;
     OrvDelphiUtils = new TOrvDelphiUtils(nullptr);
     try {
