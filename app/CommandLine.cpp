@@ -1,7 +1,5 @@
 #include "app/CommandLine.h"
 
-#include <vector>
-
 namespace {
 
 std::vector<std::string>& Arguments() {
@@ -13,6 +11,10 @@ std::vector<std::string>& Arguments() {
 
 void SetProgramArguments(int argc, const char* const* argv) {
     Arguments().assign(argv, argv + (argc > 0 ? argc : 0));
+}
+
+void SetProgramArguments(const std::vector<std::string>& Values) {
+    Arguments() = Values;
 }
 
 std::string ParamStr(int index) {

@@ -1,9 +1,11 @@
 #include "app/MainUnit.h"
 
 #include "app/CommandLine.h"
+#include "app/RunReport.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/OrvStringList.h"
 #include "catalogue/PackageTree.h"
+#include "compile/RunLog.h"
 #include "controls/gradient/OrvRBButton.h"
 #include "controls/gradient/OrvRBRadioButton.h"
 #include "controls/layout/OrvHeaderLabel.h"
@@ -50,6 +52,12 @@ constexpr const char* InstallFailedMessage =
 constexpr const char* UninstallFailedMessage =
     "Erreur lors de la désinstallation. Veuillez renouveler l'opération.";
 constexpr const char* RepairFailedMessage = "Erreur lors de la réparation. Veuillez renouveler l'opération.";
+constexpr const char* OpenLogText = "Ouvrir le journal";
+// The end page's lines under the message: the failure line in a dark red, the log's label in the
+// colour of a link.
+constexpr TColor FailureColor = RGB(160, 0, 0);
+constexpr TColor LinkColor = RGB(0, 90, 180);
+constexpr int EndPageGap = 10;
 
 // The target buttons' captions: the names IDE detection gives, in the group box's two columns.
 constexpr const char* TargetNames[12] = {"Delphi 6",    "Delphi 7",    "Delphi 2005", "Delphi 2006",
@@ -446,6 +454,21 @@ void TMainForm::CreateEndPage() {
     EndLabel = PageTitle(this, EndPage, "EndLabel", "Fin du process");
     MessageLabel =
         TextLabel(this, EndPage, "MessageLabel", Bounds(16, 56, 243, 17), InstallDoneMessage, true);
+    FailureLabel = TextLabel(this, EndPage, "FailureLabel", Bounds(16, 83, 441, 17), "", true);
+    FailureLabel->Font().SetColor(FailureColor);
+    FailureLabel->SetShowAccelChar(false);
+    FailureLabel->SetVisible(false);
+    OpenLogLabel = Create<TOrvIconLabel>(this, EndPage, "OpenLogLabel");
+    SetFontLook(OpenLogLabel->Font(), "Segoe UI", 13, LinkColor, {fsUnderline});
+    OpenLogLabel->SetCaption(OpenLogText);
+    OpenLogLabel->SetGlyphLayout(glCenter);
+    OpenLogLabel->SetVerticalAlignment(vaCenter);
+    const TPicture glyph = ResourcePicture("OPENLOG");
+    OpenLogLabel->SetIcon(&glyph);
+    OpenLogLabel->SetBounds(16, 110, glyph.Width() + 5 + TextSize(OpenLogLabel->Font(), OpenLogText).cx + 2,
+                            22);
+    OpenLogLabel->SetVisible(false);
+    OpenLogLabel->OnClick = [this](TObject* Sender) { OpenLogLabelClick(Sender); };
 }
 
 void TMainForm::FormCreate(TObject*) {
@@ -568,6 +591,7 @@ void TMainForm::NextButtonClick(TObject*) {
             if (WizardMode == wmUninstall)
                 MessageLabel->SetCaption(FProcessFailed ? UninstallFailedMessage : UninstallDoneMessage);
             FitMessageLabel();
+            LayoutEndPage();
             NextButton->SetCaption(TextClose);
             PrevButton->SetVisible(false);
         }
@@ -615,6 +639,11 @@ void TMainForm::RunProcess() {
     // Without a chosen IDE the drivers say so and touch nothing: that is no run, and the user may go
     // back and choose one.
     const bool targetChosen = SelectedCompiler() != nullptr;
+    const std::string operation = WizardMode == wmUninstall ? "uninstall"
+                                  : WizardMode == wmRepair  ? "repair"
+                                                            : "install";
+    if (targetChosen)
+        LogOperationStart(operation, *SelectedCompiler());
     std::exception_ptr failure;
     try {
         if (WizardMode == wmUninstall)
@@ -635,10 +664,31 @@ void TMainForm::RunProcess() {
     }
     NextButton->SetCaption(TextFinish);
     ProcessDone = true;
+    // The driver leaves its failure text on the end page for a build that failed or a run it refused.
+    FProcessFailed = FProcessFailed || failure || MessageLabel->Caption() == InstallFailedMessage ||
+                     MessageLabel->Caption() == RepairFailedMessage;
+    std::string errorText;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            errorText = e.what();
+        } catch (...) {
+            errorText = "unknown error";
+        }
+    } else if (const TRunLog* log = CurrentRunLog(); FProcessFailed && log && !log->Failure()) {
+        // A run refused before its build, or a step outside it that failed, leaves its reason here.
+        errorText = ErrorReason;
+    }
+    LogOperationEnd(operation, FProcessFailed, errorText);
+    // An error's text joins the message itself (below); the line names a build that failed.
+    if (const TRunLog* log = CurrentRunLog(); log && FProcessFailed && log->Failure() && !failure)
+        FailureLabel->SetCaption(FailureLineText(*log->Failure()));
+    if (const std::string line = LogFileLine(); !line.empty())
+        ProcessLog->Lines().Add(line);
     if (!failure)
         return;
     // The run ended half-way: the end page must not read as a success, and it must not run again.
-    FProcessFailed = true;
     if (WizardMode == wmRepair)
         MessageLabel->SetCaption(RepairFailedMessage);
     else if (WizardMode != wmUninstall)
@@ -648,7 +698,7 @@ void TMainForm::RunProcess() {
     } catch (const std::exception& e) {
         // The reason stays on the end page once the error box is gone.
         if (WizardMode != wmUninstall)
-            MessageLabel->SetCaption(std::string(InstallFailedMessage) + "\n" + e.what());
+            MessageLabel->SetCaption(MessageLabel->Caption() + "\n" + e.what());
         Application->HandleException(e);
     }
 }
@@ -661,6 +711,22 @@ void TMainForm::FitMessageLabel() {
     canvas.DrawText(MessageLabel->Caption(), r, DT_CALCRECT | DT_WORDBREAK | DT_LEFT);
     if (r.Height() > MessageLabel->Height())
         MessageLabel->SetHeight(r.Height());
+}
+
+void TMainForm::LayoutEndPage() {
+    int top = MessageLabel->Top() + MessageLabel->Height() + EndPageGap;
+    FailureLabel->SetVisible(FProcessFailed && !FailureLabel->Caption().empty());
+    if (FailureLabel->Visible()) {
+        TBitmap scratch(1, 1);
+        TCanvas& canvas = scratch.Canvas();
+        canvas.SetFont(FailureLabel->Font());
+        TRect r{0, 0, FailureLabel->Width(), 0};
+        canvas.DrawText(FailureLabel->Caption(), r, DT_CALCRECT | DT_WORDBREAK | DT_LEFT | DT_NOPREFIX);
+        FailureLabel->SetBounds(FailureLabel->Left(), top, FailureLabel->Width(), r.Height());
+        top += r.Height() + EndPageGap;
+    }
+    OpenLogLabel->SetTop(top);
+    OpenLogLabel->SetVisible(CurrentRunLog() && CurrentRunLog()->IsOpen());
 }
 
 void TMainForm::PrevButtonClick(TObject*) {
@@ -706,6 +772,10 @@ void TMainForm::RebuildIconLabelClick(TObject*) {
 
 void TMainForm::DeleteIconLabelClick(TObject*) {
     DeleteTaskBox->SetChecked(true);
+}
+
+void TMainForm::OpenLogLabelClick(TObject*) {
+    OpenRunLogFile();
 }
 
 void TMainForm::ProcessLogChange(TObject*) {

@@ -110,6 +110,8 @@ public:
     TOrvStandardPage* EndPage;
     TOrvHeaderLabel* EndLabel;
     TLabel* MessageLabel;
+    TLabel* FailureLabel;        // under the message after a failed run: what failed
+    TOrvIconLabel* OpenLogLabel; // after a run: opens the run's log file
     TOrvSimplePanel* FooterPanel;
     TOrvSimplePanel* SeparatorPanel;
     TOrvRBButton* PrevButton;
@@ -123,6 +125,7 @@ public:
     void InstallIconLabelClick(TObject* Sender);
     void RebuildIconLabelClick(TObject* Sender);
     void DeleteIconLabelClick(TObject* Sender);
+    void OpenLogLabelClick(TObject* Sender);
     void ProcessLogChange(TObject* Sender);
     void PackageViewMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void PackageViewKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
@@ -140,6 +143,11 @@ public:
 
     // Whether the install or uninstall is running now (Next is disabled then and starts nothing).
     bool ProcessRunning() const { return FProcessRunning; }
+    // Runs the install or uninstall once, as the process page's Next does; a platform error marks the
+    // run as failed and then goes to the application's error box. The unattended run calls it too.
+    void RunProcess();
+    // Whether the run ended in failure: a build that failed, a refusal or an error that ended it.
+    bool ProcessFailed() const { return FProcessFailed; }
 
 private:
     // The form description, one part of the window each.
@@ -161,11 +169,10 @@ private:
     // After detection: the icons of undetected IDEs greyed like their buttons, and a word inside the group
     // box when no IDE was found at all.
     void ShowDetectedTargets();
-    // Runs the install or uninstall once; a platform error marks the run as failed and then goes to the
-    // application's error box.
-    void RunProcess();
     // Grows the end page's message to show every line of its text, as an auto-sized label does.
     void FitMessageLabel();
+    // Places the failure line and the log's label under the message as tall as it has grown.
+    void LayoutEndPage();
     TInstallWindow InstallWindow();
     // The repair offers only the IDEs where the library is registered; the other tasks offer them all.
     void OfferTargetsForMode();

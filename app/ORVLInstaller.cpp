@@ -1,13 +1,18 @@
-// The installer's program entry: refuses to run beside an open IDE or beside another installer of the
-// same user, undoes the registry changes of a run that was interrupted, then shows the wizard and runs
-// the message loop until its window closes.
+// The installer's program entry: the command line's unattended runs and listings, or the wizard, which
+// refuses to run beside an open IDE or beside another installer of the same user, undoes the registry
+// changes of a run that was interrupted, then shows its window and runs the message loop until it
+// closes. Every run of the wizard and every unattended run keeps a log.
 #include "app/CommandLine.h"
 #include "app/MainUnit.h"
 #include "app/OrvDelphiUtils.h"
 #include "app/RegistryHealth.h"
+#include "app/RunReport.h"
+#include "app/Unattended.h"
+#include "compile/RunLog.h"
 #include "install/RegistryJournal.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/os/InstanceLock.h"
+#include "platform/os/ProgramArguments.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/RichEdit.h"
@@ -18,8 +23,6 @@ namespace {
 
 TOrvDelphiUtils* OrvDelphiUtils = nullptr;
 
-constexpr const char* AnotherInstallerText = "Une autre installation de la librairie est déjà en cours.";
-
 // Frees the helper when start-up ends, also when an exception leaves it.
 struct TDelphiUtilsGuard {
     ~TDelphiUtilsGuard() {
@@ -29,10 +32,28 @@ struct TDelphiUtilsGuard {
     }
 };
 
-} // namespace
+// The wizard's log is current while the wizard lives; a run that never started an operation still
+// leaves its log, under the wizard's name, when it ends.
+struct TWizardLog {
+    TRunLog Log;
+    TWizardLog() { SetCurrentRunLog(&Log); }
+    ~TWizardLog() {
+        if (!Log.Opened())
+            Log.Open("wizard");
+        SetCurrentRunLog(nullptr);
+    }
+};
 
-int main(int argc, char** argv) {
-    SetProgramArguments(argc, argv);
+void Refuse(TRunLog& Log, const std::string& Text, const std::string& Why) {
+    Log.Write("message", Text);
+    Log.Write("outcome", "refused: " + Why);
+    MessageBox(Text);
+    Application->Terminate();
+}
+
+int RunWizard(const std::vector<std::string>& Arguments) {
+    TWizardLog Wizard;
+    LogProgramStart(Wizard.Log, Arguments);
     Application->Initialize();
     Application->SetTitle("Orvalis Installer");
     TBitmap icon;
@@ -42,35 +63,52 @@ int main(int argc, char** argv) {
     OrvDelphiUtils = new TOrvDelphiUtils(nullptr);
     try {
         if (OrvDelphiUtils->IsDelphiRunning()) {
-            MessageBox("Vous devez fermer Delphi avant toute opération.");
-            Application->Terminate();
+            Refuse(Wizard.Log, IdeRunningText, "Delphi is running");
             return 0;
         }
         // Detection would read a damaged registry as "no IDE installed" and say nothing of the file;
         // checked first, so that nothing at all is written beside it.
         if (const std::string Damaged = DamagedRegistryText(); !Damaged.empty()) {
+            Wizard.Log.Write("error", Damaged);
             MessageBox(Damaged, std::string(), MB_OK | MB_ICONERROR);
             return 1;
         }
         // Held until the program ends; the system lets it go also when the program is killed.
         static TInstanceLock Running;
         if (!Running.Acquire()) {
-            MessageBox(AnotherInstallerText);
-            Application->Terminate();
+            Refuse(Wizard.Log, AnotherInstallerText, "another installer is running");
             return 1;
         }
         // Before detection reads the IDEs' settings, which an interrupted run may have left half-changed.
         const TRegistryRecovery Recovery = RecoverInterruptedRegistryRun();
-        if (Recovery.RolledBack)
+        for (const std::string& Line : Recovery.LogLines)
+            Wizard.Log.Write("registry", Line);
+        if (Recovery.RolledBack) {
+            Wizard.Log.Write("message", RecoveryMessage(Recovery.Subject));
             MessageBox(RecoveryMessage(Recovery.Subject));
+        }
         Application->CreateForm(&MainForm);
         for (const std::string& Line : Recovery.LogLines)
             MainForm->ProcessLog->Lines().Add(Line);
+        LogDetectedIdes(*MainForm->Compilers);
         Application->Run();
     } catch (const std::exception& e) {
         // Start-up failed before the loop could show it (an unreadable registry file, a missing font).
+        Wizard.Log.Write("error", e.what());
         MessageBox(e.what(), std::string(), MB_OK | MB_ICONERROR);
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> Arguments = ProgramArguments(argc, argv);
+    SetProgramArguments(Arguments);
+    const TCommand Command = ParseCommand(std::vector<std::string>(
+        Arguments.size() > 1 ? Arguments.begin() + 1 : Arguments.end(), Arguments.end()));
+    if (Command.Kind != TCommandKind::ckWizard)
+        return RunCommand(Command, Arguments);
+    return RunWizard(Arguments);
 }

@@ -1,6 +1,7 @@
 #include "compile/CompilerOutput.h"
 
 #include "compile/CompileUnit.h"
+#include "compile/RunLog.h"
 #include "platform/ui/RichEdit.h"
 
 #include <cstring>
@@ -135,6 +136,9 @@ void HandleCompilerOutput(const std::string& Line, TCompilerOutputTarget& Target
         Target.ErrorReason = Dialog.StopReason();
         if (!StopsHere)
             return;
+        if (Kind == TLineKind::lkError || Kind == TLineKind::lkFatal)
+            if (TRunLog* Log = CurrentRunLog())
+                Log->ErrorLineSeen(Text);
     }
     if (Kind == TLineKind::lkProgress)
         return;

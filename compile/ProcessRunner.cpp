@@ -1,5 +1,6 @@
 #include "compile/ProcessRunner.h"
 
+#include "compile/RunLog.h"
 #include "platform/os/Process.h"
 
 #include <chrono>
@@ -41,6 +42,9 @@ private:
 TToolRun RunTool(const std::string& CommandLine, const std::string& WorkingFolder,
                  const TMessagePump& ProcessMessages, const TErrorBox& ShowError,
                  const TStopRequest& StopRequested) {
+    const TClock::time_point Began = TClock::now();
+    RunLogWrite("tool", CommandLine);
+    RunLogWrite("folder", WorkingFolder);
     TToolRun Run;
     TProcess Process;
     Run.Started = Process.Start(CommandLine, WorkingFolder);
@@ -48,6 +52,7 @@ TToolRun RunTool(const std::string& CommandLine, const std::string& WorkingFolde
         Process.CloseInput();
     } else {
         Run.StartError = Process.ErrorText();
+        RunLogWrite("error", "the tool could not be started: " + Run.StartError);
         if (ShowError)
             ShowError(std::string(RunStartFailedText) + "\n" + Run.StartError);
     }
@@ -58,8 +63,13 @@ TToolRun RunTool(const std::string& CommandLine, const std::string& WorkingFolde
     bool Going = true;
     Run.Output =
         ReadCapturedOutput(Process, ProcessMessages, ShowError, [&] { return Going = Follower.KeepGoing(); });
-    if (!Run.Started)
+    auto Elapsed = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - Began).count();
+    };
+    if (!Run.Started) {
+        RunLogToolEnded(Run.Output, "not started", Elapsed());
         return Run;
+    }
     while (Going && !Process.WaitForExit(RunQuietPumpMs)) {
         if (ProcessMessages)
             ProcessMessages();
@@ -68,6 +78,11 @@ TToolRun RunTool(const std::string& CommandLine, const std::string& WorkingFolde
     Run.Ended = Process.WaitForExit(0);
     Run.Succeeded = Process.Succeeded();
     Run.ExitText = Process.ExitText();
+    RunLogToolEnded(Run.Output,
+                    Run.Stopped ? "ended at the user's request"
+                    : Run.Ended ? Run.ExitText
+                                : "did not end",
+                    Elapsed());
     return Run;
 }
 

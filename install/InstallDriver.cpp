@@ -5,6 +5,7 @@
 #include "compile/CompileUnit.h"
 #include "compile/CompilerOutput.h"
 #include "compile/ProcessRunner.h"
+#include "compile/RunLog.h"
 #include "controls/gradient/OrvRBRadioButton.h"
 #include "controls/layout/OrvVISTAProgressBar.h"
 #include "ide/DelphiCompilersUtils.h"
@@ -130,6 +131,7 @@ bool CompilePackages(const TDelphiCompiler& Ide, const std::string& ExeDir, cons
     for (const TPackageFile& File : Files) {
         const std::string Source = PackageBaseName(File.Package, Suffix, File.Kind) + ".dpk";
         Report.Log(Source);
+        RunLogPackageFileStarted(File.Package, Source, Dialog);
         const TToolRun Run = RunTool(
             Switches + Source, WorkingFolder, ProcessMessages,
             [](const std::string& Text) { MessageBox(Text); },
@@ -146,6 +148,7 @@ bool CompilePackages(const TDelphiCompiler& Ide, const std::string& ExeDir, cons
         } else if (Run.Stopped) {
             Report.Log(ToolEndedText("DCC32", Run));
         }
+        RunLogPackageFileEnded(Dialog, Window.ErrorReason.empty() ? Dialog.StopReason() : Window.ErrorReason);
         if (Dialog.Aborted()) {
             if (Window.ErrorReason.empty() || Dialog.StopCause() == TStopCause::scUser)
                 Window.ErrorReason = Dialog.StopReason();
@@ -157,9 +160,19 @@ bool CompilePackages(const TDelphiCompiler& Ide, const std::string& ExeDir, cons
     return Success;
 }
 
+void LogSelection(const TStringList& Packages) {
+    std::string Names;
+    for (const std::string& Package : Packages.Lines())
+        Names += (Names.empty() ? "" : ", ") + Package;
+    RunLogWrite("packages", Names);
+    if (TRunLog* Log = CurrentRunLog())
+        Log->SetPackages(Packages.Lines());
+}
+
 } // namespace
 
 bool BuildSelectedPackages(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report) {
+    LogSelection(Window.SelectedPackageList);
     CheckKnownVersion(Ide.Version);
     const std::string Suffix = PackageSuffix(Ide.Version);
     const std::vector<TPackageFile> Files = PackageFiles(Window.SelectedPackageList);
@@ -277,6 +290,7 @@ bool UninstallPackages(TInstallWindow& Window) {
     if (!Ide)
         return true;
     Window.ErrorReason.clear();
+    RunLogWrite("packages", "every catalogue package (the uninstall takes them all)");
     TProgressBarTarget<TOrvVISTAProgressBar> Bar(Window.InstallProgress);
     TInstallReport Report(Window.ProcessLog, Bar, ProcessMessages, &Window.LblInfo);
     const int FilesLeft = UninstallPackages(*Ide, Window.ExeDir, Window.OriginalPackageList,

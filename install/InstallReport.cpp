@@ -1,19 +1,98 @@
 #include "install/InstallReport.h"
 
+#include "compile/RunLog.h"
+#include "platform/os/RegistryLayer.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/RichEdit.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <utility>
+
+namespace {
+
+// Strings without their terminating zeros (a multi-string's strings joined by " | "), a DWORD in
+// decimal, other data as hexadecimal bytes.
+std::string DataText(DWORD Type, const std::string& Data) {
+    if (Type == REG_SZ || Type == REG_EXPAND_SZ || Type == REG_MULTI_SZ) {
+        std::string Text = Data;
+        while (!Text.empty() && Text.back() == '\0')
+            Text.pop_back();
+        std::string Joined;
+        for (char C : Text)
+            Joined += C == '\0' ? std::string(" | ") : std::string(1, C);
+        return Joined;
+    }
+    if (Type == REG_DWORD && Data.size() == 4) {
+        std::uint32_t Value = 0;
+        for (int I = 3; I >= 0; --I)
+            Value = (Value << 8) | static_cast<unsigned char>(Data[static_cast<std::size_t>(I)]);
+        return std::to_string(Value);
+    }
+    std::string Hex;
+    for (unsigned char C : Data) {
+        char Byte[4];
+        std::snprintf(Byte, sizeof Byte, Hex.empty() ? "%02x" : ",%02x", C);
+        Hex += Byte;
+    }
+    return Hex;
+}
+
+std::string TypeName(DWORD Type) {
+    switch (Type) {
+    case REG_SZ:
+        return "REG_SZ";
+    case REG_EXPAND_SZ:
+        return "REG_EXPAND_SZ";
+    case REG_BINARY:
+        return "REG_BINARY";
+    case REG_DWORD:
+        return "REG_DWORD";
+    case REG_MULTI_SZ:
+        return "REG_MULTI_SZ";
+    case REG_QWORD:
+        return "REG_QWORD";
+    default:
+        return "type " + std::to_string(Type);
+    }
+}
+
+std::string StateText(const TRegValueState& State) {
+    return State.Exists ? TypeName(State.Type) + " \"" + DataText(State.Type, State.Data) + "\"" : "(none)";
+}
+
+void LogRegistryEdit(const TRegEdit& Edit, const TRegValueState& Before) {
+    RunLogWrite("registry", RegistryEditText(Edit, Before));
+}
+
+} // namespace
+
+std::string RegistryEditText(const TRegEdit& Edit, const TRegValueState& Before) {
+    const std::string Key = "HKCU\\" + Edit.Key;
+    switch (Edit.Kind) {
+    case TRegEditKind::ekCreateKey:
+        return "created key " + Key;
+    case TRegEditKind::ekDeleteValue:
+        return "deleted " + Key + " \"" + Edit.Name + "\": " + StateText(Before) + " -> (none)";
+    case TRegEditKind::ekSetValue:
+        break;
+    }
+    const TRegValueState After{true, Edit.Type, RegWithTerminators(Edit.Type, Edit.Data)};
+    return "set " + Key + " \"" + Edit.Name + "\": " + StateText(Before) + " -> " + StateText(After);
+}
 
 TInstallReport::TInstallReport(TRichEdit& Log, IProgressTarget& Progress,
                                std::function<void()> ProcessMessages, TControl* Info)
-    : FLog(Log), FProgress(Progress), FProcessMessages(std::move(ProcessMessages)), FInfo(Info) {}
+    : OnRegistryEdit(LogRegistryEdit), FLog(Log), FProgress(Progress),
+      FProcessMessages(std::move(ProcessMessages)), FInfo(Info) {}
 
 void TInstallReport::Log(const std::string& Line) {
+    RunLogWrite("log", Line);
     FLog.Lines().Add(Line);
 }
 
 void TInstallReport::LogError(const std::string& Line) {
+    RunLogWrite("error", Line);
     FLog.Lines().Add(Line);
     FLog.SetSelStart(FLog.TextLength() - int(Line.size()) - 1);
     FLog.SetSelLength(int(Line.size()));

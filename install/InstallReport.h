@@ -9,6 +9,10 @@
 class TControl;
 class TRichEdit;
 
+// One registry edit as the run log tells it: what was set, deleted or created, with the value's type
+// and data before and after ("set HKCU\...\Library \"Search Path\": REG_SZ \"a\" -> REG_SZ \"a;b\"").
+std::string RegistryEditText(const TRegEdit& Edit, const TRegValueState& Before);
+
 // What the install steps and the uninstall report through: the process log, the progress bar, the
 // information label above it and the window's message pump. None of them is owned. The process page
 // wires it as TInstallReport(*ProcessLog, Bar, [] { Application->ProcessMessages(); }, LblInfo), Bar
@@ -28,8 +32,8 @@ public:
     void SetInfo(const std::string& Text);
     IProgressTarget& Progress() { return FProgress; }
 
-    // Told of every registry value or key the run writes or deletes, with its former state, when
-    // assigned (a run log records them).
+    // Told of every registry value or key the run writes or deletes, with its former state. By
+    // default it writes the edit to the current run log (RunLog.h).
     TRegEditReport OnRegistryEdit;
 
 private:

@@ -6,6 +6,7 @@ IDE_*.png (16 x 16)            one tile per IDE release on the target page
 TASKINSTALL, TASKREBUILD,      the task page's glyphs (20 x 20, drawn on a 32 x 32 grid), small enough
 TASKDELETE                     that the longest task text fits beside its glyph
 TREEPACKAGE, TREECOMPONENT     the package tree's node icons (16 x 16)
+OPENLOG (16 x 16)              the end page's link to the run's log: a written page
 TREESTATES (45 x 15)           the tree's state images: blank, empty box, ticked box
 
 Shapes are sampled 4 x 4 times per pixel, so edges are smooth at these small sizes. Standard library only.
@@ -261,6 +262,17 @@ def task_delete():
     c.save("TASKDELETE")
 
 
+def open_log():
+    c = Canvas(16, 16)
+    page = polygon([(2.5, 0.5), (10, 0.5), (13.5, 4), (13.5, 15.5), (2.5, 15.5)])
+    c.shape(page, vertical((255, 255, 255), (228, 234, 242), 0.5, 15.5))
+    c.shape(minus(page, polygon([(3.5, 1.5), (9.5, 1.5), (12.5, 4.5), (12.5, 14.5), (3.5, 14.5)])), (90, 100, 120))
+    c.shape(polygon([(9.5, 0.5), (13.5, 4.5), (9.5, 4.5)]), (170, 180, 196))
+    for top in (6, 8.5, 11):
+        c.shape(lambda x, y, t=top: 5 <= x <= 11 and t <= y <= t + 1, (57, 108, 166))
+    c.save("OPENLOG")
+
+
 def tree_package():
     c = Canvas(16, 16)
     box(c, 1, 3, 15, 14, 3)
@@ -295,6 +307,7 @@ if __name__ == "__main__":
     task_install()
     task_rebuild()
     task_delete()
+    open_log()
     tree_package()
     tree_component()
     tree_states()

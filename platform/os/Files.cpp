@@ -1,5 +1,6 @@
 #include "platform/os/Files.h"
 
+#include "platform/os/FileDeleteObserver.h"
 #include "platform/os/FilesCommon.h"
 #include "platform/os/OsError.h"
 #include "platform/os/TextCodec.h"
@@ -110,7 +111,11 @@ bool DeleteFile(const std::string& Path) {
         errno = EISDIR;
         return false;
     }
-    return unlink(Native.c_str()) == 0;
+    const bool Deleted = unlink(Native.c_str()) == 0;
+    const int Code = errno;
+    NotifyFileDelete(Path, Deleted, Deleted ? std::string() : ErrnoText(Code));
+    errno = Code;
+    return Deleted;
 }
 
 bool CreateDir(const std::string& Path) {

@@ -93,6 +93,12 @@ bool GetSpecialFolderPath(int FolderId, std::string& Path) {
     case CSIDL_PROFILE:
         Result = Home;
         break;
+    case CSIDL_LOCAL_APPDATA:
+        if (const char* State = std::getenv("XDG_STATE_HOME"); State && *State == '/')
+            Result = ExcludeTrailingPathDelimiter(State);
+        else
+            Result = Home + "/.local/state";
+        break;
     default:
         return false;
     }

@@ -6,13 +6,15 @@
 constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
 constexpr int CSIDL_PERSONAL = 0x0005;
 constexpr int CSIDL_APPDATA = 0x001a;
+constexpr int CSIDL_LOCAL_APPDATA = 0x001c;
 constexpr int CSIDL_PROFILE = 0x0028;
 constexpr int CSIDL_COMMON_DOCUMENTS = 0x002e;
 
 // The file-system path of a special folder, without trailing delimiter, as the shell gives it:
 // CSIDL_PERSONAL is the documents folder of the xdg-user-dirs file ($XDG_CONFIG_HOME/user-dirs.dirs,
 // XDG_DOCUMENTS_DIR), else $HOME/Documents; CSIDL_DESKTOPDIRECTORY likewise with XDG_DESKTOP_DIR and
-// $HOME/Desktop; CSIDL_APPDATA is $XDG_CONFIG_HOME or $HOME/.config; CSIDL_PROFILE is $HOME.
+// $HOME/Desktop; CSIDL_APPDATA is $XDG_CONFIG_HOME or $HOME/.config; CSIDL_LOCAL_APPDATA, the user's
+// own machine-local data such as logs, is $XDG_STATE_HOME or $HOME/.local/state; CSIDL_PROFILE is $HOME.
 // CSIDL_COMMON_DOCUMENTS, the documents that all users share, has no freedesktop counterpart: it is
 // $ORVL_COMMON_DOCUMENTS when that names an absolute path, else /home/Public/Documents (the place of
 // the system's C:\Users\Public\Documents).

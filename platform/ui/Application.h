@@ -77,6 +77,11 @@ public:
     // Handles pending messages or, when there are none, does the idle work (a script line) or waits.
     void HandleMessage();
 
+    // An unattended run has nobody to answer a window: a modal form counts as answered with OK at once
+    // instead of waiting (ShowModal returns mrOk without running a loop).
+    bool Unattended() const { return FUnattended; }
+    void SetUnattended(bool value) { FUnattended = value; }
+
     // Raises OnException when assigned, else shows the exception's text in a message box.
     void HandleException(const std::exception& E);
     TExceptionEvent OnException;
@@ -184,6 +189,7 @@ private:
     std::unique_ptr<TBitmap> FIcon;
     TForm* FMainForm = nullptr;
     bool FTerminated = false;
+    bool FUnattended = false;
     std::unique_ptr<TBackend> FBackend;
     std::vector<TForm*> FZOrder; // shown forms, bottom first
     std::vector<TForm*> FModalStack;

@@ -225,6 +225,8 @@ void TForm::DoHide() {
 TModalResult TForm::ShowModal() {
     if (Visible() || FModal)
         throw std::runtime_error("Cannot make a visible window modal");
+    if (Application->Unattended())
+        return mrOk;
     FModal = true;
     FModalResult = mrNone;
     Application->FModalStack.push_back(this);

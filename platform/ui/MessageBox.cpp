@@ -8,6 +8,7 @@
 #include "platform/ui/Label.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -53,9 +54,22 @@ private:
     TButton* FButton;
 };
 
+TMessageSink& Sink() {
+    static TMessageSink sink;
+    return sink;
+}
+
 } // namespace
 
+void SetMessageSink(TMessageSink sink) {
+    Sink() = std::move(sink);
+}
+
 int MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    if (Sink()) {
+        Sink()(text);
+        return IDOK;
+    }
     if (Application->Headless()) {
         std::printf("message box: %s\n", text.c_str());
         std::fflush(stdout);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Flags and answers of MessageBox, with the classic values.
@@ -16,3 +17,8 @@ constexpr int IDOK = 1;
 // named "OKButton", so a script can press it.
 int MessageBox(const std::string& text, const std::string& caption = std::string(), unsigned flags = MB_OK);
 void ShowMessage(const std::string& text);
+
+// While a sink is set no box is shown on any backend: its text goes to the sink and the box counts as
+// answered with OK. A run that nobody watches (the command line's unattended mode) sets one.
+using TMessageSink = std::function<void(const std::string& Text)>;
+void SetMessageSink(TMessageSink Sink);

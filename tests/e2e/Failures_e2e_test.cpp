@@ -47,8 +47,10 @@ TEST(FailuresE2E, AnUninstallThatLeavesFilesEndsOnTheErrorText) {
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     const TDump ran(ReadText(sandbox.Step("ran.txt")));
     const std::vector<std::string> log = ran.Entries("MainForm.ProcessLog");
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(),
+    // The last line names the run's log file; the uninstall's own verdict comes before it.
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_NE(log.back().find("Log file: "), std::string::npos) << log.back();
+    EXPECT_EQ(log[log.size() - 2],
               "color=FF0000 style=regular \"1 file could not be deleted: the uninstall is incomplete\"");
     EXPECT_FALSE(fs::exists(sandbox.Distribution() / "Libs" / "D7" / "Gone.dcu"));
     const TDump end(ReadText(sandbox.Step("end.txt")));

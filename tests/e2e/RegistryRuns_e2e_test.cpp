@@ -132,11 +132,13 @@ TEST(OneInstallerE2E, AFailedRegistrationLeavesTheRegistryAsItWasAndSaysWhy) {
     EXPECT_EQ(ReadText(sandbox.Registry()), before);
     const std::vector<std::string> log =
         TDump(ReadText(sandbox.Step("ran.txt"))).Entries("MainForm.ProcessLog");
-    ASSERT_FALSE(log.empty());
+    // The last line names the run's log file; the registration's verdict comes before it.
+    ASSERT_GE(log.size(), 2u);
+    const std::string& verdict = log[log.size() - 2];
     EXPECT_NE(
-        log.back().find("Nothing was registered, the registry is as it was: The registry refused change 1"),
+        verdict.find("Nothing was registered, the registry is as it was: The registry refused change 1"),
         std::string::npos)
-        << log.back();
+        << verdict;
     // The dump's reader drops the backslash of the line break.
     const std::string caption =
         TDump(ReadText(sandbox.Step("end.txt"))).Get("MainForm.MessageLabel", "caption");

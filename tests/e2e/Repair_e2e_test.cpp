@@ -260,4 +260,25 @@ TEST_F(RepairE2E, AFailingPackageLeavesTheRegistryAsItWas) {
     EXPECT_EQ(End.Get("MainForm.MessageLabel", "caption"), RepairFailed);
 }
 
+// The registry refuses the repair's first change: the error box names the reason, the end page keeps the
+// repair's own failure text with the reason under it, and nothing of the registration moved.
+TEST_F(RepairE2E, ARegistryRefusalEndsOnTheRepairsFailureText) {
+    ASSERT_NO_FATAL_FAILURE(MakeAndInstall("repair-registry-refused"));
+    DamageTheRegistration();
+    const std::string RegistryBefore = ReadText(Sandbox->Registry());
+
+    const TRunResult Run = Sandbox->Run(
+        {},
+        {Next, "click RebuildTaskBox", Next, Next, Next, Next, "dump " + Sandbox->Step("end.txt").string()},
+        {"ORVL_TEST_REGISTRY_FAULT=fail:1"});
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Errors;
+    EXPECT_NE(Run.Output.find("message box: The registry refused change 1 (test fault)"), std::string::npos)
+        << Run.Output;
+    EXPECT_EQ(ReadText(Sandbox->Registry()), RegistryBefore) << "byte for byte";
+    const std::string Caption =
+        TDump(ReadText(Sandbox->Step("end.txt"))).Get("MainForm.MessageLabel", "caption");
+    EXPECT_EQ(Caption.rfind(RepairFailed, 0), 0u) << Caption;
+    EXPECT_NE(Caption.find("The registry refused change 1 (test fault)"), std::string::npos) << Caption;
+}
+
 } // namespace

@@ -137,10 +137,14 @@ public:
     fs::path Distribution() const { return FRoot / "demo" / "ORVL"; }
     fs::path Registry() const { return FRoot / "demo" / "HKCU.reg"; }
     fs::path Step(const std::string& file) const { return FRoot / "steps" / file; }
+    // The user's state folder of the runs (XDG_STATE_HOME), where their logs go by default.
+    fs::path State() const { return FRoot / "state"; }
+    fs::path LogFolder() const { return State() / "orvalis-installer" / "logs"; }
 
     // Starts the copied installer in its folder with the script and waits for it. extraEnvironment
     // entries are "NAME=VALUE"; DISPLAY is removed unless given there, so that no window of the test
-    // machine's X server counts as a running IDE.
+    // machine's X server counts as a running IDE. The runs' logs go to the sandbox's State() unless
+    // XDG_STATE_HOME is given there.
     TRunResult Run(const std::vector<std::string>& arguments, const std::vector<std::string>& script,
                    const std::vector<std::string>& extraEnvironment = {},
                    const std::string& backend = "headless") const {
@@ -157,7 +161,8 @@ public:
     pid_t Start(const std::vector<std::string>& arguments, const fs::path& scriptFile,
                 const std::vector<std::string>& extraEnvironment, const std::string& backend) const {
         auto dropped = [](const std::string& entry) {
-            for (const char* name : {"DISPLAY=", "ORVL_BACKEND=", "ORVL_SCRIPT=", "ORVL_REGISTRY="})
+            for (const char* name :
+                 {"DISPLAY=", "ORVL_BACKEND=", "ORVL_SCRIPT=", "ORVL_REGISTRY=", "XDG_STATE_HOME="})
                 if (entry.rfind(name, 0) == 0)
                     return true;
             return false;
@@ -169,8 +174,13 @@ public:
         environment.push_back("ORVL_BACKEND=" + backend);
         environment.push_back("ORVL_SCRIPT=" + scriptFile.string());
         environment.push_back("ORVL_REGISTRY=" + Registry().string());
-        for (const std::string& entry : extraEnvironment)
+        bool stateGiven = false;
+        for (const std::string& entry : extraEnvironment) {
             environment.push_back(entry);
+            stateGiven = stateGiven || entry.rfind("XDG_STATE_HOME=", 0) == 0;
+        }
+        if (!stateGiven)
+            environment.push_back("XDG_STATE_HOME=" + State().string());
         const std::string program = (Distribution() / "ORVLInstaller.exe").string();
         const std::string out = (FRoot / "stdout.txt").string();
         const std::string err = (FRoot / "stderr.txt").string();

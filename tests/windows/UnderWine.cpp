@@ -10,3 +10,19 @@ bool RunningUnderWine() {
 void SetProcessVariable(const char* Name, const char* Value) {
     SetEnvironmentVariableA(Name, Value);
 }
+
+TFakeIdeWindow::TFakeIdeWindow(const char* ClassName) : FClassName(ClassName) {
+    WNDCLASSA Class{};
+    Class.lpfnWndProc = DefWindowProcA;
+    Class.hInstance = GetModuleHandleA(nullptr);
+    Class.lpszClassName = ClassName;
+    RegisterClassA(&Class);
+    FWindow = CreateWindowExA(0, ClassName, "Delphi 7", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
+                              Class.hInstance, nullptr);
+}
+
+TFakeIdeWindow::~TFakeIdeWindow() {
+    if (FWindow)
+        DestroyWindow(static_cast<HWND>(FWindow));
+    UnregisterClassA(FClassName, GetModuleHandleA(nullptr));
+}

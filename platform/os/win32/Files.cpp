@@ -1,11 +1,13 @@
 #include "platform/os/Files.h"
 
+#include "platform/os/FileDeleteObserver.h"
 #include "platform/os/FilesCommon.h"
 #include "platform/os/OsError.h"
 #include "platform/os/win32/Win32Text.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <direct.h>
 #include <io.h>
 #include <string>
@@ -97,7 +99,11 @@ bool DeleteFile(const std::string& Path) {
         errno = EISDIR;
         return false;
     }
-    return _wunlink(NativeWide(Path).c_str()) == 0;
+    const bool Deleted = _wunlink(NativeWide(Path).c_str()) == 0;
+    const int Code = errno;
+    NotifyFileDelete(Path, Deleted, Deleted ? std::string() : std::strerror(Code));
+    errno = Code;
+    return Deleted;
 }
 
 bool CreateDir(const std::string& Path) {

@@ -1,0 +1,327 @@
+#include "compile/RunLog.h"
+
+#include "compile/CompileUnit.h"
+#include "platform/os/FileDeleteObserver.h"
+#include "platform/os/Files.h"
+#include "platform/os/SpecialFolders.h"
+#include "platform/os/TextCodec.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TRunLog* Current = nullptr;
+
+fs::path PathOf(const std::string& Utf8) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(Utf8.data()), Utf8.size()));
+}
+
+std::string Utf8Of(const fs::path& Path) {
+    const std::u8string Text = Path.u8string();
+    return std::string(reinterpret_cast<const char*>(Text.data()), Text.size());
+}
+
+// The program holds one thread, so the C library's shared result of localtime is safe here.
+std::tm LocalTime(std::chrono::system_clock::time_point Time) {
+    const std::time_t Seconds = std::chrono::system_clock::to_time_t(Time);
+    std::tm Result{};
+    if (const std::tm* Local = std::localtime(&Seconds))
+        Result = *Local;
+    return Result;
+}
+
+// Text as a log line may hold it: UTF-8 (8-bit text that is not UTF-8 comes from a tool and is in the
+// system's code page), control characters other than the tab written as \xNN.
+std::string Printable(const std::string& Text) {
+    const std::string Utf8 = IsValidUtf8(Text) ? Text : AnsiToUtf8(Text);
+    std::string Result;
+    Result.reserve(Utf8.size());
+    for (char C : Utf8) {
+        const auto Byte = static_cast<unsigned char>(C);
+        if (Byte < 0x20 && C != '\t') {
+            char Escaped[5];
+            std::snprintf(Escaped, sizeof Escaped, "\\x%02x", Byte);
+            Result += Escaped;
+        } else if (Byte == 0x7f) {
+            Result += "\\x7f";
+        } else {
+            Result += C;
+        }
+    }
+    return Result;
+}
+
+// Calls Each for every line of Text: lines end with CR LF, LF or a lone CR; a last line without a
+// break counts too, an empty text gives none.
+template <class TEach> void ForEachLine(const std::string& Text, TEach Each) {
+    std::size_t Start = 0;
+    while (Start < Text.size()) {
+        const std::size_t End = Text.find_first_of("\r\n", Start);
+        if (End == std::string::npos) {
+            Each(Text.substr(Start));
+            return;
+        }
+        Each(Text.substr(Start, End - Start));
+        Start = End + (Text[End] == '\r' && End + 1 < Text.size() && Text[End + 1] == '\n' ? 2 : 1);
+    }
+}
+
+void LogFileDelete(const std::string& Path, bool Deleted, const std::string& ErrorText) {
+    RunLogWrite("file", Deleted ? "deleted " + Path : "could not delete " + Path + ": " + ErrorText);
+}
+
+bool AllDigits(const std::string& Text, std::size_t From, std::size_t Count) {
+    if (From + Count > Text.size())
+        return false;
+    for (std::size_t I = From; I < From + Count; ++I)
+        if (!std::isdigit(static_cast<unsigned char>(Text[I])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TRunLog::TRunLog()
+    : FStarted(std::chrono::system_clock::now()), FStartedSteady(std::chrono::steady_clock::now()) {}
+
+TRunLog::~TRunLog() {
+    if (Current == this)
+        SetCurrentRunLog(nullptr);
+}
+
+bool TRunLog::Open(const std::string& Operation, const std::string& FileName) {
+    if (FOpenTried)
+        return IsOpen();
+    FOpenTried = true;
+    FOperation = Operation;
+    if (!FileName.empty()) {
+        FFileName = FileName;
+        FFile.open(PathOf(FileName), std::ios::binary | std::ios::trunc);
+    } else {
+        const std::string Folder = DefaultRunLogFolder();
+        if (Folder.empty()) {
+            FOpenError = "the system names no folder for the user's logs";
+            return false;
+        }
+        if (!ForceDirectories(Folder)) {
+            FOpenError = "the folder " + Folder + " cannot be created";
+            return false;
+        }
+        // A name no earlier run took: two runs may start within one second.
+        for (int Attempt = 1; Attempt < 100 && !FFile.is_open(); ++Attempt) {
+            const std::string Candidate =
+                IncludeTrailingPathDelimiter(Folder) + RunLogFileName(FStarted, Operation, Attempt);
+            if (FileExists(Candidate))
+                continue;
+            FFileName = Candidate;
+            FFile.open(PathOf(Candidate), std::ios::binary | std::ios::trunc);
+            break;
+        }
+        if (FFile.is_open())
+            PruneRunLogs(Folder, KeptRunLogs);
+    }
+    if (!FFile.is_open()) {
+        FOpenError = "the file " + FFileName + " cannot be created";
+        FFileName.clear();
+        return false;
+    }
+    for (const std::string& Line : FKept)
+        FFile << Line << '\n';
+    FFile.flush();
+    FKept.clear();
+    return true;
+}
+
+void TRunLog::Write(const std::string& Kind, const std::string& Text) {
+    const std::string Prefix = RunLogTimeText(std::chrono::system_clock::now()) + " [" + Kind + "] ";
+    if (Text.empty()) {
+        WriteLine(Prefix);
+        return;
+    }
+    ForEachLine(Text, [&](const std::string& Line) { WriteLine(Prefix + Printable(Line)); });
+}
+
+void TRunLog::WriteLine(const std::string& Line) {
+    if (!FFile.is_open()) {
+        // Kept until the file is known; a log that could not be created keeps none past a bound.
+        if (!FOpenTried || FKept.size() < 100000)
+            FKept.push_back(Line);
+        return;
+    }
+    FFile << Line << '\n';
+    FFile.flush();
+}
+
+double TRunLog::Seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - FStartedSteady).count();
+}
+
+void TRunLog::SetPackages(const std::vector<std::string>& Names) {
+    FPackages.clear();
+    for (const std::string& Name : Names)
+        FPackages.push_back({Name});
+}
+
+TPackageResult* TRunLog::Package(const std::string& Name) {
+    for (TPackageResult& Result : FPackages)
+        if (Result.Name == Name)
+            return &Result;
+    return nullptr;
+}
+
+void TRunLog::PackageFileStarted(const std::string& Package, const std::string& File, unsigned Hints,
+                                 unsigned Warnings, unsigned Errors) {
+    FCurrentPackage = Package;
+    FCurrentFile = File;
+    FFirstErrorLine.clear();
+    FHintsBefore = Hints;
+    FWarningsBefore = Warnings;
+    FErrorsBefore = Errors;
+}
+
+void TRunLog::ErrorLineSeen(const std::string& Line) {
+    if (FFirstErrorLine.empty())
+        FFirstErrorLine = Line;
+}
+
+void TRunLog::PackageFileEnded(unsigned Hints, unsigned Warnings, unsigned Errors, bool Failed,
+                               const std::string& Reason) {
+    if (TPackageResult* Result = Package(FCurrentPackage)) {
+        Result->Hints += Hints - FHintsBefore;
+        Result->Warnings += Warnings - FWarningsBefore;
+        Result->Errors += Errors - FErrorsBefore;
+        // A package whose runtime file was built but whose design-time file failed has failed.
+        if (Failed)
+            Result->State = TPackageState::psFailed;
+        else if (Result->State == TPackageState::psSkipped)
+            Result->State = TPackageState::psBuilt;
+    }
+    if (Failed)
+        SetFailure(FCurrentFile, FFirstErrorLine.empty() ? Reason : FFirstErrorLine);
+    FCurrentPackage.clear();
+    FCurrentFile.clear();
+}
+
+void TRunLog::SetFailure(const std::string& PackageFile, const std::string& Line) {
+    if (!FFailure)
+        FFailure = TRunFailure{PackageFile, Line};
+}
+
+TRunLog* CurrentRunLog() {
+    return Current;
+}
+
+void SetCurrentRunLog(TRunLog* Log) {
+    Current = Log;
+    SetFileDeleteObserver(Log ? TFileDeleteObserver(LogFileDelete) : TFileDeleteObserver());
+}
+
+void RunLogWrite(const std::string& Kind, const std::string& Text) {
+    if (Current)
+        Current->Write(Kind, Text);
+}
+
+void RunLogToolEnded(const std::string& Output, const std::string& Ending, std::int64_t Milliseconds) {
+    if (!Current)
+        return;
+    ForEachLine(Output, [](const std::string& Line) { Current->Write("output", Line); });
+    Current->Write("exit", Ending + " after " + std::to_string(Milliseconds) + " ms");
+}
+
+void RunLogPackageFileStarted(const std::string& Package, const std::string& File,
+                              const TCompileForm& Dialog) {
+    if (Current)
+        Current->PackageFileStarted(Package, File, Dialog.Hints(), Dialog.Warnings(), Dialog.Errors());
+}
+
+void RunLogPackageFileEnded(const TCompileForm& Dialog, const std::string& Reason) {
+    if (Current)
+        Current->PackageFileEnded(Dialog.Hints(), Dialog.Warnings(), Dialog.Errors(), Dialog.Aborted(),
+                                  Reason);
+}
+
+std::string DefaultRunLogFolder() {
+    std::string Base;
+    if (!GetSpecialFolderPath(CSIDL_LOCAL_APPDATA, Base) || Base.empty())
+        return {};
+    // Each system's own habit: a spelled-out folder name on Windows, a lower-case one on Linux.
+    const std::string Own = PathDelim == '\\' ? "Orvalis Installer\\Logs" : "orvalis-installer/logs";
+    return IncludeTrailingPathDelimiter(Base) + Own;
+}
+
+std::string RunLogFileName(std::chrono::system_clock::time_point Started, const std::string& Operation,
+                           int Attempt) {
+    const std::tm Local = LocalTime(Started);
+    char Stamp[80];
+    std::snprintf(Stamp, sizeof Stamp, "%04d-%02d-%02d_%02d%02d%02d", Local.tm_year + 1900, Local.tm_mon + 1,
+                  Local.tm_mday, Local.tm_hour, Local.tm_min, Local.tm_sec);
+    std::string Name = Stamp;
+    if (Attempt > 1)
+        Name += "-" + std::to_string(Attempt);
+    return Name + "_" + Operation + ".log";
+}
+
+bool IsRunLogFileName(const std::string& Name) {
+    // YYYY-MM-DD_HHMMSS[-N]_operation.log
+    if (!AllDigits(Name, 0, 4) || Name.size() < 17 || Name[4] != '-' || !AllDigits(Name, 5, 2) ||
+        Name[7] != '-' || !AllDigits(Name, 8, 2) || Name[10] != '_' || !AllDigits(Name, 11, 6))
+        return false;
+    std::size_t Pos = 17;
+    if (Pos < Name.size() && Name[Pos] == '-') {
+        const std::size_t Digits = Pos + 1;
+        for (++Pos; Pos < Name.size() && std::isdigit(static_cast<unsigned char>(Name[Pos])); ++Pos) {
+        }
+        if (Pos == Digits)
+            return false;
+    }
+    if (Pos >= Name.size() || Name[Pos] != '_')
+        return false;
+    const std::size_t Operation = ++Pos;
+    while (Pos < Name.size() && std::islower(static_cast<unsigned char>(Name[Pos])))
+        ++Pos;
+    return Pos > Operation && Name.compare(Pos, std::string::npos, ".log") == 0;
+}
+
+void PruneRunLogs(const std::string& Folder, std::size_t Keep) {
+    struct TEntry {
+        fs::file_time_type Changed;
+        std::string Name;
+        fs::path Path;
+    };
+    std::vector<TEntry> Logs;
+    std::error_code Error;
+    for (fs::directory_iterator It(PathOf(Folder), Error), End; !Error && It != End; It.increment(Error)) {
+        const std::string Name = Utf8Of(It->path().filename());
+        std::error_code Ignored;
+        if (!IsRunLogFileName(Name) || !It->is_regular_file(Ignored))
+            continue;
+        Logs.push_back({It->last_write_time(Ignored), Name, It->path()});
+    }
+    if (Logs.size() <= Keep)
+        return;
+    std::sort(Logs.begin(), Logs.end(), [](const TEntry& A, const TEntry& B) {
+        return A.Changed != B.Changed ? A.Changed > B.Changed : A.Name > B.Name;
+    });
+    for (std::size_t I = Keep; I < Logs.size(); ++I) {
+        std::error_code Ignored;
+        fs::remove(Logs[I].Path, Ignored);
+    }
+}
+
+std::string RunLogTimeText(std::chrono::system_clock::time_point Time) {
+    const std::tm Local = LocalTime(Time);
+    const auto Milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Time.time_since_epoch()).count() % 1000;
+    char Text[80];
+    std::snprintf(Text, sizeof Text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", Local.tm_year + 1900,
+                  Local.tm_mon + 1, Local.tm_mday, Local.tm_hour, Local.tm_min, Local.tm_sec,
+                  int(Milliseconds));
+    return Text;
+}

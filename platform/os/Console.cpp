@@ -1,0 +1,3 @@
+#include "platform/os/Console.h"
+
+void AttachParentConsole() {}
