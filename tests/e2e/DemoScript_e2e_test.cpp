@@ -12,10 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -50,26 +47,11 @@ protected:
             "XDG_STATE_HOME=" + (Root / "state").string(),
         };
         environment.insert(environment.end(), extra.begin(), extra.end());
-        const std::string script = (Root / "scripts" / "demo.sh").string();
-        const std::string out = (Root / "stdout.txt").string();
-        const std::string err = (Root / "stderr.txt").string();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(o, 1);
-            dup2(e, 2);
-            std::vector<char*> argv{const_cast<char*>("bash"), const_cast<char*>(script.c_str())};
-            for (const std::string& a : arguments)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            std::vector<char*> envp;
-            for (const std::string& entry : environment)
-                envp.push_back(const_cast<char*>(entry.c_str()));
-            envp.push_back(nullptr);
-            execvpe("bash", argv.data(), envp.data());
-            _exit(127);
-        }
+        std::vector<std::string> scriptAndArguments{(Root / "scripts" / "demo.sh").string()};
+        scriptAndArguments.insert(scriptAndArguments.end(), arguments.begin(), arguments.end());
+        const fs::path out = Root / "stdout.txt";
+        const fs::path err = Root / "stderr.txt";
+        const pid_t pid = Spawn("/bin/bash", scriptAndArguments, environment, out, err);
         TRunResult result;
         int status = 0;
         if (waitpid(pid, &status, 0) == pid)

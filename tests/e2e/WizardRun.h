@@ -107,6 +107,33 @@ private:
     std::map<std::string, std::map<std::string, std::string>> FValues;
 };
 
+// Starts a program with exactly this environment, its standard output and error written to files, in
+// a folder of its own when one is given; the child's pid, to wait for.
+inline pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environment, const fs::path& out, const fs::path& err,
+                   const fs::path& folder = {}) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!folder.empty() && chdir(folder.c_str()) != 0)
+            _exit(126);
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const std::string& entry : environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
+}
+
 struct TRunResult {
     int ExitCode = -1;
     std::string Output;      // standard output
@@ -182,29 +209,9 @@ public:
         if (!stateGiven)
             environment.push_back("XDG_STATE_HOME=" + State().string());
         const std::string program = (Distribution() / "ORVLInstaller.exe").string();
-        const std::string out = (FRoot / "stdout.txt").string();
-        const std::string err = (FRoot / "stderr.txt").string();
         FStart = std::chrono::steady_clock::now();
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(Distribution().c_str()) != 0)
-                _exit(126);
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(o, 1);
-            dup2(e, 2);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const std::string& a : arguments)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            std::vector<char*> envp;
-            for (const std::string& entry : environment)
-                envp.push_back(const_cast<char*>(entry.c_str()));
-            envp.push_back(nullptr);
-            execve(program.c_str(), argv.data(), envp.data());
-            _exit(127);
-        }
-        return pid;
+        return Spawn(program, arguments, environment, FRoot / "stdout.txt", FRoot / "stderr.txt",
+                     Distribution());
     }
 
     TRunResult Wait(pid_t pid) const {
