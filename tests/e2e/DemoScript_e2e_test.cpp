@@ -19,7 +19,10 @@ namespace {
 class DemoScriptE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        Root = fs::path(ORVL_BINARY_DIR) / "e2e" / "demo-script";
+        // One folder per test: ctest runs them side by side.
+        Root =
+            fs::path(ORVL_BINARY_DIR) / "e2e" /
+            ("demo-script-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::error_code ignored;
         fs::remove_all(Root, ignored);
         fs::create_directories(Root / "scripts");
