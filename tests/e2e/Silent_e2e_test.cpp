@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <thread>
 
 #include <sys/file.h>
 
@@ -472,6 +473,49 @@ TEST(EndPageE2E, ASuccessfulRunOffersItsLogWithoutAFailureLine) {
     EXPECT_EQ(pixels.IconTop, 1 + 56 + 2 * 15 + 10 + 3);
     EXPECT_GT(pixels.LinkPixels, 20);
     EXPECT_EQ(LogsIn(sandbox.LogFolder()).size(), 1u);
+}
+
+// "Ouvrir le journal" hands the run's log to the system's viewer (a stand-in here that notes what it was
+// given); without a viewer, a message box says where the log is.
+TEST(EndPageE2E, TheLogLabelOpensTheLogOrSaysWhereItIs) {
+    TSandbox sandbox("end-page-open-log", {"--ides", "70"});
+    ASSERT_TRUE(sandbox.Made);
+    const fs::path viewerFolder = sandbox.Root() / "viewer";
+    const fs::path opened = sandbox.Root() / "opened.txt";
+    fs::create_directories(viewerFolder);
+    std::ofstream(viewerFolder / "xdg-open")
+        << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << opened.string() << ".part\"\n"
+        << "mv \"" << opened.string() << ".part\" \"" << opened.string() << "\"\n";
+    fs::permissions(viewerFolder / "xdg-open", fs::perms::owner_all);
+    const std::vector<std::string> toEnd = {"click NextButton", "click NextButton", "click NextButton",
+                                            "click NextButton", "click NextButton"};
+
+    std::vector<std::string> script = toEnd;
+    script.push_back("click OpenLogLabel");
+    TRunResult run =
+        sandbox.Run({"-firstinst"}, script, {"PATH=" + viewerFolder.string() + ":/usr/bin:/bin"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    std::vector<fs::path> logs = LogsIn(sandbox.LogFolder());
+    ASSERT_EQ(logs.size(), 1u);
+    // The viewer runs detached from the installer, which may have ended before it.
+    for (int i = 0; i < 100 && !fs::exists(opened); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ReadText(opened), logs[0].string() + "\n");
+    EXPECT_EQ(run.Output.find("message box:"), std::string::npos) << run.Output;
+
+    fs::remove(viewerFolder / "xdg-open");
+    run = sandbox.Run({"-firstinst"}, script, {"PATH=" + viewerFolder.string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const fs::path first = logs[0];
+    logs = LogsIn(sandbox.LogFolder());
+    ASSERT_EQ(logs.size(), 2u);
+    // Two runs in one second tell their logs apart by a number, which sorts before the first one's name.
+    const fs::path second = logs[0] == first ? logs[1] : logs[0];
+    EXPECT_NE(run.Output.find("message box: Le journal ne peut pas être ouvert avec le programme du système. "
+                              "Il se trouve ici :"),
+              std::string::npos)
+        << run.Output;
+    EXPECT_NE(run.Output.find(second.string()), std::string::npos) << run.Output;
 }
 
 } // namespace

@@ -169,9 +169,9 @@ public:
     fs::path LogFolder() const { return State() / "orvalis-installer" / "logs"; }
 
     // Starts the copied installer in its folder with the script and waits for it. extraEnvironment
-    // entries are "NAME=VALUE"; DISPLAY is removed unless given there, so that no window of the test
-    // machine's X server counts as a running IDE. The runs' logs go to the sandbox's State() unless
-    // XDG_STATE_HOME is given there.
+    // entries are "NAME=VALUE" and replace inherited ones; DISPLAY is removed unless given there, so that no
+    // window of the test machine's X server counts as a running IDE. The runs' logs go to the sandbox's
+    // State() unless XDG_STATE_HOME is given there.
     TRunResult Run(const std::vector<std::string>& arguments, const std::vector<std::string>& script,
                    const std::vector<std::string>& extraEnvironment = {},
                    const std::string& backend = "headless") const {
@@ -187,10 +187,14 @@ public:
 
     pid_t Start(const std::vector<std::string>& arguments, const fs::path& scriptFile,
                 const std::vector<std::string>& extraEnvironment, const std::string& backend) const {
-        auto dropped = [](const std::string& entry) {
+        // A variable given in extraEnvironment replaces the inherited one.
+        auto dropped = [&extraEnvironment](const std::string& entry) {
             for (const char* name :
                  {"DISPLAY=", "ORVL_BACKEND=", "ORVL_SCRIPT=", "ORVL_REGISTRY=", "XDG_STATE_HOME="})
                 if (entry.rfind(name, 0) == 0)
+                    return true;
+            for (const std::string& given : extraEnvironment)
+                if (entry.rfind(given.substr(0, given.find('=') + 1), 0) == 0)
                     return true;
             return false;
         };
