@@ -110,9 +110,14 @@ TEST_F(DemoScriptE2E, UnderXvfbRunItSaysTheWindowIsOnAVirtualScreen) {
     const fs::path shot = Root / "window.png";
     const fs::path tour = Root / "tour.txt";
     std::ofstream(tour) << "shot " << shot.string() << "\n";
-    const TRunResult run =
-        RunDemo({}, {"DISPLAY=" + server.Name(), "XAUTHORITY=/tmp/xvfb-run.demo/Xauthority",
-                     "ORVL_BACKEND=sdl2", "ORVL_SCRIPT=" + tour.string()});
+    // SDL starts the D-Bus client library, which keeps a block until the process ends, and with it two
+    // of the undefined-behaviour checker's own; in sanitizer builds the leak checker is told so. Other
+    // builds ignore the setting.
+    const fs::path suppressions = Root / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libubsan.so\n";
+    const TRunResult run = RunDemo(
+        {}, {"DISPLAY=" + server.Name(), "XAUTHORITY=/tmp/xvfb-run.demo/Xauthority", "ORVL_BACKEND=sdl2",
+             "ORVL_SCRIPT=" + tour.string(), "LSAN_OPTIONS=suppressions=" + suppressions.string()});
     EXPECT_EQ(run.ExitCode, 0) << run.Output << run.Errors;
     EXPECT_NE(run.Output.find("demo: the wizard opens on a virtual screen (display " + server.Name()),
               std::string::npos)
