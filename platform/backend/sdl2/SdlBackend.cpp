@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -90,6 +91,9 @@ TSdlBackend::TSdlBackend() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // An installer has no reason to keep the screen saver away (and this spares SDL a D-Bus session).
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The window surface on the X server's framebuffer (shared memory when it can), never through a
+    // renderer: see the class comment.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A busy or just-started X server now and then refuses a connection; a few tries ride over that.
     for (int attempt = 1; SDL_Init(SDL_INIT_VIDEO) != 0; ++attempt) {
         if (attempt == 5)
@@ -150,7 +154,7 @@ void TSdlBackend::ShowWindow(TForm* form) {
                                   std::max(1, form->Width()), std::max(1, form->Height()), SDL_WINDOW_HIDDEN);
         if (!window)
             throw std::runtime_error(std::string("cannot create a window: ") + SDL_GetError());
-        FWindows[form] = {window, form->Caption()};
+        FWindows[form] = {window, form->Caption(), std::max(1, form->Width()), std::max(1, form->Height())};
         if (!FDisplay) {
             SDL_SysWMinfo info;
             SDL_VERSION(&info.version);
@@ -201,28 +205,66 @@ void TSdlBackend::RaiseWindow(TForm* form, bool activate) {
     }
 }
 
-void TSdlBackend::Present(TForm* form, const TBitmap& frame) {
-    SDL_Window* window = WindowOf(form);
-    if (!window)
+void TSdlBackend::Present(TForm* form, const TBitmap& frame, const std::vector<TRect>& changed) {
+    auto it = FWindows.find(form);
+    if (it == FWindows.end())
         return;
-    SetWindowCaption(form, form->Caption());
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    if (w != frame.Width() || h != frame.Height())
-        SDL_SetWindowSize(window, frame.Width(), frame.Height());
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    TWindow& window = it->second;
+    bool whole = changed.empty();
+    if (window.Width != frame.Width() || window.Height != frame.Height()) {
+        SDL_SetWindowSize(window.Window, frame.Width(), frame.Height());
+        window.Width = frame.Width();
+        window.Height = frame.Height();
+        whole = true;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(window.Window);
     if (!surface)
         throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
-    int cw = std::min(surface->w, frame.Width());
-    int ch = std::min(surface->h, frame.Height());
-    if (cw > 0 && ch > 0) {
-        SDL_LockSurface(surface);
-        SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_BGR24, frame.ScanLine(0), frame.BytesPerLine(),
-                          surface->format->format, surface->pixels, surface->pitch);
-        SDL_UnlockSurface(surface);
+    const TRect bounds{0, 0, std::min(surface->w, frame.Width()), std::min(surface->h, frame.Height())};
+    SDL_Rect rects[16];
+    int count = 0;
+    auto copy = [&](const TRect& part) {
+        TRect r;
+        if (!IntersectRect(r, part, bounds) || count == int(std::size(rects)))
+            return;
+        CopyToSurface(frame, r, *surface);
+        rects[count++] = {r.Left, r.Top, r.Width(), r.Height()};
+    };
+    SDL_LockSurface(surface);
+    if (whole)
+        copy(bounds);
+    else
+        for (const TRect& part : changed)
+            copy(part);
+    SDL_UnlockSurface(surface);
+    if (count > 0)
+        SDL_UpdateWindowSurfaceRects(window.Window, rects, count);
+}
+
+void TSdlBackend::CopyToSurface(const TBitmap& frame, const TRect& r, SDL_Surface& surface) {
+    const std::size_t rowBytes = std::size_t(surface.pitch);
+    std::uint8_t* target = static_cast<std::uint8_t*>(surface.pixels);
+    if (surface.format->format == SDL_PIXELFORMAT_RGB888) {
+        // The X server's usual 24-bit visual: blue, green, red, unused in memory, so a pixel is the
+        // frame's three bytes and a fourth.
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            const std::uint8_t* from = frame.ScanLine(y) + 3 * r.Left;
+            std::uint8_t* to = target + rowBytes * std::size_t(y) + 4 * std::size_t(r.Left);
+            for (int x = r.Left; x < r.Right; ++x, from += 3, to += 4) {
+                to[0] = from[0];
+                to[1] = from[1];
+                to[2] = from[2];
+                to[3] = 0;
+            }
+        }
+        return;
     }
-    SDL_UpdateWindowSurface(window);
+    const int bytesPerPixel = surface.format->BytesPerPixel;
+    SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_BGR24, frame.ScanLine(r.Top) + 3 * r.Left,
+                      frame.BytesPerLine(), surface.format->format,
+                      target + rowBytes * std::size_t(r.Top) +
+                          std::size_t(bytesPerPixel) * std::size_t(r.Left),
+                      surface.pitch);
 }
 
 bool TSdlBackend::NativePending() {
