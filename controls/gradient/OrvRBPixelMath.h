@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,24 +43,74 @@ inline std::uint8_t RoundToByte(double value) {
 // and mix = 1.0 - keep, as doubles. Both products are looked up, so a byte costs one addition and one
 // conversion, and the sums are the very doubles the formula gives (ties included, which are common at the
 // round percentages fades use). percent must be 0..100.
+//
+// A row at a time (Row) the same results come from integers: the exact value is
+// n / 100 with n = target * (100 - percent) + overlay * percent, and the doubles differ from it by less
+// than 1e-12, so wherever n / 100 is not halfway between two integers both round alike. Halfway (n mod
+// 100 = 50) the doubles decide: at 0, 25, 50, 75 and 100 % they are exact and round the half to even;
+// at other percentages the looked-up sum of that byte is rounded as above.
 class TBlendWeights {
 public:
-    explicit TBlendWeights(int percent) {
+    explicit TBlendWeights(int percent) : FPercent(percent) {
         const double keep = (100 - percent) / 100.0;
         const double mix = 1.0 - keep;
         for (int v = 0; v < 256; ++v) {
             FKeep[v] = v * keep;
             FMix[v] = v * mix;
         }
+        FExactHalves = percent % 25 == 0;
     }
     // keep + mix never exceeds 1 by more than an ulp, so the result stays within 0..255.
     std::uint8_t operator()(std::uint8_t target, std::uint8_t overlay) const {
         return static_cast<std::uint8_t>(RoundHalfEven(FKeep[target] + FMix[overlay]));
     }
 
+    // target[i] = (*this)(target[i], overlay[i]) for i < count.
+    void Row(std::uint8_t* target, const std::uint8_t* overlay, int count) const {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i keep = _mm_set1_epi16(short(100 - FPercent));
+        const __m128i mix = _mm_set1_epi16(short(FPercent));
+        const __m128i hundred = _mm_set1_epi16(100);
+        const __m128i half = _mm_set1_epi16(50);
+        const __m128i one = _mm_set1_epi16(1);
+        // n / 100 for n <= 25500 as (n * 5243) >> 19: off by under 0.006, never across an integer.
+        const __m128i reciprocal = _mm_set1_epi16(5243);
+        for (; i + 8 <= count; i += 8) {
+            const __m128i t =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(target + i)), zero);
+            const __m128i o =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(overlay + i)), zero);
+            const __m128i n = _mm_add_epi16(_mm_mullo_epi16(t, keep), _mm_mullo_epi16(o, mix));
+            __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(n, reciprocal), 3);
+            const __m128i r = _mm_sub_epi16(n, _mm_mullo_epi16(q, hundred));
+            const __m128i halfway = _mm_cmpeq_epi16(r, half);
+            q = _mm_sub_epi16(q, _mm_cmpgt_epi16(r, half));
+            if (FExactHalves) {
+                // Halfway to an odd q: up to the even neighbour.
+                q = _mm_add_epi16(q, _mm_and_si128(halfway, _mm_and_si128(q, one)));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(target + i), _mm_packus_epi16(q, zero));
+                continue;
+            }
+            const int lanes = _mm_movemask_epi8(halfway);
+            alignas(16) std::uint8_t bytes[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(q, zero));
+            for (int lane = 0; lane < 8; ++lane)
+                if (lanes & (1 << (2 * lane)))
+                    bytes[lane] = (*this)(target[i + lane], overlay[i + lane]);
+            std::memcpy(target + i, bytes, 8);
+        }
+#endif
+        for (; i < count; ++i)
+            target[i] = (*this)(target[i], overlay[i]);
+    }
+
 private:
     double FKeep[256];
     double FMix[256];
+    int FPercent;
+    bool FExactHalves;
 };
 
 // Grey level of a pixel: the truncated mean of its three channels.
