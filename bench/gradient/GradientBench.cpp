@@ -1,5 +1,6 @@
-// One animation frame of the wizard's gradient controls. Goals: a 105 x 33 footer button halfway through
-// both fades (two blends, border, caption) under 30 us; a target radio button under 15 us.
+// One animation frame of the wizard's gradient controls. Goals (CPU time): a 105 x 33 footer button
+// halfway through both fades (two blends, border, caption) under 10 us; a target radio button halfway
+// through its fades under 5 us.
 
 #include "controls/gradient/OrvRBButton.h"
 #include "controls/gradient/OrvRBDrawCore.h"

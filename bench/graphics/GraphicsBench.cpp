@@ -11,9 +11,10 @@
 
 namespace {
 
-// A footer button's caption: 30 characters, one line, centred both ways, with an end ellipsis.
-void BM_CaptionDrawCached(benchmark::State& state) {
-    TBitmap frame(105, 33);
+// A 30-glyph caption, one line, centred both ways, every glyph drawn (the rectangle is wide enough that
+// the end ellipsis never cuts it), glyphs already in the cache. glyphs counts what the layout drew.
+void BM_Caption30GlyphsDrawCached(benchmark::State& state) {
+    TBitmap frame(300, 33);
     frame.Fill(clWhite);
     TCanvas& canvas = frame.Canvas();
     TFont font;
@@ -23,15 +24,18 @@ void BM_CaptionDrawCached(benchmark::State& state) {
     canvas.Brush().SetStyle(bsClear);
     const std::string text = "Installer les paquets choisis!";
     const TTextFormat format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
-    TRect r{0, 0, 105, 33};
+    TRect r{0, 0, 300, 33};
     canvas.DrawText(text, r, format); // fills the glyph cache
+    TRect measured = r;
+    canvas.DrawText(text, measured, format | DT_CALCRECT);
     for (auto _ : state) {
         canvas.DrawText(text, r, format);
         benchmark::DoNotOptimize(frame.ScanLine(16));
     }
-    state.SetLabel(std::to_string(text.size()) + " characters");
+    state.counters["glyphs"] = double(text.size());
+    state.counters["text_px"] = double(measured.Width());
 }
-BENCHMARK(BM_CaptionDrawCached);
+BENCHMARK(BM_Caption30GlyphsDrawCached);
 
 void BM_FillRect643x411(benchmark::State& state) {
     TBitmap bitmap(643, 411);

@@ -1,5 +1,6 @@
 // Registry file speed: reading a large file as the first access of a process does, and one durable
-// value write (lock, temporary file, flush, rename) into a file of about a megabyte.
+// value write (lock, temporary file, flush, rename) into a file of about a megabyte. Goal: the first
+// read of a 5 MB file under 40 ms CPU, holding under three times the file's size in memory.
 #include "platform/os/Files.h"
 #include "platform/os/RegFile.h"
 #include "platform/os/Registry.h"
