@@ -1,16 +1,22 @@
-// The installer's program entry: refuses to run beside an open IDE, otherwise shows the wizard and runs
+// The installer's program entry: refuses to run beside an open IDE or beside another installer of the
+// same user, undoes the registry changes of a run that was interrupted, then shows the wizard and runs
 // the message loop until its window closes.
 #include "app/CommandLine.h"
 #include "app/MainUnit.h"
 #include "app/OrvDelphiUtils.h"
+#include "install/RegistryJournal.h"
+#include "platform/os/InstanceLock.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/RichEdit.h"
 
 #include <exception>
 
 namespace {
 
 TOrvDelphiUtils* OrvDelphiUtils = nullptr;
+
+constexpr const char* AnotherInstallerText = "Une autre installation de la librairie est déjà en cours.";
 
 // Frees the helper when start-up ends, also when an exception leaves it.
 struct TDelphiUtilsGuard {
@@ -35,7 +41,20 @@ int main(int argc, char** argv) {
             Application->Terminate();
             return 0;
         }
+        // Held until the program ends; the system lets it go also when the program is killed.
+        static TInstanceLock Running;
+        if (!Running.Acquire()) {
+            MessageBox(AnotherInstallerText);
+            Application->Terminate();
+            return 1;
+        }
+        // Before detection reads the IDEs' settings, which an interrupted run may have left half-changed.
+        const TRegistryRecovery Recovery = RecoverInterruptedRegistryRun();
+        if (Recovery.RolledBack)
+            MessageBox(RecoveryMessage(Recovery.Subject));
         Application->CreateForm(&MainForm);
+        for (const std::string& Line : Recovery.LogLines)
+            MainForm->ProcessLog->Lines().Add(Line);
         Application->Run();
     } catch (const std::exception& e) {
         // Start-up failed before the loop could show it (an unreadable registry file, a missing font).

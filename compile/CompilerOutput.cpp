@@ -38,7 +38,9 @@ bool IsBanner(const std::string& Text) {
     std::size_t From = 0;
     while (From < Text.size() && Text[From] == ' ')
         ++From;
-    for (const char* Start : {"MAKE version", "Borland ", "CodeGear ", "Copyright ", LinkerBanner})
+    // The compilers of Delphi 2010 and later name their maker Embarcadero.
+    for (const char* Start :
+         {"MAKE version", "Borland ", "CodeGear ", "Embarcadero ", "Copyright ", LinkerBanner})
         if (StartsWithNoCase(Text, From, Start))
             return true;
     return false;

@@ -10,20 +10,39 @@
 
 namespace {
 
+// Where an IDE puts its compiled packages and their symbol files.
+enum class TOutputPlace {
+    opRootProjects,   // RootDir\Projects\Bpl, both kinds
+    opProjectsFolder, // the projects folder's Bpl, both kinds
+    opCommonDir,      // the library key's "Package DPL Output" and "Package DCP Output"
+};
+
 struct TKnownIde {
     const char* Name;
     int Version;
     const char* ProductKey;
+    const char* LibraryKey; // below the product key
+    TOutputPlace Output;
 };
 
-// Detection order: newest first, so Items(0) is the newest IDE present.
-constexpr std::array<TKnownIde, 5> KnownIdes = {{
-    {"Delphi 2007", 110, "SOFTWARE\\Borland\\BDS\\5.0"},
-    {"Delphi 2006", 100, "SOFTWARE\\Borland\\BDS\\4.0"},
-    {"Delphi 2005", 90, "SOFTWARE\\Borland\\BDS\\3.0"},
-    {"Delphi 7", 70, "SOFTWARE\\Borland\\Delphi\\7.0"},
-    {"Delphi 6", 60, "SOFTWARE\\Borland\\Delphi\\6.0"},
+// Detection order: newest first, so Items(0) is the newest IDE present. From XE2 on the library
+// settings are kept per target platform; only the 32-bit one is installed into.
+constexpr std::array<TKnownIde, 12> KnownIdes = {{
+    {"Delphi XE5", 190, "Software\\Embarcadero\\BDS\\12.0", "Library\\Win32", TOutputPlace::opCommonDir},
+    {"Delphi XE4", 180, "Software\\Embarcadero\\BDS\\11.0", "Library\\Win32", TOutputPlace::opCommonDir},
+    {"Delphi XE3", 170, "Software\\Embarcadero\\BDS\\10.0", "Library\\Win32", TOutputPlace::opCommonDir},
+    {"Delphi XE2", 160, "Software\\Embarcadero\\BDS\\9.0", "Library\\Win32", TOutputPlace::opCommonDir},
+    {"Delphi XE", 150, "Software\\Embarcadero\\BDS\\8.0", "Library", TOutputPlace::opCommonDir},
+    {"Delphi 2010", 140, "Software\\CodeGear\\BDS\\7.0", "Library", TOutputPlace::opCommonDir},
+    {"Delphi 2009", 120, "Software\\CodeGear\\BDS\\6.0", "Library", TOutputPlace::opCommonDir},
+    {"Delphi 2007", 110, "SOFTWARE\\Borland\\BDS\\5.0", "Library", TOutputPlace::opProjectsFolder},
+    {"Delphi 2006", 100, "SOFTWARE\\Borland\\BDS\\4.0", "Library", TOutputPlace::opProjectsFolder},
+    {"Delphi 2005", 90, "SOFTWARE\\Borland\\BDS\\3.0", "Library", TOutputPlace::opProjectsFolder},
+    {"Delphi 7", 70, "SOFTWARE\\Borland\\Delphi\\7.0", "Library", TOutputPlace::opRootProjects},
+    {"Delphi 6", 60, "SOFTWARE\\Borland\\Delphi\\6.0", "Library", TOutputPlace::opRootProjects},
 }};
+
+constexpr const char* CommonDirMacro = "$(BDSCOMMONDIR)";
 
 // Where the BDS IDEs put their projects folder when the user never changed it, by the language of
 // the installation.
@@ -35,6 +54,12 @@ constexpr std::array<const char*, 3> DefaultProjectFolders = {
 
 bool IsOldDelphi(int version) {
     return version == 60 || version == 70;
+}
+
+std::string WithoutTrailingDelimiter(std::string path) {
+    if (!path.empty() && IsPathDelimiter(path.back()))
+        path.pop_back();
+    return path;
 }
 
 char UpperAscii(char c) {
@@ -57,6 +82,37 @@ std::string ProjectsFolder(const std::string& productKey) {
             return candidate;
     }
     return std::string();
+}
+
+// The folder the IDE calls $(BDSCOMMONDIR): a value of its own "Environment Variables" wins; else
+// the all-users documents folder + "\RAD Studio\" + the release number that ends the product key.
+// Empty when neither names a folder.
+std::string CommonDir(const std::string& productKey) {
+    std::string folder;
+    if (RegReadString(HKEY_CURRENT_USER, productKey + "\\Environment Variables", "BDSCOMMONDIR", folder) &&
+        !folder.empty())
+        return WithoutTrailingDelimiter(folder);
+    std::string documents;
+    GetSpecialFolder(0, CSIDL_COMMON_DOCUMENTS, documents);
+    if (documents.empty())
+        return std::string();
+    return documents + "\\RAD Studio\\" + productKey.substr(productKey.rfind('\\') + 1);
+}
+
+// One of the library key's package output folders, its macros expanded, with a trailing backslash.
+// Without a known $(BDSCOMMONDIR) the macro stays, so the compiler names the folder it cannot use
+// instead of writing below the file system's root.
+std::string PackageOutputFolder(const TDelphiCompiler& compiler, const char* valueName, const char* byDefault,
+                                const std::string& commonDir) {
+    std::string folder;
+    if (!RegReadString(HKEY_CURRENT_USER, compiler.LibraryKey, valueName, folder) || folder.empty())
+        folder = byDefault;
+    if (!commonDir.empty())
+        folder = ReplaceMacro(folder, CommonDirMacro, commonDir);
+    folder = ReplaceMacro(folder, compiler.RootMacro(), compiler.RootDir);
+    if (folder.empty() || !IsPathDelimiter(folder.back()))
+        folder += '\\';
+    return folder;
 }
 
 } // namespace
@@ -123,18 +179,30 @@ void TDelphiCompilers::Detect() {
         compiler->Name = ide.Name;
         compiler->Version = ide.Version;
         // One delimiter at the end goes; a slash counts too, as the registry may hold a Linux path.
-        if (!rootDir.empty() && IsPathDelimiter(rootDir.back()))
-            rootDir.pop_back();
+        rootDir = WithoutTrailingDelimiter(rootDir);
         compiler->RootDir = rootDir;
         compiler->CompilerPath = rootDir + "\\Bin\\DCC32.EXE";
 
-        if (IsOldDelphi(ide.Version))
+        compiler->SetLibrary(std::string(ide.ProductKey) + "\\" + ide.LibraryKey, "Search Path",
+                             "Browsing Path");
+        switch (ide.Output) {
+        case TOutputPlace::opRootProjects:
             compiler->BplOutputDir = rootDir + "\\Projects\\Bpl\\";
-        else
+            compiler->DcpOutputDir = compiler->BplOutputDir;
+            break;
+        case TOutputPlace::opProjectsFolder:
             compiler->BplOutputDir = ProjectsFolder(ide.ProductKey) + "\\Bpl\\";
-        compiler->DcpOutputDir = compiler->BplOutputDir;
-
-        compiler->SetLibrary(std::string(ide.ProductKey) + "\\Library", "Search Path", "Browsing Path");
+            compiler->DcpOutputDir = compiler->BplOutputDir;
+            break;
+        case TOutputPlace::opCommonDir: {
+            const std::string commonDir = CommonDir(ide.ProductKey);
+            compiler->BplOutputDir =
+                PackageOutputFolder(*compiler, "Package DPL Output", "$(BDSCOMMONDIR)\\Bpl", commonDir);
+            compiler->DcpOutputDir =
+                PackageOutputFolder(*compiler, "Package DCP Output", "$(BDSCOMMONDIR)\\Dcp", commonDir);
+            break;
+        }
+        }
         FItems.push_back(std::move(compiler));
     }
 }

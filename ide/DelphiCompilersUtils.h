@@ -20,14 +20,18 @@ public:
     std::string CompilerPath;   // RootDir + "\Bin\DCC32.EXE"
     std::string RootDir;        // without a trailing path delimiter
     std::string Name;           // "Delphi 2007"; also the caption of the IDE's target button
-    int Version = 0;            // 60, 70, 90, 100 or 110
+    int Version = 0;            // 60, 70, 90, 100, 110, 120, 140, 150, 160, 170, 180 or 190
     std::string SearchPath;     // library search path, root macro expanded
     std::string BrowsingPath;   // library browsing path, root macro expanded
-    std::string LibraryKey;     // relative to HKEY_CURRENT_USER
+    std::string LibraryKey;     // relative to HKEY_CURRENT_USER; from XE2 on the Win32 platform's
     std::string SearchPathName; // "Search Path"
     std::string BrowsingPathName;
-    std::string BplOutputDir; // with a trailing backslash
-    std::string DcpOutputDir; // always the same text as BplOutputDir
+    // Where the compiled packages and their symbol files go, each with a trailing backslash. Up to
+    // Delphi 2007 one folder holds both, so the two are the same text; from Delphi 2009 on they are
+    // the library key's "Package DPL Output" and "Package DCP Output" (by default $(BDSCOMMONDIR)\Bpl
+    // and \Dcp), with $(BDSCOMMONDIR) and $(BDS) expanded.
+    std::string BplOutputDir;
+    std::string DcpOutputDir;
 };
 
 // The installed IDEs, newest first. Detection runs once, in the constructor; a change in the

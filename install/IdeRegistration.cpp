@@ -4,6 +4,7 @@
 #include "ide/DelphiCompilersUtils.h"
 #include "install/InstallReport.h"
 #include "install/PackageNames.h"
+#include "install/RegistryJournal.h"
 #include "platform/os/OsError.h"
 #include "platform/os/PeResources.h"
 #include "platform/os/Registry.h"
@@ -12,9 +13,8 @@
 
 namespace {
 
-void OpenOrCreate(TRegistry& Registry, const std::string& Key) {
-    if (!Registry.OpenKey(Key, TRegOpen::roCreate))
-        throw ERegistryException("Failed to create key " + Key);
+bool IsStringType(DWORD Type) {
+    return Type == REG_SZ || Type == REG_EXPAND_SZ;
 }
 
 } // namespace
@@ -30,28 +30,51 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
 
     const std::string UnitFolder = UnitOutputFolder(ExeDir, Folder);
     const std::string ResourceFolder = ExeDir + "Resources";
-    {
-        TRegistry Registry;
-        OpenOrCreate(Registry, BaseKey + "Library");
-        const std::string Former = Registry.ReadString("Search Path");
-        Registry.WriteString("Search Path", Former + ";" + UnitFolder + ";" + ResourceFolder);
-        Report.Log("Adding <" + UnitFolder + "> to 'Search Path' Registry Entry...");
-        Report.Log("Adding <" + ResourceFolder + "> to 'Search Path' Registry Entry...");
-    }
-    Report.Advance();
+    const std::string LibraryKey = IdeLibraryKey(Ide.Version);
+    const std::string KnownKey = BaseKey + "Known Packages";
+    std::vector<std::string> Descriptions;
+    try {
+        // The lock is held from the reading of "Search Path" to its writing, so that no other writer's
+        // entries get lost in between.
+        TRegistryBatch Batch;
+        TRegEditPlan Plan;
+        Plan.Subject = Ide.Name;
 
-    TRegistry Registry;
-    OpenOrCreate(Registry, BaseKey + "Known Packages");
-    for (const std::string& Package : SelectedPackageList.Lines()) {
-        if (!IsCorePackage(Package)) {
+        // Everything is worked out before the first write: a package that cannot be read or a value
+        // of the wrong type then leaves the registry untouched.
+        const TRegValueState SearchPath = ReadRegValue(LibraryKey, "Search Path");
+        if (SearchPath.Exists && !IsStringType(SearchPath.Type))
+            throw ERegistryException("The value 'Search Path' of HKEY_CURRENT_USER\\" + LibraryKey +
+                                     " is not a string (type " + std::to_string(SearchPath.Type) + ")");
+        Plan.SetValue(LibraryKey, "Search Path", SearchPath.Exists ? SearchPath.Type : REG_SZ,
+                      RegStateText(SearchPath) + ";" + UnitFolder + ";" + ResourceFolder);
+        Plan.CreateKey(KnownKey);
+        for (const std::string& Package : SelectedPackageList.Lines()) {
+            if (IsCorePackage(Package))
+                continue;
             const std::string PackageFile =
                 Ide.BplOutputDir + PackageBaseName(Package, Suffix, TPackageKind::pkDesign) + ".bpl";
             std::string Description = GetPackageDescription(PackageFile);
             if (Description.empty())
                 Description = "(untitled)";
-            Registry.WriteString(PackageFile, Description);
-            Report.Log("Adding <" + Description + "> to 'Known Packages' Registry Entry...");
+            const TRegValueState Former = ReadRegValue(KnownKey, PackageFile);
+            Plan.SetValue(KnownKey, PackageFile,
+                          Former.Exists && IsStringType(Former.Type) ? Former.Type : REG_SZ, Description);
+            Descriptions.push_back(Description);
         }
+        ApplyRegistryPlan(Batch, Plan, Report.OnRegistryEdit);
+    } catch (const std::exception& Error) {
+        Report.Log(std::string("Nothing was registered, the registry is as it was: ") + Error.what());
+        throw;
+    }
+
+    Report.Log("Adding <" + UnitFolder + "> to 'Search Path' Registry Entry...");
+    Report.Log("Adding <" + ResourceFolder + "> to 'Search Path' Registry Entry...");
+    Report.Advance();
+    std::size_t Next = 0;
+    for (const std::string& Package : SelectedPackageList.Lines()) {
+        if (!IsCorePackage(Package))
+            Report.Log("Adding <" + Descriptions[Next++] + "> to 'Known Packages' Registry Entry...");
         Report.Advance();
     }
 }

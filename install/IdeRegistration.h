@@ -13,9 +13,13 @@ class TStringList;
 //
 // Sets the information label to "Update registry...", logs one line per entry and advances the bar
 // once after the search path and once per package. Folder and Suffix are the IDE's VersionFolder and
-// PackageSuffix. Errors leave at once: a package file that cannot be loaded (EPackageError), a value
-// of the wrong type or a refused write (ERegistryException); what was written before stays. An IDE
-// version without a known settings key raises std::invalid_argument before anything is written.
+// PackageSuffix. "Search Path" keeps its type (an expandable string stays one).
+//
+// All or nothing: every description is read and "Search Path" checked before the first write, and the
+// writes go through the registry journal (RegistryJournal.h), also when the process dies meanwhile.
+// A package file that cannot be loaded (EPackageError), a "Search Path" that is not a string or a
+// refused write (ERegistryException) is logged and raised with the registry as it was. An IDE version
+// without a known settings key raises std::invalid_argument before anything is written.
 void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Folder,
                       const std::string& Suffix, const TStringList& SelectedPackageList,
                       TInstallReport& Report);

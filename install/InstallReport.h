@@ -1,6 +1,7 @@
 #pragma once
 
 #include "install/ProgressTarget.h"
+#include "install/RegistryJournal.h"
 
 #include <functional>
 #include <string>
@@ -24,6 +25,10 @@ public:
     void Advance(int Steps = 1);
     void SetInfo(const std::string& Text);
     IProgressTarget& Progress() { return FProgress; }
+
+    // Told of every registry value or key the run writes or deletes, with its former state, when
+    // assigned (a run log records them).
+    TRegEditReport OnRegistryEdit;
 
 private:
     TRichEdit& FLog;

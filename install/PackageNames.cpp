@@ -9,21 +9,24 @@ struct TVersionNames {
     const char* Folder;
     const char* Suffix;
     const char* BaseKey;
+    const char* LibraryKey; // below the base key
 };
 
-// 130 was never a release; the later releases are known by name only, so they have no settings key.
+// 130 was never a release. From XE2 on the library settings are kept per target platform; the
+// library is installed for the 32-bit one.
 constexpr TVersionNames VersionTable[] = {
-    {60, "D6", "D6", "Software\\Borland\\Delphi\\6.0\\"},
-    {70, "D7", "D7", "Software\\Borland\\Delphi\\7.0\\"},
-    {90, "D2005", "D9", "Software\\Borland\\BDS\\3.0\\"},
-    {100, "D2006", "D10", "Software\\Borland\\BDS\\4.0\\"},
-    {110, "D2007", "D11", "Software\\Borland\\BDS\\5.0\\"},
-    {120, "D2009", "D12", ""},
-    {140, "D2010", "D14", ""},
-    {150, "DXE", "D15", ""},
-    {160, "DXE2", "D16", ""},
-    {170, "DXE3", "D17", ""},
-    {180, "DXE4", "D18", ""},
+    {60, "D6", "D6", "Software\\Borland\\Delphi\\6.0\\", "Library"},
+    {70, "D7", "D7", "Software\\Borland\\Delphi\\7.0\\", "Library"},
+    {90, "D2005", "D9", "Software\\Borland\\BDS\\3.0\\", "Library"},
+    {100, "D2006", "D10", "Software\\Borland\\BDS\\4.0\\", "Library"},
+    {110, "D2007", "D11", "Software\\Borland\\BDS\\5.0\\", "Library"},
+    {120, "D2009", "D12", "Software\\CodeGear\\BDS\\6.0\\", "Library"},
+    {140, "D2010", "D14", "Software\\CodeGear\\BDS\\7.0\\", "Library"},
+    {150, "DXE", "D15", "Software\\Embarcadero\\BDS\\8.0\\", "Library"},
+    {160, "DXE2", "D16", "Software\\Embarcadero\\BDS\\9.0\\", "Library\\Win32"},
+    {170, "DXE3", "D17", "Software\\Embarcadero\\BDS\\10.0\\", "Library\\Win32"},
+    {180, "DXE4", "D18", "Software\\Embarcadero\\BDS\\11.0\\", "Library\\Win32"},
+    {190, "DXE5", "D19", "Software\\Embarcadero\\BDS\\12.0\\", "Library\\Win32"},
 };
 
 const TVersionNames* Find(int Version) {
@@ -58,6 +61,11 @@ std::string PackageSuffix(int Version) {
 std::string IdeBaseKey(int Version) {
     const TVersionNames* Names = Find(Version);
     return Names ? Names->BaseKey : "";
+}
+
+std::string IdeLibraryKey(int Version) {
+    const TVersionNames* Names = Find(Version);
+    return Names ? std::string(Names->BaseKey) + Names->LibraryKey : "";
 }
 
 std::string PackageBaseName(const std::string& Package, const std::string& Suffix, TPackageKind Kind) {

@@ -18,8 +18,11 @@ std::string VersionFolder(int Version);
 // The suffix in package file names; empty for a code the table does not know.
 std::string PackageSuffix(int Version);
 // The IDE's per-user settings key below HKEY_CURRENT_USER, with a trailing backslash; empty for a
-// code whose settings are not known (only the detected IDEs have one).
+// code the table does not know.
 std::string IdeBaseKey(int Version);
+// The key of the IDE's library settings ("Search Path"): the base key + "Library", from XE2 on
+// + "Library\Win32"; empty for a code the table does not know.
+std::string IdeLibraryKey(int Version);
 
 enum class TPackageKind { pkRuntime, pkDesign };
 

@@ -159,6 +159,11 @@ std::vector<std::string> BuildDofLines(int Version) {
 
 std::vector<std::string> BuildCfgLines(int Version, const std::string& ExeDir,
                                        const std::string& BplOutputDir) {
+    return BuildCfgLines(Version, ExeDir, BplOutputDir, BplOutputDir);
+}
+
+std::vector<std::string> BuildCfgLines(int Version, const std::string& ExeDir,
+                                       const std::string& BplOutputDir, const std::string& DcpOutputDir) {
     static constexpr const char* Switches[] = {
         "-$A8",
         "-$B-",
@@ -196,16 +201,21 @@ std::vector<std::string> BuildCfgLines(int Version, const std::string& ExeDir,
     TLineWriter Out;
     for (const char* Switch : Switches)
         Out.Line(0, Switch);
-    const std::string PackageOutput = WithoutTrailingBackslash(BplOutputDir);
-    Out.Line(0, "-N\"" + UnitOutputFolder(ExeDir, VersionFolder(Version)) + "\"");
-    Out.Line(0, "-LE\"" + PackageOutput + "\"");
-    Out.Line(0, "-LN\"" + PackageOutput + "\"");
+    // From XE3 on "-N" alone no longer names the unit output folder.
+    Out.Line(0, std::string(Version >= 170 ? "-NU" : "-N") + "\"" +
+                    UnitOutputFolder(ExeDir, VersionFolder(Version)) + "\"");
+    Out.Line(0, "-LE\"" + WithoutTrailingBackslash(BplOutputDir) + "\"");
+    Out.Line(0, "-LN\"" + WithoutTrailingBackslash(DcpOutputDir) + "\"");
     Out.Line(0, "-Z");
     if (Version > 70) {
         Out.Line(0, "-w-UNSAFE_TYPE");
         Out.Line(0, "-w-UNSAFE_CODE");
         Out.Line(0, "-w-UNSAFE_CAST");
     }
+    // From XE2 on the run-time library's units carry scopes ("Winapi.Windows"); the scopes a VCL
+    // project gets by default let the library's sources name them without.
+    if (Version >= 160)
+        Out.Line(0, std::string("-NS") + VclUnitScopeNames);
     return Out.Take();
 }
 
@@ -358,7 +368,7 @@ void WriteDofFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const s
 void WriteCfgFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
                   TPackageKind Kind) {
     WriteIdeTextFile(ProjectFilePath(ExeDir, Ide.Version, Package, Kind, ".cfg"),
-                     BuildCfgLines(Ide.Version, ExeDir, Ide.BplOutputDir));
+                     BuildCfgLines(Ide.Version, ExeDir, Ide.BplOutputDir, Ide.DcpOutputDir));
 }
 
 void WriteBdsprojFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,

@@ -18,9 +18,18 @@ class TDelphiCompiler;
 bool UsesDofFiles(int Version);
 
 std::vector<std::string> BuildDofLines(int Version);
-// BplOutputDir keeps its trailing backslash here; the switch lines drop it.
+// The output folders keep their trailing backslash here; the switch lines drop it. "-LE" names
+// BplOutputDir and "-LN" DcpOutputDir (BplOutputDir too in the first form). The unit output switch is
+// "-N" up to XE2 and "-NU" from XE3 on; from XE2 on a last line "-NS" gives VclUnitScopeNames.
 std::vector<std::string> BuildCfgLines(int Version, const std::string& ExeDir,
                                        const std::string& BplOutputDir);
+std::vector<std::string> BuildCfgLines(int Version, const std::string& ExeDir,
+                                       const std::string& BplOutputDir, const std::string& DcpOutputDir);
+
+// The unit scope names a VCL project of XE2 and later gets by default, in the compiler's order.
+inline constexpr const char* VclUnitScopeNames =
+    "Winapi;System.Win;Data.Win;Datasnap.Win;Web.Win;Soap.Win;Xml.Win;Bde;System;Xml;Data;Datasnap;Web;Soap;"
+    "Vcl;Vcl.Imaging;Vcl.Touch;Vcl.Samples;Vcl.Shell";
 // Values go in as they are, without XML escaping: the IDE reads the file that way.
 std::vector<std::string> BuildBdsprojLines(const std::string& BaseName, const std::string& Guid,
                                            const std::string& Description);

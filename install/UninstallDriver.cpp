@@ -6,6 +6,7 @@
 #include "install/InstallReport.h"
 #include "install/InstallerUtils.h"
 #include "install/PackageNames.h"
+#include "install/RegistryJournal.h"
 #include "platform/os/Files.h"
 #include "platform/os/Registry.h"
 
@@ -32,28 +33,23 @@ std::string FoldCase(std::string Text) {
     return Text;
 }
 
+bool EndsWith(const std::string& Text, const std::string& End) {
+    return Text.size() >= End.size() && Text.compare(Text.size() - End.size(), End.size(), End) == 0;
+}
+
 std::string RemoveAllExact(std::string Text, const std::string& Part) {
     for (size_t At = Text.find(Part); At != std::string::npos; At = Text.find(Part, At))
         Text.erase(At, Part.size());
     return Text;
 }
 
-// Cuts Entry out of the library key's "Search Path" when the value holds it in any letter case; only
-// exact-case occurrences go, but the value is written back all the same. Returns whether it was found.
-bool CutSearchPathEntry(TRegistry& Registry, const std::string& LibraryKey, const std::string& Entry) {
-    if (!Registry.OpenKey(LibraryKey, TRegOpen::roCreate))
+// Cuts Entry out of Text when Text holds it in any letter case; only exact-case occurrences go, but
+// the value is written back all the same. Returns whether it was found.
+bool CutSearchPathEntry(std::string& Text, const std::string& Entry) {
+    if (FoldCase(Text).find(FoldCase(Entry)) == std::string::npos)
         return false;
-    bool Found = false;
-    const TRegDataType Type = Registry.GetDataType("Search Path");
-    if (Type == TRegDataType::rdString || Type == TRegDataType::rdExpandString) {
-        const std::string Value = Registry.ReadString("Search Path");
-        if (FoldCase(Value).find(FoldCase(Entry)) != std::string::npos) {
-            Registry.WriteString("Search Path", RemoveAllExact(Value, Entry));
-            Found = true;
-        }
-    }
-    Registry.CloseKey();
-    return Found;
+    Text = RemoveAllExact(Text, Entry);
+    return true;
 }
 
 } // namespace
@@ -86,8 +82,10 @@ void UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
 
     Report.Log("Deleting compiled package files...");
     for (const std::string& Package : Packages) {
-        for (const char* Ending : {"R.bpl", "R.dcp", "Dsgn.bpl", "Dsgn.dcp"})
-            DeleteIfThere(Ide.BplOutputDir + Package + Suffix + Ending, Package + Suffix + Ending);
+        for (const char* Ending : {"R.bpl", "R.dcp", "Dsgn.bpl", "Dsgn.dcp"}) {
+            const std::string& Folder = EndsWith(Ending, ".dcp") ? Ide.DcpOutputDir : Ide.BplOutputDir;
+            DeleteIfThere(Folder + Package + Suffix + Ending, Package + Suffix + Ending);
+        }
         Report.Advance(4);
     }
 
@@ -112,45 +110,76 @@ void UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
         Report.Advance(8);
     }
 
-    TRegistry Registry;
-    CutSearchPathEntry(Registry, BaseKey + "Library", ";" + UnitFolder);
+    // The registry's changes are worked out first, under the registry's lock, and made all or
+    // nothing; the log and the bar then tell them in their usual order.
+    const std::string LibraryKey = IdeLibraryKey(Ide.Version);
+    const std::string KnownKey = BaseKey + "Known Packages";
+    const std::string PaletteKey = BaseKey + "Palette";
+    bool ResourcesCut = false;
+    std::vector<bool> KnownDeleted, PaletteDeleted;
+    TStringList Titles;
+    {
+        TRegistryBatch Batch;
+        TRegEditPlan Plan;
+        Plan.Subject = Ide.Name;
+
+        Plan.CreateKey(LibraryKey);
+        const TRegValueState SearchPath = ReadRegValue(LibraryKey, "Search Path");
+        if (SearchPath.Exists && (SearchPath.Type == REG_SZ || SearchPath.Type == REG_EXPAND_SZ)) {
+            std::string Text = RegStateText(SearchPath);
+            if (CutSearchPathEntry(Text, ";" + UnitFolder))
+                Plan.SetValue(LibraryKey, "Search Path", SearchPath.Type, Text);
+            ResourcesCut = CutSearchPathEntry(Text, ";" + ExeDir + "Resources");
+            if (ResourcesCut)
+                Plan.SetValue(LibraryKey, "Search Path", SearchPath.Type, Text);
+        }
+
+        Plan.CreateKey(KnownKey);
+        for (const std::string& Package : Packages) {
+            const std::string Name = Ide.BplOutputDir + Package + Suffix + "Dsgn.bpl";
+            const bool There = !IsCorePackage(Package) && ReadRegValue(KnownKey, Name).Exists;
+            if (There)
+                Plan.DeleteValue(KnownKey, Name);
+            KnownDeleted.push_back(There);
+        }
+
+        Plan.CreateKey(PaletteKey);
+        TIniStringList Catalogue;
+        {
+            std::stringstream Stream;
+            CatalogueLines.SaveToStream(Stream);
+            Stream.seekg(0);
+            Catalogue.LoadFromStream(Stream);
+        }
+        TStringList Sections;
+        Catalogue.ReadSections(Sections);
+        for (const std::string& Section : Sections.Lines()) {
+            const std::string Title = Catalogue.ReadString(Section, "title", "");
+            const bool There = !Title.empty() && ReadRegValue(PaletteKey, Title).Exists;
+            if (There)
+                Plan.DeleteValue(PaletteKey, Title);
+            Titles.Add(Title);
+            PaletteDeleted.push_back(There);
+        }
+        ApplyRegistryPlan(Batch, Plan, Report.OnRegistryEdit);
+    }
+
     Report.Advance();
-    if (CutSearchPathEntry(Registry, BaseKey + "Library", ";" + ExeDir + "Resources"))
+    if (ResourcesCut)
         Report.Log("Deleting 'Search Path' Registry Entry...");
     Report.Advance();
-
-    const bool KnownOpen = Registry.OpenKey(BaseKey + "Known Packages", TRegOpen::roCreate);
-    for (const std::string& Package : Packages) {
-        if (IsCorePackage(Package))
+    for (std::size_t I = 0; I < Packages.size(); ++I) {
+        if (IsCorePackage(Packages[I]))
             continue;
-        const std::string Name = Package + Suffix + "Dsgn.bpl";
-        if (KnownOpen && Registry.ValueExists(Ide.BplOutputDir + Name)) {
-            Registry.DeleteValue(Ide.BplOutputDir + Name);
-            Report.Log("Deleting 'Known Packages' Value Entry (" + Name + ")...");
-        }
+        if (KnownDeleted[I])
+            Report.Log("Deleting 'Known Packages' Value Entry (" + Packages[I] + Suffix + "Dsgn.bpl)...");
         Report.Advance();
     }
-    Registry.CloseKey();
-
-    const bool PaletteOpen = Registry.OpenKey(BaseKey + "Palette", TRegOpen::roCreate);
-    TIniStringList Catalogue;
-    {
-        std::stringstream Stream;
-        CatalogueLines.SaveToStream(Stream);
-        Stream.seekg(0);
-        Catalogue.LoadFromStream(Stream);
-    }
-    TStringList Sections;
-    Catalogue.ReadSections(Sections);
-    for (const std::string& Section : Sections.Lines()) {
-        const std::string Title = Catalogue.ReadString(Section, "title", "");
-        if (PaletteOpen && !Title.empty() && Registry.ValueExists(Title)) {
-            Registry.DeleteValue(Title);
-            Report.Log("Deleting 'Palette' Value Entry (" + Title + ")...");
-        }
+    for (std::size_t I = 0; I < PaletteDeleted.size(); ++I) {
+        if (PaletteDeleted[I])
+            Report.Log("Deleting 'Palette' Value Entry (" + Titles.Strings(int(I)) + ")...");
         Report.Advance();
     }
-    Registry.CloseKey();
 
     Report.Progress().SetPosition(Report.Progress().Max());
 }

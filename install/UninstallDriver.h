@@ -15,9 +15,11 @@ class TStringList;
 // becomes 14 x N + D + 2, D being the number of compiled units found; the bar ends full.
 //
 // A file that cannot be deleted and a key that cannot be opened are passed over in silence, and a
-// "Search Path" that is not a string is left alone. A damaged registry file is not: its
-// ERegistryFileError leaves at once, before anything in the registry changes. An IDE version without
-// a known settings key raises std::invalid_argument before anything is removed.
+// "Search Path" that is not a string is left alone; one that is keeps its type. The registry's changes
+// are made all or nothing through the registry journal (RegistryJournal.h), also when the process
+// dies meanwhile: a refused write raises ERegistryException with the registry as it was, and a
+// damaged registry file's ERegistryFileError leaves before anything in the registry changes. An IDE version
+// without a known settings key raises std::invalid_argument before anything is removed.
 void UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
                        const TStringList& OriginalPackageList, const TStringList& CatalogueLines,
                        TStringList& SelectedPackageList, TInstallReport& Report);

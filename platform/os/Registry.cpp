@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <pwd.h>
+#include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +71,21 @@ TRegWriteHook WriteHook = nullptr;
 TRegReadHook ReadHook = nullptr;
 std::unordered_set<HKEY> OpenHandles;
 
+// The open TRegistryBatch: the write lock it holds for the whole batch, and whether the cached file
+// holds changes not yet written (Dirty) or lost some of them to a failure (Broken).
+struct TBatchState {
+    bool Open = false;
+    int LockFd = -1;
+    std::string LockPath;
+    std::string Path;
+    std::string Target;
+    bool Dirty = false;
+    bool Broken = false;
+};
+
+TBatchState Batch;
+bool BatchDeferral = true;
+
 void Invalidate() {
     Cache.Valid = false;
 }
@@ -118,6 +134,12 @@ enum class TLockMode { lmShared, lmExclusive };
 class TLock {
 public:
     TLock(const std::string& Path, TLockMode Mode) {
+        if (Batch.Open && Path == Batch.LockPath) {
+            // The open batch holds it exclusively already; taking it again would wait for ourselves.
+            FFd = Batch.LockFd;
+            FBorrowed = true;
+            return;
+        }
         if (Mode == TLockMode::lmShared) {
             FFd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
             if (FFd < 0)
@@ -141,7 +163,7 @@ public:
         }
     }
     ~TLock() {
-        if (FFd >= 0)
+        if (FFd >= 0 && !FBorrowed)
             close(FFd); // releases the lock
     }
     TLock(const TLock&) = delete;
@@ -154,6 +176,7 @@ public:
 
 private:
     int FFd = -1;
+    bool FBorrowed = false;
 };
 
 std::string ReadAll(int Fd, const std::string& Path, off_t SizeHint) {
@@ -358,27 +381,10 @@ void WriteDurably(const std::string& Path, const std::string& Bytes, bool Existe
     }
 }
 
-// Runs Change on the current contents under the lock and, when it reports a change, writes the file.
-// Change returns the result code; the file is written only when Changed is set.
-template <typename TChange> LONG Mutate(TChange&& Change) {
-    std::string Path = RegistryFileName();
-    std::string Target = WriteTarget(Path);
-    std::string Folder = FolderOf(Target);
-    if (!Folder.empty() && !ForceDirectories(Folder))
-        throw ERegistryException("Cannot create the registry folder \"" + Folder +
-                                 "\": " + std::strerror(errno));
-    TLock Lock(Target + ".lock", TLockMode::lmExclusive);
-    std::uint64_t Generation = Lock.Generation();
-    TSnapshot Shot;
-    TakeSnapshot(Path, Generation, true, Shot);
-    TRegFile& File = Adopt(Path, Generation, Shot);
-    bool Existed = Shot.Exists;
-    bool Changed = false;
-    LONG Result;
+// Writes File over the registry file and counts the write in the lock file for the other processes.
+void Publish(TRegFile& File, const std::string& Path, const std::string& Target, bool Existed, int LockFd,
+             std::uint64_t Generation) {
     try {
-        Result = Change(File, Changed);
-        if (!Changed)
-            return Result;
         std::string Bytes = File.Serialize();
         Invalidate();
         WriteDurably(Target, Bytes, Existed);
@@ -391,7 +397,7 @@ template <typename TChange> LONG Mutate(TChange&& Change) {
     char Count[24];
     int Length =
         std::snprintf(Count, sizeof Count, "%020llu", static_cast<unsigned long long>(Generation + 1));
-    if (pwrite(Lock.Fd(), Count, static_cast<std::size_t>(Length), 0) != Length)
+    if (pwrite(LockFd, Count, static_cast<std::size_t>(Length), 0) != Length)
         Invalidate(); // others may miss this write by its count; this process must not trust its cache either
     struct stat Info;
     if (stat(Path.c_str(), &Info) == 0) {
@@ -400,6 +406,42 @@ template <typename TChange> LONG Mutate(TChange&& Change) {
         Cache.Stamp = TStamp::Of(Info);
         Cache.Generation = Generation + 1;
         Cache.Valid = true;
+    }
+}
+
+// Runs Change on the current contents under the lock and, when it reports a change, writes the file.
+// Change returns the result code; the file is written only when Changed is set. Inside an open batch
+// the change stays in the cached file until the batch commits.
+template <typename TChange> LONG Mutate(TChange&& Change) {
+    std::string Path = RegistryFileName();
+    std::string Target = WriteTarget(Path);
+    std::string Folder = FolderOf(Target);
+    if (!Folder.empty() && !ForceDirectories(Folder))
+        throw ERegistryException("Cannot create the registry folder \"" + Folder +
+                                 "\": " + std::strerror(errno));
+    TLock Lock(Target + ".lock", TLockMode::lmExclusive);
+    const bool Deferred = Batch.Open && BatchDeferral && Target == Batch.Target;
+    std::uint64_t Generation = Lock.Generation();
+    TSnapshot Shot;
+    LONG Result;
+    try {
+        TakeSnapshot(Path, Generation, true, Shot);
+        TRegFile& File = Adopt(Path, Generation, Shot);
+        bool Changed = false;
+        Result = Change(File, Changed);
+        if (!Changed)
+            return Result;
+        if (Deferred) {
+            Batch.Dirty = true;
+            return Result;
+        }
+        Publish(File, Path, Target, Shot.Exists, Lock.Fd(), Generation);
+    } catch (...) {
+        // The cache is dropped with whatever the batch had not written yet.
+        if (Batch.Open && Batch.Dirty)
+            Batch.Broken = true;
+        Invalidate();
+        throw;
     }
     return Result;
 }
@@ -477,6 +519,71 @@ std::string NormalizeData(DWORD Type, const BYTE* Data, DWORD Size) {
 }
 
 } // namespace
+
+TRegistryBatch::TRegistryBatch() {
+    if (Batch.Open)
+        throw std::logic_error("A registry batch is already open");
+    TBatchState State;
+    State.Path = RegistryFileName();
+    State.Target = WriteTarget(State.Path);
+    std::string Folder = FolderOf(State.Target);
+    if (!Folder.empty() && !ForceDirectories(Folder))
+        throw ERegistryException("Cannot create the registry folder \"" + Folder +
+                                 "\": " + std::strerror(errno));
+    State.LockPath = State.Target + ".lock";
+    State.LockFd = open(State.LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (State.LockFd < 0)
+        throw ERegistryException("Cannot create the registry lock file \"" + State.LockPath +
+                                 "\": " + std::strerror(errno));
+    while (flock(State.LockFd, LOCK_EX) != 0) {
+        if (errno == EINTR)
+            continue;
+        int Code = errno;
+        close(State.LockFd);
+        throw ERegistryException("Cannot lock the registry file \"" + State.LockPath +
+                                 "\": " + std::strerror(Code));
+    }
+    State.Open = true;
+    Batch = std::move(State);
+}
+
+TRegistryBatch::~TRegistryBatch() {
+    if (Batch.Dirty || Batch.Broken)
+        Invalidate();    // the changes never committed go with the cache
+    close(Batch.LockFd); // releases the lock
+    Batch = TBatchState();
+}
+
+void TRegistryBatch::Commit() {
+    if (Batch.Broken) {
+        Batch.Broken = false;
+        Batch.Dirty = false;
+        Invalidate();
+        throw ERegistryException(
+            "The registry changes of this step could not all be made; none was written to \"" + Batch.Path +
+            "\"");
+    }
+    if (!Batch.Dirty)
+        return;
+    Batch.Dirty = false;
+    if (!Cache.Valid || Cache.Path != Batch.Path)
+        throw ERegistryException(
+            "The registry changes of this step were lost before they could be written to \"" + Batch.Path +
+            "\"");
+    struct stat Info;
+    const bool Existed = stat(Batch.Path.c_str(), &Info) == 0;
+    Publish(Cache.File, Batch.Path, Batch.Target, Existed, Batch.LockFd, ReadGeneration(Batch.LockFd));
+}
+
+void TRegistryBatch::Drop() {
+    Batch.Dirty = false;
+    Batch.Broken = false;
+    Invalidate();
+}
+
+void SetRegistryBatchDeferral(bool Deferred) {
+    BatchDeferral = Deferred;
+}
 
 void SetRegistryWriteHook(TRegWriteHook Hook) {
     WriteHook = Hook;
@@ -659,6 +766,13 @@ LONG RegDeleteKeyA(HKEY Key, const char* SubKey) {
             return Changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
         });
     });
+}
+
+LONG RegFlushKey(HKEY Key) {
+    std::string Path;
+    REGSAM Access;
+    LONG Error;
+    return Resolve(Key, Path, Access, Error) ? ERROR_SUCCESS : Error;
 }
 
 LONG RegCloseKey(HKEY Key) {

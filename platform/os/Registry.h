@@ -96,12 +96,40 @@ LONG RegDeleteKeyA(HKEY Key, const char* SubKey);
 // Closes a key opened by RegOpenKeyExA or RegCreateKeyExA; predefined keys are left alone.
 LONG RegCloseKey(HKEY Key);
 
+// Writes a key's changes to disk before it returns. The .reg file is durable after every change, so
+// there it only checks the handle.
+LONG RegFlushKey(HKEY Key);
+
 // The registry file in use, by the rule above.
 std::string RegistryFileName();
 
 // The reason for the last ERROR_BADDB or ERROR_CANTWRITE of this process: the file's path, the line
 // and what is wrong.
 std::string RegistryLastErrorText();
+
+// ---- Changes made as one -------------------------------------------------------------------------
+
+// While it lives, the registry changes of this process form one change for the other processes. It
+// holds the registry's write lock, so that no other writer comes between a value read and the writes
+// that depend on it (other processes' reads and writes wait; this process's own calls do not), and on
+// the .reg file it keeps the changes in memory and writes the file once, durably, at Commit: a crash
+// then leaves all of them or none. Changes not committed are dropped when it ends.
+//
+// On Windows the system's registry has neither such a lock nor batches: changes are made as they
+// come, Commit flushes them to disk, and nothing is dropped. Only one may be open at a time.
+class TRegistryBatch {
+public:
+    TRegistryBatch();
+    TRegistryBatch(const TRegistryBatch&) = delete;
+    TRegistryBatch& operator=(const TRegistryBatch&) = delete;
+    ~TRegistryBatch();
+
+    // Raises ERegistryException when the changes cannot be written; they are then dropped.
+    void Commit();
+    // Forgets the changes not written yet (on Windows, where each was made as it came, there are none),
+    // so that the batch can go on from what the registry holds.
+    void Drop();
+};
 
 // ---- The registry class over the raw interface -----------------------------------------------
 

@@ -13,3 +13,7 @@ void SetRegistryWriteHook(TRegWriteHook Hook);
 // can let other processes write meanwhile (null removes it).
 using TRegReadHook = void (*)();
 void SetRegistryReadHook(TRegReadHook Hook);
+
+// With false, an open TRegistryBatch writes every change to the file as it comes, as the Windows
+// registry does, so that a test can stop a run between two values (true again restores batches).
+void SetRegistryBatchDeferral(bool Deferred);

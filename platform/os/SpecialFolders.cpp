@@ -67,6 +67,11 @@ std::string UserDir(const std::string& Home, const std::string& Name) {
 } // namespace
 
 bool GetSpecialFolderPath(int FolderId, std::string& Path) {
+    if (FolderId == CSIDL_COMMON_DOCUMENTS) {
+        const char* Common = std::getenv("ORVL_COMMON_DOCUMENTS");
+        Path = Common && *Common == '/' ? ExcludeTrailingPathDelimiter(Common) : "/home/Public/Documents";
+        return true;
+    }
     std::string Home = HomeFolder();
     if (Home.empty())
         return false;

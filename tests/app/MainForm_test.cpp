@@ -12,6 +12,7 @@
 #include "controls/layout/OrvPageList.h"
 #include "controls/layout/OrvSimplePanel.h"
 #include "controls/layout/OrvVISTAProgressBar.h"
+#include "ide/DelphiCompilersUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/Application.h"
@@ -147,6 +148,45 @@ TEST_F(MainFormTest, TargetButtonsOfTheDetectedIdes) {
             EXPECT_EQ(Form->TargetButtons[i]->Checked(), i == c.Checked) << Form->TargetButtons[i]->Caption();
         }
         EXPECT_EQ(Form->SelectedCompiler() != nullptr, c.Checked >= 0);
+        Form->Free();
+        Form = nullptr;
+    }
+}
+
+// Each of the twelve buttons is enabled exactly when its IDE is detected; the oldest one found stays
+// checked, also when the newer releases are among them.
+TEST_F(MainFormTest, TargetButtonsOfTheNewerIdes) {
+    const char* const Keys[12] = {D6Key,
+                                  D7Key,
+                                  "SOFTWARE\\Borland\\BDS\\3.0",
+                                  "SOFTWARE\\Borland\\BDS\\4.0",
+                                  D2007Key,
+                                  "Software\\CodeGear\\BDS\\6.0",
+                                  "Software\\CodeGear\\BDS\\7.0",
+                                  "Software\\Embarcadero\\BDS\\8.0",
+                                  "Software\\Embarcadero\\BDS\\9.0",
+                                  "Software\\Embarcadero\\BDS\\10.0",
+                                  "Software\\Embarcadero\\BDS\\11.0",
+                                  "Software\\Embarcadero\\BDS\\12.0"};
+    const struct {
+        std::vector<int> Installed; // button indexes, 0 = "Delphi 6", 11 = "Delphi XE5"
+        int Checked;
+    } cases[] = {
+        {{11}, 11}, {{8, 5}, 5}, {{4, 8}, 4}, {{6, 7, 9, 10}, 6}, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> keys;
+        for (int i : c.Installed)
+            keys.push_back(Keys[i]);
+        Installed(keys);
+        Open();
+        for (int i = 0; i < 12; ++i) {
+            const bool enabled = std::find(c.Installed.begin(), c.Installed.end(), i) != c.Installed.end();
+            EXPECT_EQ(Form->TargetButtons[i]->Enabled(), enabled) << Form->TargetButtons[i]->Caption();
+            EXPECT_EQ(Form->TargetButtons[i]->Checked(), i == c.Checked) << Form->TargetButtons[i]->Caption();
+        }
+        ASSERT_NE(Form->SelectedCompiler(), nullptr);
+        EXPECT_EQ(Form->SelectedCompiler()->Name, Form->TargetButtons[c.Checked]->Caption());
         Form->Free();
         Form = nullptr;
     }

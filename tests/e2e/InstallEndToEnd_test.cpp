@@ -7,6 +7,7 @@
 #include "install/InstallerUtils.h"
 #include "install/PackageNames.h"
 #include "platform/os/Files.h"
+#include "platform/os/PeResources.h"
 #include "platform/os/Registry.h"
 #include "tests/tools/ToolTestSupport.h"
 
@@ -74,9 +75,9 @@ protected:
     std::string Dist() const { return Sandbox() + "/ORVL/"; }
     std::string RegistryFile() const { return Sandbox() + "/HKCU.reg"; }
 
-    void MakeDemo(const std::string& Extra = "") {
+    void MakeDemo(const std::string& Extra = "", const std::string& Ides = "70,110") {
         const TRunResult Run =
-            RunTool("\"" + MakeDemoProgram + "\" \"" + Sandbox() + "\" --ides 70,110 " + Extra, "");
+            RunTool("\"" + MakeDemoProgram + "\" \"" + Sandbox() + "\" --ides " + Ides + " " + Extra, "");
         ASSERT_EQ(Run.ExitStatus, 0) << Run.Output;
     }
 
@@ -208,6 +209,75 @@ TEST_P(FullInstall, BuildsEveryPackageRegistersItAndTheUninstallTakesItAllBack) 
 INSTANTIATE_TEST_SUITE_P(Ides, FullInstall,
                          ::testing::Values(TTarget{"Delphi 2007", 110, "D2007", "D11"},
                                            TTarget{"Delphi 7", 70, "D7", "D7"}),
+                         [](const auto& Info) {
+                             return std::string("V") + std::to_string(Info.param.Version);
+                         });
+
+// Delphi 2009, XE2 and XE5 on a demo that has the three: packages into the IDE's DPL folder, symbol
+// files into its DCP folder, the search path under the release's library key (the 32-bit platform's
+// from XE2 on), and an uninstall that leaves the registry file as it found it, byte for byte.
+class NewerIdeInstall : public InstallEndToEnd, public ::testing::WithParamInterface<TTarget> {};
+
+TEST_P(NewerIdeInstall, BuildsIntoTheReleasesFoldersAndTheUninstallRestoresTheRegistry) {
+    const TTarget& T = GetParam();
+    MakeDemo("", "120,160,190");
+    const TDelphiCompiler& Target = Ide(T.Version);
+    ASSERT_NE(Target.BplOutputDir, Target.DcpOutputDir);
+    const std::string RegistryBefore = GetFile(RegistryFile());
+    const std::string SearchBefore = SearchPath(Target);
+    ASSERT_NE(SearchBefore, "<no key>");
+    const std::string Units = Dist() + "Libs\\" + T.Folder;
+
+    TDump Dump = RunHost(T.Name, {"click NextButton"});
+    ASSERT_FALSE(Dump.Log.empty()) << LastRun.Output;
+    EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"),
+              "L'installation a réussie ! Bonne utilisation...");
+    EXPECT_EQ(Dump.Key("MainForm.InstallProgress", "position"), Dump.Key("MainForm.InstallProgress", "max"));
+    EXPECT_EQ(LastRun.Output.find("message box"), std::string::npos) << LastRun.Output;
+    EXPECT_FALSE(Dump.LoggedWith("FF0000", "regular")) << "no error line";
+    EXPECT_TRUE(Dump.LoggedWith("808080", "italic")) << "the release's banner is shown as one";
+
+    const std::string LibraryKey = IdeLibraryKey(T.Version);
+    EXPECT_EQ(LibraryKey, IdeBaseKey(T.Version) + (T.Version >= 160 ? "Library\\Win32" : "Library"));
+    EXPECT_EQ(SearchPath(Target), SearchBefore + ";" + Units + ";" + Dist() + "Resources");
+    const auto Known = KnownPackages(Target);
+    std::set<std::string> Bpls, Dcps;
+    for (const std::string& Package : Packages()) {
+        for (const char* Kind : {"R", "Dsgn"}) {
+            if (Package == "OrvCore" && std::string(Kind) == "Dsgn")
+                continue;
+            Bpls.insert(Package + T.Suffix + Kind + ".bpl");
+            Dcps.insert(Package + T.Suffix + Kind + ".dcp");
+        }
+        if (Package != "OrvCore") {
+            const std::string Value = Target.BplOutputDir + Package + T.Suffix + "Dsgn.bpl";
+            ASSERT_EQ(Known.count(Value), 1u) << Value << " among the Known Packages";
+            EXPECT_EQ(Known.at(Value), GetPackageDescription(Value));
+            EXPECT_EQ(Known.at(Value).rfind("ORVL ", 0), 0u) << Known.at(Value);
+        }
+    }
+    EXPECT_EQ(Known.size(), Packages().size()) << "the IDE's own package and one per design package";
+    EXPECT_EQ(FilesBelow(ResolvePath(Target.BplOutputDir)), Bpls) << "every package, and only packages";
+    EXPECT_EQ(FilesBelow(ResolvePath(Target.DcpOutputDir)), Dcps) << "every symbol file, and only those";
+    std::vector<std::string> UnitFiles;
+    FindFiles(Units, UnitFiles, false, ".dcu", "*.*");
+    EXPECT_GT(UnitFiles.size(), Packages().size());
+
+    TDump After = RunHost(T.Name, {"click UninstallButton"});
+    EXPECT_EQ(After.Key("MainForm.InstallProgress", "position"),
+              After.Key("MainForm.InstallProgress", "max"));
+    EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore) << "byte for byte";
+    EXPECT_TRUE(FilesBelow(ResolvePath(Target.BplOutputDir)).empty());
+    EXPECT_TRUE(FilesBelow(ResolvePath(Target.DcpOutputDir)).empty());
+    UnitFiles.clear();
+    FindFiles(Units, UnitFiles, false, ".dcu", "*.*");
+    EXPECT_TRUE(UnitFiles.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ides, NewerIdeInstall,
+                         ::testing::Values(TTarget{"Delphi 2009", 120, "D2009", "D12"},
+                                           TTarget{"Delphi XE2", 160, "DXE2", "D16"},
+                                           TTarget{"Delphi XE5", 190, "DXE5", "D19"}),
                          [](const auto& Info) {
                              return std::string("V") + std::to_string(Info.param.Version);
                          });

@@ -116,9 +116,9 @@ TEST(RunsE2E, UninstallAfterInstallRemovesWhatTheInstallAdded) {
               "La désinstallation a réussie ! Merci...");
 
     // The registry layer keeps its lock and its spare temporary file beside the registry after any
-    // write; they are not the install's.
+    // write, and the installer its lock of one run at a time; they are not the install's.
     auto libraryFiles = [](std::set<std::string> files) {
-        for (const char* own : {"HKCU.reg.lock", "HKCU.reg.tmp", "HKCU.reg.prev"})
+        for (const char* own : {"HKCU.reg.lock", "HKCU.reg.tmp", "HKCU.reg.prev", "HKCU.reg.running"})
             files.erase(own);
         return files;
     };
@@ -127,6 +127,62 @@ TEST(RunsE2E, UninstallAfterInstallRemovesWhatTheInstallAdded) {
     std::vector<std::string> left, gone;
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(left));
     std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+    EXPECT_TRUE(left.empty()) << "left behind: " << testing::PrintToString(left);
+    EXPECT_TRUE(gone.empty()) << "removed: " << testing::PrintToString(gone);
+    EXPECT_EQ(ReadText(sandbox.Registry()), registryBefore);
+}
+
+// The wizard itself with Delphi 6 and three newer releases: exactly their buttons are enabled, the
+// oldest is checked, an install into Delphi XE5 builds and registers everything, and the uninstall
+// leaves the demo's files and registry as they were.
+TEST(RunsE2E, NewerReleasesAreTargetsOfTheWholeRun) {
+    TSandbox sandbox("newer-releases", {"--ides 60,120,160,190"});
+    ASSERT_TRUE(sandbox.Made);
+    const std::set<std::string> filesBefore = FilesBelow(sandbox.Demo());
+    const std::string registryBefore = ReadText(sandbox.Registry());
+
+    const TRunResult install =
+        sandbox.Run({}, Script({{Next, Next, "dump " + sandbox.Step("target.txt").string(),
+                                 "shot " + sandbox.Step("target.png").string(), "click TargetButton12", Next,
+                                 Next, Next, "dump " + sandbox.Step("installed.txt").string()}}));
+    ASSERT_EQ(install.ExitCode, 0) << install.Errors;
+    const TDump target(ReadText(sandbox.Step("target.txt")));
+    for (int i = 1; i <= 12; ++i) {
+        const std::string button = "MainForm.TargetButton" + std::to_string(i);
+        const bool detected = i == 1 || i == 6 || i == 9 || i == 12;
+        EXPECT_EQ(target.Get(button, "enabled"), detected ? "true" : "false") << button;
+        EXPECT_EQ(target.Get(button, "checked"), i == 1 ? "true" : "false") << button;
+    }
+    const TDump installed(ReadText(sandbox.Step("installed.txt")));
+    EXPECT_EQ(installed.Get("MainForm.NextButton", "caption"), "Terminer");
+    EXPECT_EQ(installed.Get("MainForm.InstallProgress", "position"),
+              installed.Get("MainForm.InstallProgress", "max"));
+    const std::vector<std::string> log = installed.Entries("MainForm.ProcessLog");
+    EXPECT_EQ(Count(log, "\"BRCC32> Compiling OrvCoreD19R.RC...\""), 1u);
+    EXPECT_EQ(Count(log, "\"Embarcadero Delphi for Win32 compiler version 26.0\""), 39u);
+    EXPECT_EQ(Count(log, "'Known Packages'"), 19u);
+    const fs::path common = sandbox.Demo() / "Public Documents" / "RAD Studio" / "12.0";
+    EXPECT_EQ(FilesBelow(common / "Bpl").size(), 39u);
+    EXPECT_EQ(FilesBelow(common / "Dcp").size(), 39u);
+
+    const TRunResult uninstall = sandbox.Run(
+        {"-uninst"}, {"click TargetButton12", Next, Next, Next, "dump " + sandbox.Step("end.txt").string()});
+    ASSERT_EQ(uninstall.ExitCode, 0) << uninstall.Errors;
+    EXPECT_EQ(TDump(ReadText(sandbox.Step("end.txt"))).Get("MainForm.MessageLabel", "caption"),
+              "La désinstallation a réussie ! Merci...");
+    std::set<std::string> after = FilesBelow(sandbox.Demo());
+    for (const char* own : {"HKCU.reg.lock", "HKCU.reg.tmp", "HKCU.reg.prev", "HKCU.reg.running"})
+        after.erase(own);
+    // The uninstall leaves the project files (".bdsproj") beside the package sources, as for every
+    // release that has them.
+    for (auto file = after.begin(); file != after.end();)
+        file = file->size() > 8 && file->compare(file->size() - 8, 8, ".bdsproj") == 0 ? after.erase(file)
+                                                                                       : std::next(file);
+    std::vector<std::string> left, gone;
+    std::set_difference(after.begin(), after.end(), filesBefore.begin(), filesBefore.end(),
+                        std::back_inserter(left));
+    std::set_difference(filesBefore.begin(), filesBefore.end(), after.begin(), after.end(),
+                        std::back_inserter(gone));
     EXPECT_TRUE(left.empty()) << "left behind: " << testing::PrintToString(left);
     EXPECT_TRUE(gone.empty()) << "removed: " << testing::PrintToString(gone);
     EXPECT_EQ(ReadText(sandbox.Registry()), registryBefore);

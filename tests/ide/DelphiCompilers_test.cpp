@@ -296,4 +296,203 @@ TEST_F(DetectionTest, DamagedRegistryFileMeansNoIdeAndIsNotWrittenOver) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
 }
 
+// The releases from Delphi 2009 on: product keys of their own, the library settings per platform
+// from XE2 on, and package folders below $(BDSCOMMONDIR), by default in the all-users documents
+// folder, which each test moves into its own folder.
+class NewerIdeDetection : public DetectionTest {
+protected:
+    void SetUp() override {
+        DetectionTest::SetUp();
+        const char* old = std::getenv("ORVL_COMMON_DOCUMENTS");
+        FSavedCommon = old ? std::optional<std::string>(old) : std::nullopt;
+        setenv("ORVL_COMMON_DOCUMENTS", Common().c_str(), 1);
+    }
+    void TearDown() override {
+        if (FSavedCommon)
+            setenv("ORVL_COMMON_DOCUMENTS", FSavedCommon->c_str(), 1);
+        else
+            unsetenv("ORVL_COMMON_DOCUMENTS");
+        DetectionTest::TearDown();
+    }
+    std::string Common() const { return (FRoot / "public").string(); }
+
+    std::optional<std::string> FSavedCommon;
+};
+
+const char* const D2009 = "Software\\CodeGear\\BDS\\6.0";
+const char* const XE = "Software\\Embarcadero\\BDS\\8.0";
+const char* const XE2 = "Software\\Embarcadero\\BDS\\9.0";
+const char* const XE5 = "Software\\Embarcadero\\BDS\\12.0";
+
+TEST_F(NewerIdeDetection, FindsAllTwelveIdesNewestFirst) {
+    struct Row {
+        const char* name;
+        int version;
+        const char* key;
+        const char* library; // below the product key
+        std::string bpl;     // "<common>" stands for the all-users documents folder
+        std::string dcp;
+    };
+    const std::vector<Row> rows = {
+        {"Delphi XE5", 190, XE5, "Library\\Win32", "<common>\\RAD Studio\\12.0\\Bpl\\",
+         "<common>\\RAD Studio\\12.0\\Dcp\\"},
+        {"Delphi XE4", 180, "Software\\Embarcadero\\BDS\\11.0", "Library\\Win32",
+         "<common>\\RAD Studio\\11.0\\Bpl\\", "<common>\\RAD Studio\\11.0\\Dcp\\"},
+        {"Delphi XE3", 170, "Software\\Embarcadero\\BDS\\10.0", "Library\\Win32",
+         "<common>\\RAD Studio\\10.0\\Bpl\\", "<common>\\RAD Studio\\10.0\\Dcp\\"},
+        {"Delphi XE2", 160, XE2, "Library\\Win32", "<common>\\RAD Studio\\9.0\\Bpl\\",
+         "<common>\\RAD Studio\\9.0\\Dcp\\"},
+        {"Delphi XE", 150, XE, "Library", "<common>\\RAD Studio\\8.0\\Bpl\\",
+         "<common>\\RAD Studio\\8.0\\Dcp\\"},
+        {"Delphi 2010", 140, "Software\\CodeGear\\BDS\\7.0", "Library", "<common>\\RAD Studio\\7.0\\Bpl\\",
+         "<common>\\RAD Studio\\7.0\\Dcp\\"},
+        {"Delphi 2009", 120, D2009, "Library", "<common>\\RAD Studio\\6.0\\Bpl\\",
+         "<common>\\RAD Studio\\6.0\\Dcp\\"},
+        {"Delphi 2007", 110, D2007, "Library", "P:\\Projects5\\Bpl\\", "P:\\Projects5\\Bpl\\"},
+        {"Delphi 2006", 100, D2006, "Library", "\\Bpl\\", "\\Bpl\\"},
+        {"Delphi 2005", 90, D2005, "Library", "\\Bpl\\", "\\Bpl\\"},
+        {"Delphi 7", 70, D7, "Library", "C:\\IDE70\\Projects\\Bpl\\", "C:\\IDE70\\Projects\\Bpl\\"},
+        {"Delphi 6", 60, D6, "Library", "C:\\IDE60\\Projects\\Bpl\\", "C:\\IDE60\\Projects\\Bpl\\"},
+    };
+    // Written oldest first, so that the order found is detection's own.
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        Key(row->key, {Str("RootDir", "C:\\IDE" + std::to_string(row->version))});
+    Key(std::string(D2007) + "\\Globals", {Str("DefaultProjectsDirectory", "P:\\Projects5")});
+    WriteRegistry();
+
+    TDelphiCompilers compilers;
+    ASSERT_EQ(compilers.Count(), 12);
+    for (int i = 0; i < 12; ++i) {
+        const Row& e = rows[static_cast<size_t>(i)];
+        const TDelphiCompiler& c = *compilers.Items(i);
+        SCOPED_TRACE(e.name);
+        const auto common = [&](std::string path) {
+            return path.rfind("<common>", 0) == 0 ? Common() + path.substr(8) : path;
+        };
+        EXPECT_EQ(c.Name, e.name);
+        EXPECT_EQ(c.Version, e.version);
+        EXPECT_EQ(c.RootDir, "C:\\IDE" + std::to_string(e.version));
+        EXPECT_EQ(c.CompilerPath, c.RootDir + "\\Bin\\DCC32.EXE");
+        EXPECT_EQ(c.LibraryKey, std::string(e.key) + "\\" + e.library);
+        EXPECT_EQ(c.BplOutputDir, common(e.bpl));
+        EXPECT_EQ(c.DcpOutputDir, common(e.dcp));
+        EXPECT_EQ(c.RootMacro(), e.version <= 70 ? "$(DELPHI)" : "$(BDS)");
+    }
+}
+
+// From XE2 on only the 32-bit platform's library key counts; up to XE only the library key itself.
+TEST_F(NewerIdeDetection, LibrarySettingsComeFromTheReleasesOwnLibraryKey) {
+    for (const char* key : {XE, XE2}) {
+        Key(key, {Str("RootDir", "C:\\Studio")});
+        Key(std::string(key) + "\\Library",
+            {Str("Search Path", "$(BDS)\\Lib;$(BDSCOMMONDIR)\\Dcp"), Str("Browsing Path", "$(bds)\\Source"),
+             Str("Package DPL Output", "D:\\Flat\\Bpl"), Str("Package DCP Output", "D:\\Flat\\Dcp")});
+        Key(std::string(key) + "\\Library\\Win32",
+            {Str("Search Path", "$(BDS)\\Lib\\Win32\\Release"), Str("Browsing Path", "$(BDS)\\Source\\Win32"),
+             Str("Package DPL Output", "D:\\Win32\\Bpl"), Str("Package DCP Output", "D:\\Win32\\Dcp")});
+    }
+    WriteRegistry();
+
+    TDelphiCompilers compilers;
+    ASSERT_EQ(compilers.Count(), 2);
+    const TDelphiCompiler& xe2 = *compilers.Items(0);
+    EXPECT_EQ(xe2.Name, "Delphi XE2");
+    EXPECT_EQ(xe2.SearchPath, "C:\\Studio\\Lib\\Win32\\Release");
+    EXPECT_EQ(xe2.BrowsingPath, "C:\\Studio\\Source\\Win32");
+    EXPECT_EQ(xe2.BplOutputDir, "D:\\Win32\\Bpl\\");
+    EXPECT_EQ(xe2.DcpOutputDir, "D:\\Win32\\Dcp\\");
+
+    const TDelphiCompiler& xe = *compilers.Items(1);
+    EXPECT_EQ(xe.Name, "Delphi XE");
+    EXPECT_EQ(xe.SearchPath, "C:\\Studio\\Lib;$(BDSCOMMONDIR)\\Dcp") << "only the root macro is expanded";
+    EXPECT_EQ(xe.BrowsingPath, "C:\\Studio\\Source");
+    EXPECT_EQ(xe.BplOutputDir, "D:\\Flat\\Bpl\\");
+    EXPECT_EQ(xe.DcpOutputDir, "D:\\Flat\\Dcp\\");
+}
+
+TEST_F(NewerIdeDetection, PackageFoldersFollowBdsCommonDirAndTheLibraryValues) {
+    struct Case {
+        const char* why;
+        std::vector<std::string> environment; // value lines of "Environment Variables"
+        std::vector<std::string> library;     // value lines of Library\Win32
+        std::string bpl;                      // "<default>" stands for the all-users RAD Studio folder
+        std::string dcp;
+    };
+    const std::vector<Case> cases = {
+        {"nothing set: the defaults below the all-users documents",
+         {},
+         {},
+         "<default>\\Bpl\\",
+         "<default>\\Dcp\\"},
+        {"the IDE's environment variable wins",
+         {Str("BDSCOMMONDIR", "Q:\\Shared")},
+         {},
+         "Q:\\Shared\\Bpl\\",
+         "Q:\\Shared\\Dcp\\"},
+        {"its trailing backslash is not doubled",
+         {Str("BDSCOMMONDIR", "Q:\\Shared\\")},
+         {},
+         "Q:\\Shared\\Bpl\\",
+         "Q:\\Shared\\Dcp\\"},
+        {"an empty variable names no folder",
+         {Str("BDSCOMMONDIR", "")},
+         {},
+         "<default>\\Bpl\\",
+         "<default>\\Dcp\\"},
+        {"a variable of another type is not read",
+         {Quoted("BDSCOMMONDIR") + "=dword:00000001"},
+         {},
+         "<default>\\Bpl\\",
+         "<default>\\Dcp\\"},
+        {"the library's own folders, with both macros in any case",
+         {Str("BDSCOMMONDIR", "Q:\\Shared")},
+         {Str("Package DPL Output", "$(bds)\\MyBpl"), Str("Package DCP Output", "$(BdsCommonDir)\\MyDcp\\")},
+         "C:\\XE2\\MyBpl\\",
+         "Q:\\Shared\\MyDcp\\"},
+        {"an empty value means the default",
+         {},
+         {Str("Package DPL Output", ""), Str("Package DCP Output", "E:\\Dcp")},
+         "<default>\\Bpl\\",
+         "E:\\Dcp\\"},
+        {"another macro stays as written",
+         {},
+         {Str("Package DPL Output", "$(BDSUSERDIR)\\Bpl")},
+         "$(BDSUSERDIR)\\Bpl\\",
+         "<default>\\Dcp\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        FText.clear();
+        Key(XE2, {Str("RootDir", "C:\\XE2")});
+        if (!c.environment.empty())
+            Key(std::string(XE2) + "\\Environment Variables", c.environment);
+        if (!c.library.empty())
+            Key(std::string(XE2) + "\\Library\\Win32", c.library);
+        WriteRegistry();
+        const auto expand = [&](const std::string& path) {
+            return path.rfind("<default>", 0) == 0 ? Common() + "\\RAD Studio\\9.0" + path.substr(9) : path;
+        };
+
+        TDelphiCompilers compilers;
+        ASSERT_EQ(compilers.Count(), 1);
+        EXPECT_EQ(compilers.Items(0)->BplOutputDir, expand(c.bpl));
+        EXPECT_EQ(compilers.Items(0)->DcpOutputDir, expand(c.dcp));
+    }
+}
+
+TEST_F(NewerIdeDetection, AProductKeyWithoutRootDirIsNoIde) {
+    Key(XE5, {Str("Version", "19")});
+    Key(std::string(XE5) + "\\Library\\Win32", {Str("Search Path", "$(BDS)\\Lib")});
+    Key(std::string(XE5) + "\\Environment Variables", {Str("BDSCOMMONDIR", "Q:\\Shared")});
+    Key(XE2, {Str("RootDir", "C:\\XE2")}, "HKEY_LOCAL_MACHINE");
+    Key(D2009, {Str("RootDir", "C:\\D2009\\")});
+    WriteRegistry();
+
+    TDelphiCompilers compilers;
+    ASSERT_EQ(compilers.Count(), 1);
+    EXPECT_EQ(compilers.Items(0)->Name, "Delphi 2009");
+    EXPECT_EQ(compilers.Items(0)->RootDir, "C:\\D2009");
+    EXPECT_EQ(compilers.Items(0)->CompilerPath, "C:\\D2009\\Bin\\DCC32.EXE");
+}
+
 } // namespace

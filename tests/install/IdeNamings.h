@@ -30,6 +30,7 @@ struct TIdeSandbox {
     explicit TIdeSandbox(int Version) {
         Ide.Version = Version;
         Ide.BplOutputDir = Folder.Dir() + "Bpl\\";
+        Ide.DcpOutputDir = Ide.BplOutputDir; // one folder for both, as detection gives these IDEs
         ExeDir = Folder.Dir() + "Dist\\";
     }
 

@@ -89,10 +89,13 @@ TEST_F(IdeRegistration, CoreAloneCreatesTheKnownPackagesKeyWithoutValues) {
     EXPECT_EQ(Bar.Position(), 2);
 }
 
-TEST_F(IdeRegistration, PackageThatCannotBeLoadedStopsAfterTheSearchPath) {
-    EXPECT_THROW(Register({"OrvCore", "OrvMissing", "OrvApp"}), EPackageError);
-    EXPECT_NE(RegString(LibraryKey, "Search Path"), "<missing>");
-    EXPECT_TRUE(RegValueNames(KnownKey).empty()) << "no package after the failing one is entered";
+TEST_F(IdeRegistration, PackageThatCannotBeLoadedRegistersNothing) {
+    EXPECT_THROW(Register({"OrvCore", "OrvApp", "OrvMissing"}), EPackageError);
+    EXPECT_EQ(RegString(LibraryKey, "Search Path"), "<missing>");
+    EXPECT_EQ(RegValueNames(KnownKey), std::vector<std::string>{"<no key>"});
+    ASSERT_EQ(LogLines().size(), 1u);
+    EXPECT_EQ(LogLines()[0].rfind("Nothing was registered, the registry is as it was: ", 0), 0u)
+        << LogLines()[0];
 }
 
 TEST_F(IdeRegistration, SearchPathOfAnotherTypeRaisesTheRegistryError) {
@@ -105,7 +108,7 @@ TEST_F(IdeRegistration, SearchPathOfAnotherTypeRaisesTheRegistryError) {
 }
 
 TEST_F(IdeRegistration, VersionWithoutKnownSettingsTouchesNothing) {
-    Ide.Version = 120;
+    Ide.Version = 130; // the gap in the releases: no IDE had that code
     EXPECT_THROW(Register({"OrvCore", "OrvApp"}), std::invalid_argument);
     EXPECT_FALSE(std::filesystem::exists(RegistryFile.FileName()));
     EXPECT_EQ(Log.Lines().Count(), 0);

@@ -25,6 +25,7 @@ protected:
     void SetUp() override {
         Ide.Version = 110;
         Ide.BplOutputDir = Folder.Dir() + "Bpl\\";
+        Ide.DcpOutputDir = Ide.BplOutputDir; // one folder for both, as detection gives these IDEs
         ExeDir = Folder.Dir() + "Dist\\";
         Catalogue = {"[OrvCore]",    "title=",
                      "cpts=",        "",

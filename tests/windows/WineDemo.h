@@ -38,17 +38,25 @@ inline std::string WindowsPath(std::string Path) {
 // one take turns on them.
 inline const char* const DemoKeys[] = {"Software\\Borland\\Delphi\\7.0", "Software\\Borland\\BDS\\5.0"};
 
+// The keys of the releases from Delphi 2009 on lie below these; the system's tool removes them with
+// everything in them.
+inline const char* const NewerDemoRoots[] = {"HKCU\\Software\\CodeGear", "HKCU\\Software\\Embarcadero"};
+
 inline void RemoveDemoKeys() {
     for (const char* Key : DemoKeys)
         RegDeleteKeyA(HKEY_CURRENT_USER, Key);
+    for (const char* Root : NewerDemoRoots)
+        RunProgram("reg delete " + QuoteArgument(Root) + " /f");
 }
 
-// Lays out a demo with the cross-built make-demo in Sandbox (Options added to its command line) and
-// imports its registry into the prefix with regedit; the IDE keys of an earlier demo go first.
-inline void MakeDemoInRegistry(const std::string& Sandbox, const std::string& Options = "") {
+// Lays out a demo of the IDEs Ides with the cross-built make-demo in Sandbox (Options added to its
+// command line) and imports its registry into the prefix with regedit; the IDE keys of an earlier
+// demo go first.
+inline void MakeDemoInRegistry(const std::string& Sandbox, const std::string& Options = "",
+                               const std::string& Ides = "70,110") {
     RemoveDemoKeys();
     TRun Made = RunProgram(QuoteArgument(WindowsPath(MAKE_DEMO_PROGRAM)) + " " + QuoteArgument(Sandbox) +
-                           " --ides 70,110" + Options);
+                           " --ides " + Ides + Options);
     ASSERT_EQ(Made.ExitStatus, 0) << Made.Output;
     TRun Imported = RunProgram("regedit /s " + QuoteArgument(Sandbox + "\\HKCU.reg"));
     ASSERT_EQ(Imported.ExitStatus, 0) << Imported.Output;

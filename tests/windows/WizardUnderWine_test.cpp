@@ -5,6 +5,8 @@
 #include "ide/DelphiCompilersUtils.h"
 #include "install/PackageNames.h"
 #include "platform/os/Files.h"
+#include "platform/os/PeResources.h"
+#include "platform/os/SpecialFolders.h"
 
 #include "UnderWine.h"
 #include "WineDemo.h"
@@ -91,7 +93,7 @@ protected:
             (fs::temp_directory_path() / ("orvl-wizard-" + std::to_string(std::random_device()()))).string();
         fs::create_directories(fs::u8path(Steps()));
         ASSERT_NO_FATAL_FAILURE(
-            MakeDemoInRegistry(Demo(), " --installer " + QuoteArgument(WindowsPath(ORVL_INSTALLER))));
+            MakeDemoInRegistry(Demo(), " --installer " + QuoteArgument(WindowsPath(ORVL_INSTALLER)), FIdes));
     }
     void TearDown() override {
         if (FWork.empty())
@@ -133,6 +135,7 @@ protected:
     }
 
     std::string FWork;
+    std::string FIdes = "70,110"; // the demo's IDEs, as make-demo's --ides takes them
 };
 
 struct TTarget {
@@ -264,6 +267,207 @@ TEST_F(WizardUnderWine, TheUninstallRemovesWhatTheInstallAdded) {
     EXPECT_TRUE(Left.empty()) << "left behind: " << testing::PrintToString(Left);
     EXPECT_TRUE(Gone.empty()) << "removed: " << testing::PrintToString(Gone);
     EXPECT_EQ(RegQuery(BorlandKey), RegistryBefore);
+}
+
+// Delphi 2009, XE2 and XE5 on one demo: the wizard builds into each release's own package and
+// symbol-file folders, registers under its keys, and the uninstall gives the release's keys back as
+// the system's registry tool exports them, byte for byte.
+class NewerWizardRun : public WizardUnderWine, public ::testing::WithParamInterface<TTarget> {
+protected:
+    NewerWizardRun() { FIdes = "120,160,190"; }
+
+    // The release's keys as the system's own tool writes them out.
+    std::string Exported(const std::string& Name) {
+        const std::string File = FWork + "\\" + Name + ".reg";
+        const std::string BaseKey = IdeBaseKey(GetParam().Version);
+        const TRun Run =
+            RunProgram("reg export " + QuoteArgument("HKCU\\" + BaseKey.substr(0, BaseKey.size() - 1)) + " " +
+                       QuoteArgument(File) + " /y");
+        EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
+        return ReadWhole(File);
+    }
+    static std::set<std::string> FilesIn(const std::string& Folder) {
+        std::set<std::string> Files;
+        for (const auto& Entry : fs::directory_iterator(fs::u8path(Folder)))
+            Files.insert(Entry.path().filename().u8string());
+        return Files;
+    }
+};
+
+TEST_P(NewerWizardRun, InstallsIntoTheReleasesFoldersAndTheUninstallRestoresItsKeys) {
+    const TTarget& T = GetParam();
+    const TDelphiCompiler Ide = DetectedIde(T.Version);
+    ASSERT_EQ(Ide.Name, T.Name);
+    EXPECT_EQ(Ide.LibraryKey, IdeLibraryKey(T.Version));
+    EXPECT_EQ(Ide.BplOutputDir, Demo() + "\\Public Documents\\RAD Studio\\" +
+                                    Ide.RootDir.substr(Ide.RootDir.rfind('\\') + 1) + "\\Bpl\\");
+    EXPECT_EQ(Ide.DcpOutputDir, Demo() + "\\Public Documents\\RAD Studio\\" +
+                                    Ide.RootDir.substr(Ide.RootDir.rfind('\\') + 1) + "\\Dcp\\");
+    const std::string RegistryBefore = Exported("before");
+    const std::string SearchBefore = RegQuery(IdeLibraryKey(T.Version), "/v \"Search Path\"");
+
+    std::vector<std::string> Script = {Next, Next, "dump " + Step("target.txt"),
+                                       std::string("click ") + T.Button, Next};
+    for (const std::string& Click : UntickAllButFirstPackage())
+        Script.push_back(Click);
+    Script.insert(Script.end(), {Next, Next, "dump " + Step("ran.txt")});
+    const TRun Run = RunWizard("", Script);
+    ASSERT_EQ(Run.ExitStatus, 0) << Run.Output;
+    EXPECT_EQ(Run.Output.find("message box"), std::string::npos) << Run.Output;
+    const std::string Target = StepDump("target.txt");
+    for (const char* Button : {"TargetButton6", "TargetButton9", "TargetButton12"})
+        EXPECT_EQ(DumpValue(Target, std::string("MainForm.") + Button, "enabled"), "true") << Button;
+    EXPECT_EQ(DumpValue(Target, "MainForm.TargetButton5", "enabled"), "false");
+    EXPECT_EQ(DumpValue(Target, "MainForm.TargetButton6", "checked"), "true") << "the oldest one found";
+    const std::string Ran = StepDump("ran.txt");
+    EXPECT_EQ(DumpValue(Ran, "MainForm.NextButton", "caption"), "Terminer") << Ran;
+    EXPECT_EQ(DumpValue(Ran, "MainForm.InstallProgress", "position"),
+              DumpValue(Ran, "MainForm.InstallProgress", "max"));
+
+    const std::string S = T.Suffix;
+    const std::set<std::string> Built = {"OrvCore" + S + "R", std::string(KeptPackage) + S + "R",
+                                         std::string(KeptPackage) + S + "Dsgn"};
+    std::set<std::string> Bpls, Dcps;
+    for (const std::string& Base : Built) {
+        Bpls.insert(Base + ".bpl");
+        Dcps.insert(Base + ".dcp");
+    }
+    EXPECT_EQ(FilesIn(Ide.BplOutputDir), Bpls);
+    EXPECT_EQ(FilesIn(Ide.DcpOutputDir), Dcps);
+    const TDelphiCompiler After = DetectedIde(T.Version);
+    EXPECT_EQ(After.SearchPath,
+              Ide.SearchPath + ";" + Dist() + "Libs\\" + T.Folder + ";" + Dist() + "Resources");
+    const std::string Known = RegQuery(IdeBaseKey(T.Version) + "Known Packages");
+    const std::string Value = Ide.BplOutputDir + KeptPackage + S + "Dsgn.bpl";
+    EXPECT_NE(Known.find(Value + "    REG_SZ    " + GetPackageDescription(Value)), std::string::npos)
+        << Known;
+    EXPECT_NE(RegQuery(IdeLibraryKey(T.Version), "/v \"Search Path\""), SearchBefore);
+
+    const TRun Uninstalled = RunWizard(
+        " -uninst", {std::string("click ") + T.Button, Next, Next, Next, "dump " + Step("end.txt")});
+    ASSERT_EQ(Uninstalled.ExitStatus, 0) << Uninstalled.Output;
+    EXPECT_EQ(DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption"),
+              "La désinstallation a réussie ! Merci...");
+    EXPECT_TRUE(FilesIn(Ide.BplOutputDir).empty());
+    EXPECT_TRUE(FilesIn(Ide.DcpOutputDir).empty());
+    EXPECT_EQ(Exported("after"), RegistryBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, NewerWizardRun,
+                         ::testing::Values(TTarget{"Delphi 2009", 120, "TargetButton6", "D2009", "D12"},
+                                           TTarget{"Delphi XE2", 160, "TargetButton9", "DXE2", "D16"},
+                                           TTarget{"Delphi XE5", 190, "TargetButton12", "DXE5", "D19"}),
+                         [](const auto& Info) {
+                             return std::string("Delphi") + std::to_string(Info.param.Version);
+                         });
+
+// Without the IDE's own BDSCOMMONDIR the packages go below the system's all-users documents.
+TEST_F(WizardUnderWine, WithoutItsVariableANewerIdeUsesTheAllUsersDocuments) {
+    ASSERT_NO_FATAL_FAILURE(MakeDemoInRegistry(Demo() + "2", "", "160"));
+    RunProgram("reg delete \"HKCU\\Software\\Embarcadero\\BDS\\9.0\\Environment Variables\" /f");
+    std::string Common;
+    ASSERT_TRUE(GetSpecialFolderPath(CSIDL_COMMON_DOCUMENTS, Common));
+    const TDelphiCompiler Ide = DetectedIde(160);
+    EXPECT_EQ(Ide.BplOutputDir, Common + "\\RAD Studio\\9.0\\Bpl\\");
+    EXPECT_EQ(Ide.DcpOutputDir, Common + "\\RAD Studio\\9.0\\Dcp\\");
+}
+
+// HKEY_CURRENT_USER as the system's registry editor exports it.
+std::string ExportCurrentUser(const std::string& File) {
+    const TRun Exported = RunProgram("regedit /e " + QuoteArgument(File) + " HKEY_CURRENT_USER");
+    EXPECT_EQ(Exported.ExitStatus, 0) << Exported.Output;
+    return ReadWhole(File);
+}
+
+// The journal of the registry changes in the user's application-data folder.
+std::string JournalFile() {
+    const char* AppData = std::getenv("APPDATA");
+    return std::string(AppData ? AppData : "") + "\\Orvalis Installer\\RegistryJournal.txt";
+}
+
+// A fault of the tests at one change of the registration: "fail:N" makes the system refuse it, "kill:N"
+// ends the program there as a kill would.
+class TRegistryFault {
+public:
+    explicit TRegistryFault(const std::string& Setting) {
+        SetProcessVariable("ORVL_TEST_REGISTRY_FAULT", Setting.c_str());
+    }
+    ~TRegistryFault() { SetProcessVariable("ORVL_TEST_REGISTRY_FAULT", nullptr); }
+};
+
+class RegistryJournalUnderWine : public WizardUnderWine {
+protected:
+    // Delphi 7 with the core and one design-time package: the registration writes "Search Path" and
+    // one known package, in that order.
+    std::vector<std::string> InstallScript() const {
+        std::vector<std::string> Script = {Next, Next, "click TargetButton2", Next};
+        for (const std::string& Click : UntickAllButFirstPackage())
+            Script.push_back(Click);
+        Script.insert(Script.end(), {Next, Next, "dump " + Step("ran.txt"), Next, "dump " + Step("end.txt")});
+        return Script;
+    }
+};
+
+TEST_F(RegistryJournalUnderWine, ARegistrationFailingMidwayLeavesTheCurrentUsersKeysAsTheyWere) {
+    const std::string Before = ExportCurrentUser(FWork + "\\before.reg");
+    TRun Run;
+    {
+        TRegistryFault Fault("fail:2"); // after "Search Path" is written
+        Run = RunWizard("", InstallScript());
+    }
+    EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
+    EXPECT_NE(Run.Output.find("message box: The registry refused change 2"), std::string::npos) << Run.Output;
+    EXPECT_EQ(DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption"),
+              "Erreur lors de l'installation. Veuillez renouveler l'opération.");
+    EXPECT_NE(StepDump("ran.txt").find("Nothing was registered, the registry is as it was"),
+              std::string::npos);
+    EXPECT_EQ(ExportCurrentUser(FWork + "\\after.reg"), Before);
+    EXPECT_FALSE(FileExists(JournalFile()));
+}
+
+TEST_F(RegistryJournalUnderWine, AKilledRegistrationIsUndoneAtTheNextStart) {
+    const std::string Before = ExportCurrentUser(FWork + "\\before.reg");
+    TRun Killed;
+    {
+        TRegistryFault Fault("kill:2");
+        Killed = RunWizard("", InstallScript());
+    }
+    EXPECT_EQ(Killed.ExitStatus, 137) << Killed.Output;
+    ASSERT_TRUE(FileExists(JournalFile()));
+    EXPECT_NE(RegQuery(DetectedIde(70).LibraryKey, "/v \"Search Path\"").find(Dist() + "Resources"),
+              std::string::npos)
+        << "the killed run had written the search path";
+
+    const TRun Next = RunWizard("", {"dump " + Step("started.txt")});
+    EXPECT_EQ(Next.ExitStatus, 0) << Next.Output;
+    EXPECT_NE(
+        Next.Output.find("message box: Une opération interrompue a été annulée : le registre de Delphi 7 "
+                         "a été rétabli."),
+        std::string::npos)
+        << Next.Output;
+    EXPECT_NE(StepDump("started.txt").find("Restored the former data of 'Search Path'"), std::string::npos);
+    EXPECT_FALSE(FileExists(JournalFile()));
+    EXPECT_EQ(ExportCurrentUser(FWork + "\\after.reg"), Before);
+}
+
+TEST_F(RegistryJournalUnderWine, AnExpandableSearchPathStaysExpandableThroughInstallAndUninstall) {
+    const TDelphiCompiler Ide = DetectedIde(70);
+    const TRun Set =
+        RunProgram("reg add " + QuoteArgument("HKCU\\" + Ide.LibraryKey) +
+                   " /v \"Search Path\" /t REG_EXPAND_SZ /d " + QuoteArgument(Ide.SearchPath) + " /f");
+    ASSERT_EQ(Set.ExitStatus, 0) << Set.Output;
+    const std::string Before = ExportCurrentUser(FWork + "\\before.reg");
+
+    const TRun Installed = RunWizard("", InstallScript());
+    ASSERT_EQ(Installed.ExitStatus, 0) << Installed.Output;
+    const std::string Search = RegQuery(Ide.LibraryKey, "/v \"Search Path\"");
+    EXPECT_NE(Search.find("REG_EXPAND_SZ"), std::string::npos) << Search;
+    EXPECT_NE(Search.find(Dist() + "Resources"), std::string::npos) << Search;
+
+    const TRun Uninstalled = RunWizard(" -uninst", {Next, Next, Next});
+    ASSERT_EQ(Uninstalled.ExitStatus, 0) << Uninstalled.Output;
+    EXPECT_NE(RegQuery(Ide.LibraryKey, "/v \"Search Path\"").find("REG_EXPAND_SZ"), std::string::npos);
+    EXPECT_EQ(ExportCurrentUser(FWork + "\\after.reg"), Before);
 }
 
 } // namespace

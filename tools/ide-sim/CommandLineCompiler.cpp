@@ -8,6 +8,7 @@
 #include "tools/ide-sim/PeImageWriter.h"
 #include "tools/ide-sim/ResFile.h"
 #include "tools/ide-sim/ToolMessages.h"
+#include "tools/ide-sim/UnitScopes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -129,6 +130,13 @@ public:
                 Message("", TMessageKind::mkFatal, TMessageId::miSetup, Error);
                 return false;
             }
+        // From XE3 on "-N" no longer names the unit output folder: the units would land elsewhere.
+        if (FVersion >= 170 && FOptions.UnitOutputSwitch == "N") {
+            Message("", TMessageKind::mkFatal, TMessageId::miSetup,
+                    "Invalid switch -N" + FOptions.UnitOutputDir +
+                        ": the unit output directory is given with -NU");
+            return false;
+        }
         if (!SameFileName(FSource.Name, FBaseName)) {
             Message(At(FProjectName, FSource.NameLine), TMessageKind::mkError, TMessageId::miNameMismatch,
                     FProjectName);
@@ -310,6 +318,8 @@ private:
             Message(At(FProjectName, Unit.Line), TMessageKind::mkFatal, TMessageId::miFileNotFound, Display);
             return false;
         }
+        if (!FindScopedUnits(Display, Lines))
+            return false;
         // Progress every ProgressStep lines, a message at its marker's line, the final count at the end.
         bool Failed = false;
         int Reported = 0;
@@ -329,6 +339,21 @@ private:
         FUnitLines += long(Lines.size());
         FUnitFiles.emplace_back(JoinPath(FOptions.UnitOutputDir, Unit.Name + ".dcu"),
                                 UnitFileText(Unit.Name, int(Lines.size())));
+        return true;
+    }
+
+    // From XE2 on a run-time library unit named without its scope is found only through -NS.
+    bool FindScopedUnits(const std::string& Display, const std::vector<std::string>& Lines) {
+        if (FVersion < 160)
+            return true;
+        for (const TUsedUnit& Used : FindUsedUnits(Lines)) {
+            const std::string Scope = UnitScopeOf(Used.Name);
+            if (!Scope.empty() && !HasUnitScope(FOptions.UnitScopes, Scope)) {
+                Message(At(Display, Used.Line), TMessageKind::mkFatal, TMessageId::miFileNotFound,
+                        Used.Name + ".dcu");
+                return false;
+            }
+        }
         return true;
     }
 
@@ -410,7 +435,12 @@ void TCommandLineCompiler::Usage() {
     Line("Syntax: dcc32 [options] filename [options]");
     Line("");
     Line("  -U<paths> = Unit directories        -I<paths> = Include directories");
-    Line("  -N<path>  = DCU output directory    -LE<path> = package .bpl output directory");
+    if (FProfile.Version >= 170)
+        Line("  -NU<path> = DCU output directory    -LE<path> = package .bpl output directory");
+    else
+        Line("  -N<path>  = DCU output directory    -LE<path> = package .bpl output directory");
+    if (FProfile.Version >= 160)
+        Line("  -NS<scopes> = unit scope names");
     Line("  -LN<path> = package .dcp output directory");
     Line("  -H+/-H-   = hints on/off            -W+/-W-   = warnings on/off");
     Line("  -Q = Quiet compile                  -K<addr>  = Set image base address");

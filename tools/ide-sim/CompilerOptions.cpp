@@ -85,11 +85,18 @@ bool ApplyCompilerSwitch(TCompilerOptions& Options, const std::string& Switch, s
         Options.DcpOutputDir = Body.substr(2);
     else if (StartsWithNoCase(Body, "LU"))
         ; // run-time packages to link with: nothing to write differently
-    else if (StartsWithNoCase(Body, "N0") || StartsWithNoCase(Body, "NU"))
+    else if (StartsWithNoCase(Body, "NS"))
+        AddPaths(Options.UnitScopes, Body.substr(2));
+    else if (StartsWithNoCase(Body, "NH") || StartsWithNoCase(Body, "NO") || StartsWithNoCase(Body, "NB") ||
+             StartsWithNoCase(Body, "NX"))
+        ; // folders of C++ headers, objects, import libraries and documentation: nothing is written there
+    else if (StartsWithNoCase(Body, "N0") || StartsWithNoCase(Body, "NU")) {
         Options.UnitOutputDir = Body.substr(2);
-    else if (StartsWithNoCase(Body, "N"))
+        Options.UnitOutputSwitch = Body.substr(0, 2);
+    } else if (StartsWithNoCase(Body, "N")) {
         Options.UnitOutputDir = Body.substr(1);
-    else if (StartsWithNoCase(Body, "U"))
+        Options.UnitOutputSwitch = "N";
+    } else if (StartsWithNoCase(Body, "U"))
         AddPaths(Options.UnitPaths, Body.substr(1));
     else if (StartsWithNoCase(Body, "I"))
         AddPaths(Options.IncludePaths, Body.substr(1));

@@ -10,19 +10,23 @@
 // command line; a later folder switch replaces an earlier one, search paths add up.
 //
 //   -U<paths> -I<paths> -R<paths> -O<paths>   unit, include, resource, object search paths (";"-separated)
-//   -N<folder> (also -N0<folder>)             unit output folder
+//   -N<folder> (also -N0, -NU<folder>)        unit output folder; from XE3 on only -NU and -N0
+//   -NS<scopes>                               unit scope names (";"-separated), from XE2 on needed to
+//                                             find the run-time library's units by their short names
 //   -LE<folder> / -LN<folder>                 package output folder / package symbol-file folder
 //   -K<address>                               image base, "$00400000" or decimal
 //   -$M<min>,<max>                            stack sizes
 //   -H+ / -H-, -W+ / -W-                      hints, warnings on or off
 //   -w-<ID> / -w+<ID>                         one warning off or on
 //   -Q                                        quiet: no progress lines
-// Other switches (-$A8, -cg, -M, -B, -Z, ...) are accepted and do not change what is written.
+// Other switches (-$A8, -cg, -M, -B, -Z, -NH, -NO, ...) are accepted and do not change what is written.
 struct TCompilerOptions {
     std::vector<std::string> UnitPaths;
     std::vector<std::string> IncludePaths;
     std::vector<std::string> ResourcePaths;
     std::string UnitOutputDir;
+    std::string UnitOutputSwitch; // the form that named UnitOutputDir last: "N", "N0" or "NU"
+    std::vector<std::string> UnitScopes;
     std::string PackageOutputDir;
     std::string DcpOutputDir;
     bool Hints = true;

@@ -21,37 +21,54 @@ namespace fs = std::filesystem;
 namespace {
 
 // Every version code of the naming table: the distribution has a package folder for each.
-constexpr int NamingTableVersions[] = {60, 70, 90, 100, 110, 120, 140, 150, 160, 170, 180};
+constexpr int NamingTableVersions[] = {60, 70, 90, 100, 110, 120, 140, 150, 160, 170, 180, 190};
 
 struct TDemoIde {
     int Version;
     const char* Name;
     const char* Folder;     // below the sandbox
     const char* ProductKey; // below HKEY_CURRENT_USER
+    const char* LibraryKey; // below the product key
     const char* Macro;
     const char* ProjectsFolder; // below the sandbox; empty for the releases that use RootDir\Projects
+    const char* CommonDir;      // $(BDSCOMMONDIR) below the sandbox, for the releases that have it
+    const char* LibFolder;      // the IDE's own symbol files, below RootDir
     const char* IdeProgram;
 };
 
 constexpr TDemoIde DemoIdes[] = {
-    {60, "Delphi 6", "IDE/Borland/Delphi6", "Software\\Borland\\Delphi\\6.0", "$(DELPHI)", "",
-     "delphi32.exe"},
-    {70, "Delphi 7", "IDE/Borland/Delphi7", "Software\\Borland\\Delphi\\7.0", "$(DELPHI)", "",
-     "delphi32.exe"},
-    {90, "Delphi 2005", "IDE/Borland/BDS/3.0", "Software\\Borland\\BDS\\3.0", "$(BDS)",
-     "Documents/Borland Studio Projects", "bds.exe"},
-    {100, "Delphi 2006", "IDE/Borland/BDS/4.0", "Software\\Borland\\BDS\\4.0", "$(BDS)",
-     "Documents/Borland Studio Projects", "bds.exe"},
-    {110, "Delphi 2007", "IDE/CodeGear/RAD Studio/5.0", "Software\\Borland\\BDS\\5.0", "$(BDS)",
-     "Documents/RAD Studio/Projects", "bds.exe"},
+    {60, "Delphi 6", "IDE/Borland/Delphi6", "Software\\Borland\\Delphi\\6.0", "Library", "$(DELPHI)", "", "",
+     "Lib", "delphi32.exe"},
+    {70, "Delphi 7", "IDE/Borland/Delphi7", "Software\\Borland\\Delphi\\7.0", "Library", "$(DELPHI)", "", "",
+     "Lib", "delphi32.exe"},
+    {90, "Delphi 2005", "IDE/Borland/BDS/3.0", "Software\\Borland\\BDS\\3.0", "Library", "$(BDS)",
+     "Documents/Borland Studio Projects", "", "Lib", "bds.exe"},
+    {100, "Delphi 2006", "IDE/Borland/BDS/4.0", "Software\\Borland\\BDS\\4.0", "Library", "$(BDS)",
+     "Documents/Borland Studio Projects", "", "Lib", "bds.exe"},
+    {110, "Delphi 2007", "IDE/CodeGear/RAD Studio/5.0", "Software\\Borland\\BDS\\5.0", "Library", "$(BDS)",
+     "Documents/RAD Studio/Projects", "", "Lib", "bds.exe"},
+    {120, "Delphi 2009", "IDE/CodeGear/RAD Studio/6.0", "Software\\CodeGear\\BDS\\6.0", "Library", "$(BDS)",
+     "", "Public Documents/RAD Studio/6.0", "Lib", "bds.exe"},
+    {140, "Delphi 2010", "IDE/Embarcadero/RAD Studio/7.0", "Software\\CodeGear\\BDS\\7.0", "Library",
+     "$(BDS)", "", "Public Documents/RAD Studio/7.0", "Lib", "bds.exe"},
+    {150, "Delphi XE", "IDE/Embarcadero/RAD Studio/8.0", "Software\\Embarcadero\\BDS\\8.0", "Library",
+     "$(BDS)", "", "Public Documents/RAD Studio/8.0", "Lib", "bds.exe"},
+    {160, "Delphi XE2", "IDE/Embarcadero/RAD Studio/9.0", "Software\\Embarcadero\\BDS\\9.0", "Library\\Win32",
+     "$(BDS)", "", "Public Documents/RAD Studio/9.0", "Lib/Win32/Release", "bds.exe"},
+    {170, "Delphi XE3", "IDE/Embarcadero/RAD Studio/10.0", "Software\\Embarcadero\\BDS\\10.0",
+     "Library\\Win32", "$(BDS)", "", "Public Documents/RAD Studio/10.0", "Lib/Win32/Release", "bds.exe"},
+    {180, "Delphi XE4", "IDE/Embarcadero/RAD Studio/11.0", "Software\\Embarcadero\\BDS\\11.0",
+     "Library\\Win32", "$(BDS)", "", "Public Documents/RAD Studio/11.0", "Lib/Win32/Release", "bds.exe"},
+    {190, "Delphi XE5", "IDE/Embarcadero/RAD Studio/12.0", "Software\\Embarcadero\\BDS\\12.0",
+     "Library\\Win32", "$(BDS)", "", "Public Documents/RAD Studio/12.0", "Lib/Win32/Release", "bds.exe"},
 };
 
 const TDemoIde& FindIde(int Version) {
     for (const TDemoIde& Ide : DemoIdes)
         if (Ide.Version == Version)
             return Ide;
-    throw EDemoError("IDE version " + std::to_string(Version) +
-                     " cannot be installed in the demo (use 60, 70, 90, 100 or 110)");
+    throw EDemoError("IDE version " + std::to_string(Version) + " cannot be installed in the demo (use " +
+                     PlayableVersionList + ")");
 }
 
 // The IDE's own packages that every library package requires; their symbol files lie in Lib.
@@ -299,6 +316,12 @@ std::string NativePath(std::string Path) {
     return Path;
 }
 
+// A folder below a macro, written as the IDE writes it whatever the system.
+std::string NativeToBackslash(std::string Path) {
+    std::replace(Path.begin(), Path.end(), '/', '\\');
+    return Path;
+}
+
 void SetString(TRegFile& Registry, const std::string& Key, const std::string& Name,
                const std::string& Value) {
     bool Created = false;
@@ -328,7 +351,8 @@ void PrepareSandbox(const std::string& Sandbox) {
             throw EDemoError(Sandbox +
                              " is not empty and was not made by make-demo; choose a new or empty folder");
         // The registry layer's copies of the old file go too; its lock file stays.
-        for (const char* Part : {"ORVL", "IDE", "Documents", "HKCU.reg", "HKCU.reg.tmp", "HKCU.reg.prev"}) {
+        for (const char* Part :
+             {"ORVL", "IDE", "Documents", "Public Documents", "HKCU.reg", "HKCU.reg.tmp", "HKCU.reg.prev"}) {
             fs::remove_all(Root / Part, Error);
             if (Error)
                 throw EDemoError("Cannot remove " + (Root / Part).string() + ": " + Error.message());
@@ -413,8 +437,9 @@ void MakeDemo(const TDemoOptions& Options, std::ostream& Log) {
         const TDemoIde& Ide = FindIde(Version);
         const std::string RootDir = NativePath(Root + "/" + Ide.Folder);
         const std::string Bin = RootDir + "/Bin/";
+        const std::string Lib = NativePath(RootDir + "/" + Ide.LibFolder);
         MakeFolder(Bin);
-        MakeFolder(RootDir + "/Lib");
+        MakeFolder(Lib);
         MakeFolder(RootDir + "/Imports");
         MakeFolder(RootDir + "/Source/Vcl");
         MakeFolder(RootDir + "/Source/Rtl/Common");
@@ -422,36 +447,44 @@ void MakeDemo(const TDemoOptions& Options, std::ostream& Log) {
         CopyProgram(Options.ToolProgram, Bin + "brcc32.exe");
         WriteLines(Bin + "dcc32.cfg",
                    {"-aWinTypes=Windows;WinProcs=Windows;DbiProcs=BDE;DbiTypes=BDE;DbiErrs=BDE",
-                    "-U\"" + NativePath(RootDir + "/Lib") + "\"",
-                    "-R\"" + NativePath(RootDir + "/Lib") + "\""});
+                    "-U\"" + Lib + "\"", "-R\"" + Lib + "\""});
         WriteLines(Bin + ToolProfileFileName,
                    {"[IDE]", "Version=" + std::to_string(Version),
                     std::string("Language=") + ToolLanguageCode(Options.Language)});
         for (const char* Package : IdePackages)
-            WriteLines(RootDir + "/Lib/" + Package + ".dcp",
+            WriteLines(Lib + "/" + Package + ".dcp",
                        {"ide-sim package symbols", std::string("package ") + Package});
 
         const std::string Key = Ide.ProductKey;
         const std::string Macro = Ide.Macro;
+        const std::string LibMacro = Macro + "\\" + NativeToBackslash(Ide.LibFolder);
         SetString(Registry, Key, "RootDir", RootDir);
         SetString(Registry, Key, "App", NativePath(Bin + Ide.IdeProgram));
+        const std::string Library = Key + "\\" + Ide.LibraryKey;
         std::string Bpl = Macro + "\\Projects\\Bpl";
-        if (*Ide.ProjectsFolder) {
+        std::string Dcp = Bpl;
+        if (*Ide.CommonDir) {
+            // The shared package folders, moved into the sandbox the way a user moves them: with the
+            // IDE's own environment variable.
+            const std::string CommonDir = NativePath(Root + "/" + Ide.CommonDir);
+            MakeFolder(CommonDir + "/Bpl");
+            MakeFolder(CommonDir + "/Dcp");
+            SetString(Registry, Key + "\\Environment Variables", "BDSCOMMONDIR", CommonDir);
+            Bpl = "$(BDSCOMMONDIR)\\Bpl";
+            Dcp = "$(BDSCOMMONDIR)\\Dcp";
+        } else if (*Ide.ProjectsFolder) {
             const std::string Projects = NativePath(Root + "/" + Ide.ProjectsFolder);
             MakeFolder(Projects + "/Bpl");
             SetString(Registry, Key + "\\Globals", "DefaultProjectsDirectory", Projects);
-            Bpl = Projects + "\\Bpl";
+            Bpl = Dcp = Projects + "\\Bpl";
         } else {
             MakeFolder(RootDir + "/Projects/Bpl");
         }
-        const std::string Library = Key + "\\Library";
-        SetString(Registry, Library, "Search Path",
-                  Macro + "\\Lib;" + Macro + "\\Imports;" +
-                      (Version <= 70 ? Macro + "\\Projects\\Bpl" : Bpl));
+        SetString(Registry, Library, "Search Path", LibMacro + ";" + Macro + "\\Imports;" + Dcp);
         SetString(Registry, Library, "Browsing Path",
                   Macro + "\\Source\\Vcl;" + Macro + "\\Source\\Rtl\\Common");
         SetString(Registry, Library, "Package DPL Output", Bpl);
-        SetString(Registry, Library, "Package DCP Output", Version <= 70 ? Macro + "\\Projects\\Bpl" : Bpl);
+        SetString(Registry, Library, "Package DCP Output", Dcp);
         SetString(Registry, Key + "\\Known Packages",
                   Macro + "\\Bin\\dclstd" + std::to_string(Version) + ".bpl", "Borland Standard Components");
         SetString(Registry, Key + "\\Palette", "Standard",

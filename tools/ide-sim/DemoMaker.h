@@ -19,10 +19,16 @@
 //     ORVLInstaller.exe         a copy of the installer, when one is given
 //   IDE/...                     one root folder per installed IDE: Bin/ holds the tool stand-ins
 //                               (copies named DCC32.EXE and brcc32.exe, dcc32.cfg, ide-sim.ini),
-//                               Lib/ the symbol files of the IDE's own packages
-//   Documents/...               the projects folders of the BDS releases, with their Bpl/ folders
-//   HKCU.reg                    the registry: product key with RootDir, Globals, Library (Search Path,
-//                               Browsing Path, ...), Known Packages and Palette of every IDE
+//                               Lib/ (Lib/Win32/Release from XE2 on) the symbol files of the IDE's
+//                               own packages
+//   Documents/...               the projects folders of Delphi 2005 to 2007, with their Bpl/ folders
+//   Public Documents/RAD Studio/<n>.0/
+//                               $(BDSCOMMONDIR) of Delphi 2009 to XE5, with its Bpl/ and Dcp/ folders;
+//                               the IDE's "Environment Variables" key points there
+//   HKCU.reg                    the registry: product key with RootDir, Globals or Environment
+//                               Variables, Library (Library\Win32 from XE2 on: Search Path, Browsing
+//                               Path, Package DPL Output, Package DCP Output), Known Packages and
+//                               Palette of every IDE
 //   .orvl-demo                  marks the folder as made by this generator
 //
 // Making the demo again in the same folder first removes everything listed above (and only that, with
@@ -48,7 +54,7 @@ struct TDemoOptions {
     std::string Sandbox;
     std::string Installer;              // copied as ORVL/ORVLInstaller.exe when not empty
     std::string ToolProgram;            // the ide-sim program copied into every Bin folder
-    std::vector<int> Versions{70, 110}; // the installed IDEs, by version code
+    std::vector<int> Versions{70, 110}; // the installed IDEs, by version code (any of the twelve)
     TToolLanguage Language = TToolLanguage::tlEnglish;
     std::string ErrorPackage; // a catalogue package whose build is to fail, or empty
 };
@@ -58,7 +64,8 @@ inline constexpr const char* DemoMarkFileName = ".orvl-demo";
 // Raises EDemoError naming the path and the reason when something cannot be made.
 void MakeDemo(const TDemoOptions& Options, std::ostream& Log);
 
-// The IDE root folder the demo gives a version, below the sandbox ("IDE/CodeGear/RAD Studio/5.0").
+// The IDE root folder the demo gives a version, below the sandbox ("IDE/CodeGear/RAD Studio/5.0");
+// an IDE the demo cannot lay out raises EDemoError.
 std::string DemoIdeFolder(int Version);
 // The IDE's display name ("Delphi 2007").
 std::string DemoIdeName(int Version);

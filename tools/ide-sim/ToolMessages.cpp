@@ -1,6 +1,7 @@
 #include "tools/ide-sim/ToolMessages.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -59,34 +60,54 @@ std::string Fill(const char* Pattern, const std::string& Argument) {
 
 } // namespace
 
+namespace {
+
+struct TReleaseBanner {
+    int Version;
+    const char* Product;
+    const char* Copyright;
+};
+
+constexpr TReleaseBanner ReleaseBanners[] = {
+    {60, "Borland Delphi Version 14.0", "Copyright (c) 1983,2001 Borland Software Corporation"},
+    {70, "Borland Delphi Version 15.0", "Copyright (c) 1983,2002 Borland Software Corporation"},
+    {90, "Borland Delphi for Win32 compiler version 17.0",
+     "Copyright (c) 1983,2004 Borland Software Corporation"},
+    {100, "Borland Delphi for Win32 compiler version 18.0",
+     "Copyright (c) 1983,2005 Borland Software Corporation"},
+    {110, "CodeGear Delphi for Win32 compiler version 18.5", "Copyright (c) 1983,2007 CodeGear"},
+    {120, "CodeGear Delphi for Win32 compiler version 20.0", "Copyright (c) 1983,2008 CodeGear"},
+    {140, "Embarcadero Delphi for Win32 compiler version 21.0",
+     "Copyright (c) 1983,2009 Embarcadero Technologies, Inc."},
+    {150, "Embarcadero Delphi for Win32 compiler version 22.0",
+     "Copyright (c) 1983,2010 Embarcadero Technologies, Inc."},
+    {160, "Embarcadero Delphi for Win32 compiler version 23.0",
+     "Copyright (c) 1983,2011 Embarcadero Technologies, Inc."},
+    {170, "Embarcadero Delphi for Win32 compiler version 24.0",
+     "Copyright (c) 1983,2012 Embarcadero Technologies, Inc."},
+    {180, "Embarcadero Delphi for Win32 compiler version 25.0",
+     "Copyright (c) 1983,2013 Embarcadero Technologies, Inc."},
+    {190, "Embarcadero Delphi for Win32 compiler version 26.0",
+     "Copyright (c) 1983,2013 Embarcadero Technologies, Inc."},
+};
+static_assert(std::size(ReleaseBanners) == std::size(PlayableVersions));
+
+// The release's banner; a code the tools cannot play gets Delphi 2007's.
+const TReleaseBanner& BannerOf(int Version) {
+    for (const TReleaseBanner& Banner : ReleaseBanners)
+        if (Banner.Version == Version)
+            return Banner;
+    return BannerOf(110);
+}
+
+} // namespace
+
 std::string CompilerBanner(int Version) {
-    switch (Version) {
-    case 60:
-        return "Borland Delphi Version 14.0";
-    case 70:
-        return "Borland Delphi Version 15.0";
-    case 90:
-        return "Borland Delphi for Win32 compiler version 17.0";
-    case 100:
-        return "Borland Delphi for Win32 compiler version 18.0";
-    default:
-        return "CodeGear Delphi for Win32 compiler version 18.5";
-    }
+    return BannerOf(Version).Product;
 }
 
 std::string CompilerCopyright(int Version) {
-    switch (Version) {
-    case 60:
-        return "Copyright (c) 1983,2001 Borland Software Corporation";
-    case 70:
-        return "Copyright (c) 1983,2002 Borland Software Corporation";
-    case 90:
-        return "Copyright (c) 1983,2004 Borland Software Corporation";
-    case 100:
-        return "Copyright (c) 1983,2005 Borland Software Corporation";
-    default:
-        return "Copyright (c) 1983,2007 CodeGear";
-    }
+    return BannerOf(Version).Copyright;
 }
 
 std::string ResourceCompilerBanner(int Version) {

@@ -34,7 +34,10 @@ const char* ToolLanguageCode(TToolLanguage Language) {
 }
 
 bool IsPlayableVersion(int Version) {
-    return Version == 60 || Version == 70 || Version == 90 || Version == 100 || Version == 110;
+    for (int Playable : PlayableVersions)
+        if (Version == Playable)
+            return true;
+    return false;
 }
 
 TToolProfile LoadToolProfile(const std::string& ToolFolder) {
@@ -51,7 +54,7 @@ TToolProfile LoadToolProfile(const std::string& ToolFolder) {
         char* End = nullptr;
         const long Code = std::strtol(Version.c_str(), &End, 10);
         if (Version.empty() || *End != '\0' || !IsPlayableVersion(int(Code)))
-            throw EProfileError(Path + ": Version=" + Version + " is not one of 60, 70, 90, 100, 110");
+            throw EProfileError(Path + ": Version=" + Version + " is not one of " + PlayableVersionList);
         Profile.Version = int(Code);
         const std::string Language = Ini.ReadString("IDE", "Language", "en");
         if (!ParseToolLanguage(Language, Profile.Language))

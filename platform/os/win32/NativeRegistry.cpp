@@ -93,6 +93,10 @@ long Close(TKey Key) {
     return RegCloseKey(H(Key));
 }
 
+long Flush(TKey Key) {
+    return RegFlushKey(H(Key));
+}
+
 long Query(TKey Key, const std::string& Name, std::uint32_t& Type, std::string& Data) {
     std::string Ansi;
     if (!AnsiName(Name, Ansi))

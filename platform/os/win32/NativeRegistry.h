@@ -21,6 +21,8 @@ long Open(TKey Parent, const std::string& SubKey, std::uint32_t Access, TKey& Re
 long Create(TKey Parent, const std::string& SubKey, std::uint32_t Options, std::uint32_t Access, TKey& Result,
             std::uint32_t& Disposition);
 long Close(TKey Key);
+// Returns once the key's changes are on disk.
+long Flush(TKey Key);
 
 // The whole value: string types in UTF-8, each string with its terminating zero (and the list's
 // final zero for REG_MULTI_SZ); other types as stored.

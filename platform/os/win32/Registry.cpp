@@ -6,6 +6,7 @@
 #include "platform/os/win32/NativeRegistry.h"
 #include "platform/os/win32/Win32Text.h"
 
+#include <stdexcept>
 #include <string_view>
 #include <unordered_set>
 
@@ -148,6 +149,14 @@ LONG RegDeleteKeyA(HKEY Key, const char* SubKey) {
     return NativeRegistry::DeleteTree(Handle, Sub);
 }
 
+LONG RegFlushKey(HKEY Key) {
+    NativeRegistry::TKey Handle;
+    LONG Error;
+    if (!Native(Key, Handle, Error))
+        return Error;
+    return NativeRegistry::Flush(Handle);
+}
+
 LONG RegCloseKey(HKEY Key) {
     if (IsPredefined(Key))
         return ERROR_SUCCESS;
@@ -190,3 +199,29 @@ std::string RegistryLastErrorText() {
 // The system makes its own reads and writes safe against other processes; there are no stages to stop at.
 void SetRegistryWriteHook(TRegWriteHook) {}
 void SetRegistryReadHook(TRegReadHook) {}
+void SetRegistryBatchDeferral(bool) {}
+
+namespace {
+bool BatchOpen = false;
+}
+
+// The system's registry takes each change as it comes; what a batch can still do is keep a second
+// one from opening meanwhile and make the changes durable when it commits.
+TRegistryBatch::TRegistryBatch() {
+    if (BatchOpen)
+        throw std::logic_error("A registry batch is already open");
+    BatchOpen = true;
+}
+
+TRegistryBatch::~TRegistryBatch() {
+    BatchOpen = false;
+}
+
+void TRegistryBatch::Commit() {
+    const LONG Code = RegFlushKey(HKEY_CURRENT_USER);
+    if (Code != ERROR_SUCCESS)
+        throw ERegistryException("The registry changes could not be written to disk: " +
+                                 SystemErrorText(Code));
+}
+
+void TRegistryBatch::Drop() {}

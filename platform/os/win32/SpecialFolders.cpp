@@ -9,7 +9,7 @@
 // SpecialFolders.h gives the ids the shell's values; from here on the names are the shell's macros.
 bool GetSpecialFolderPath(int FolderId, std::string& Path) {
     if (FolderId != CSIDL_PERSONAL && FolderId != CSIDL_DESKTOPDIRECTORY && FolderId != CSIDL_APPDATA &&
-        FolderId != CSIDL_PROFILE)
+        FolderId != CSIDL_PROFILE && FolderId != CSIDL_COMMON_DOCUMENTS)
         return false;
     LPITEMIDLIST Item = nullptr;
     if (SHGetSpecialFolderLocation(nullptr, FolderId, &Item) != S_OK || !Item)

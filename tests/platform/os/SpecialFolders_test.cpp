@@ -37,3 +37,21 @@ TEST(SpecialFolders, PersonalFolderFollowsTheUserDirsFileElseDocuments) {
     ASSERT_TRUE(GetSpecialFolderPath(CSIDL_APPDATA, Path));
     EXPECT_EQ(Path, Temp / "conf");
 }
+
+TEST(SpecialFolders, CommonDocumentsFollowTheVariableElseThePublicFolder) {
+    const struct {
+        const char* Value; // null: the variable is not set
+        const char* Expected;
+    } Cases[] = {
+        {nullptr, "/home/Public/Documents"},
+        {"/srv/shared/", "/srv/shared"},
+        {"shared", "/home/Public/Documents"}, // a relative path names no folder for every user
+        {"", "/home/Public/Documents"},
+    };
+    for (const auto& C : Cases) {
+        TScopedEnv Common("ORVL_COMMON_DOCUMENTS", C.Value);
+        std::string Path = "unchanged";
+        ASSERT_TRUE(GetSpecialFolderPath(CSIDL_COMMON_DOCUMENTS, Path)) << (C.Value ? C.Value : "unset");
+        EXPECT_EQ(Path, C.Expected) << (C.Value ? C.Value : "unset");
+    }
+}

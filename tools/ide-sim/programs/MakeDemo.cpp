@@ -15,7 +15,8 @@ int Usage(const std::string& Problem) {
         std::cerr << "make-demo: " << Problem << "\n";
     std::cerr << "usage: make-demo SANDBOX [--installer PATH] [--ides CODES] [--language en|de|fr]"
                  " [--error-in PACKAGE]\n"
-                 "  CODES: comma-separated IDE version codes among 60, 70, 90, 100, 110 (default 70,110)\n";
+                 "  CODES: comma-separated IDE version codes among "
+              << PlayableVersionList << " (default 70,110)\n";
     return 2;
 }
 
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
                 return Usage("--installer needs a path");
         } else if (Argument == "--ides") {
             if (!Value(Text) || !ParseVersions(Text, Options.Versions))
-                return Usage("--ides needs version codes among 60, 70, 90, 100, 110");
+                return Usage(std::string("--ides needs version codes among ") + PlayableVersionList);
         } else if (Argument == "--language") {
             if (!Value(Text) || !ParseToolLanguage(Text, Options.Language))
                 return Usage("--language needs en, de or fr");

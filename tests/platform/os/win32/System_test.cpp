@@ -26,6 +26,13 @@ TEST(Win32System, TheShellGivesTheDocumentsFolder) {
     std::string Unchanged = "kept";
     EXPECT_FALSE(GetSpecialFolderPath(0x7777, Unchanged));
     EXPECT_EQ(Unchanged, "kept");
+
+    // The all-users documents, where the newer IDEs keep their shared packages.
+    std::string Common;
+    ASSERT_TRUE(GetSpecialFolderPath(CSIDL_COMMON_DOCUMENTS, Common));
+    EXPECT_TRUE(Common.size() > 3 && Common[1] == ':' && Common[2] == '\\') << Common;
+    EXPECT_NE(Common, Documents);
+    EXPECT_TRUE(DirectoryExists(Common)) << Common;
 }
 
 // FindWindowA finds a top-level window of another program, as the start-up looks for the IDE's.
