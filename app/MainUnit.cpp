@@ -14,8 +14,10 @@
 #include "controls/layout/OrvSimplePanel.h"
 #include "controls/layout/OrvVISTAProgressBar.h"
 #include "ide/DelphiCompilersUtils.h"
+#include "install/CleanRegistration.h"
 #include "install/InstallDriver.h"
 #include "install/InstallWindow.h"
+#include "install/RepairDriver.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/os/ExeDir.h"
 #include "platform/ui/Application.h"
@@ -38,6 +40,7 @@ constexpr const char* TextNext = "Suivant";
 constexpr const char* TextBack = "Retour";
 constexpr const char* TextInstall = "Installer";
 constexpr const char* TextUninstall = "Désinstaller";
+constexpr const char* TextRepair = "Réparer";
 constexpr const char* TextFinish = "Terminer";
 constexpr const char* TextClose = "Fermer";
 constexpr const char* InstallDoneMessage = "L'installation a réussie ! Bonne utilisation...";
@@ -46,6 +49,7 @@ constexpr const char* InstallFailedMessage =
     "Erreur lors de l'installation. Veuillez renouveler l'opération.";
 constexpr const char* UninstallFailedMessage =
     "Erreur lors de la désinstallation. Veuillez renouveler l'opération.";
+constexpr const char* RepairFailedMessage = "Erreur lors de la réparation. Veuillez renouveler l'opération.";
 
 // The target buttons' captions: the names IDE detection gives, in the group box's two columns.
 constexpr const char* TargetNames[12] = {"Delphi 6",    "Delphi 7",    "Delphi 2005", "Delphi 2006",
@@ -326,7 +330,6 @@ void TMainForm::CreateTaskPage() {
     TaskHeader = PageHeader(this, TaskPage, "TaskHeader", "Nouvelle Tache", "Choisissez une nouvelle tache");
     InstallTaskBox = RadioButton(this, TaskPage, "InstallTaskBox", 32, 104, 17, 17);
     RebuildTaskBox = RadioButton(this, TaskPage, "RebuildTaskBox", 32, 168, 17, 17);
-    RebuildTaskBox->SetEnabled(false);
     DeleteTaskBox = RadioButton(this, TaskPage, "DeleteTaskBox", 32, 232, 17, 17);
 
     struct TTask {
@@ -353,8 +356,8 @@ void TMainForm::CreateTaskPage() {
         // The icon widened the label; the layout's size is the one that holds.
         task.Label->SetBounds(56, task.Top, task.Width, 33);
     }
-    RebuildIconLabel->SetEnabled(false);
     InstallIconLabel->OnClick = [this](TObject* Sender) { InstallIconLabelClick(Sender); };
+    RebuildIconLabel->OnClick = [this](TObject* Sender) { RebuildIconLabelClick(Sender); };
     DeleteIconLabel->OnClick = [this](TObject* Sender) { DeleteIconLabelClick(Sender); };
 }
 
@@ -507,9 +510,10 @@ void TMainForm::NextButtonClick(TObject*) {
         if (InstallTaskBox->Checked())
             WizardMode = wmTaskChoice;
         else if (RebuildTaskBox->Checked())
-            WizardMode = wmTaskChoice;
+            WizardMode = wmRepair;
         else if (DeleteTaskBox->Checked())
             WizardMode = wmUninstall;
+        OfferTargetsForMode();
         ShowPage(TargetPage);
         NextButton->SetCaption(TextNext);
         ShowBackButton();
@@ -521,6 +525,13 @@ void TMainForm::NextButtonClick(TObject*) {
             ProcessHeader->HeaderCaptions().SetMainCaption("Démarrer la désinstallation");
             ProcessHeader->HeaderCaptions().SetSubCaption("Cliquer sur désinstaller pour lancer le process.");
             LblInfo->SetCaption(TextUninstall);
+            ShowBackButton();
+        } else if (WizardMode == wmRepair) {
+            ShowPage(ProcessPage);
+            NextButton->SetCaption(TextRepair);
+            ProcessHeader->HeaderCaptions().SetMainCaption("Réparer la librairie");
+            ProcessHeader->HeaderCaptions().SetSubCaption("Cliquez sur réparer pour recompiler les paquets.");
+            LblInfo->SetCaption(TextRepair);
             ShowBackButton();
         } else {
             ShowPage(ChoosePackagePage);
@@ -564,6 +575,8 @@ void TMainForm::RunProcess() {
     try {
         if (WizardMode == wmUninstall)
             UninstallPackages();
+        else if (WizardMode == wmRepair)
+            RepairPackages();
         else
             InstallPackages();
     } catch (...) {
@@ -581,11 +594,16 @@ void TMainForm::RunProcess() {
         return;
     // The run ended half-way: the end page must not read as a success, and it must not run again.
     FProcessFailed = true;
-    if (WizardMode != wmUninstall)
+    if (WizardMode == wmRepair)
+        MessageLabel->SetCaption(RepairFailedMessage);
+    else if (WizardMode != wmUninstall)
         MessageLabel->SetCaption(InstallFailedMessage);
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
+        // The reason stays on the end page once the error box is gone.
+        if (WizardMode != wmUninstall)
+            MessageLabel->SetCaption(std::string(InstallFailedMessage) + "\n" + e.what());
         Application->HandleException(e);
     }
 }
@@ -608,6 +626,7 @@ void TMainForm::PrevButtonClick(TObject*) {
             NextButton->SetCaption(TextNext);
             PrevButton->SetVisible(false);
             WizardMode = wmTaskChoice;
+            OfferTargetsForMode();
         }
         break;
     case piTarget:
@@ -624,7 +643,7 @@ void TMainForm::PrevButtonClick(TObject*) {
         NextButton->SetCaption(TextNext);
         break;
     case piProcess:
-        ShowPage(WizardMode == wmUninstall ? TargetPage : ChoosePackagePage);
+        ShowPage(WizardMode == wmUninstall || WizardMode == wmRepair ? TargetPage : ChoosePackagePage);
         NextButton->SetCaption(TextNext);
         break;
     default: // the welcome and end pages have nothing to go back to
@@ -634,6 +653,10 @@ void TMainForm::PrevButtonClick(TObject*) {
 
 void TMainForm::InstallIconLabelClick(TObject*) {
     InstallTaskBox->SetChecked(true);
+}
+
+void TMainForm::RebuildIconLabelClick(TObject*) {
+    RebuildTaskBox->SetChecked(true);
 }
 
 void TMainForm::DeleteIconLabelClick(TObject*) {
@@ -676,5 +699,21 @@ void TMainForm::InstallPackages() {
 
 void TMainForm::UninstallPackages() {
     TInstallWindow window = InstallWindow();
-    ::UninstallPackages(window);
+    if (!::UninstallPackages(window))
+        FProcessFailed = true;
+}
+
+void TMainForm::RepairPackages() {
+    TInstallWindow window = InstallWindow();
+    ::RepairPackages(window);
+}
+
+void TMainForm::OfferTargetsForMode() {
+    if (WizardMode != wmRepair) {
+        FTargetChoice.Restore(*TargetBox, *Compilers);
+        return;
+    }
+    FTargetChoice.Limit(*TargetBox, *Compilers, [this](const TDelphiCompiler& Ide) {
+        return IsLibraryRegistered(Ide, ExeDir, OriginalPackageList->Lines().Lines());
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TargetChoice.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/ui/Form.h"
 
@@ -32,6 +33,7 @@ enum TWizardMode : std::uint8_t {
     wmFirstInstall = 0, // welcome, target, packages, process, end
     wmTaskChoice = 1,   // welcome, task, target, packages, process, end
     wmUninstall = 2,    // target, process, end (after welcome and task when chosen there)
+    wmRepair = 3,       // welcome, task, target, process, end
 };
 
 // The installer's one window: a dark branding panel at the left and, at the right, six wizard pages
@@ -118,6 +120,7 @@ public:
     void NextButtonClick(TObject* Sender);
     void PrevButtonClick(TObject* Sender);
     void InstallIconLabelClick(TObject* Sender);
+    void RebuildIconLabelClick(TObject* Sender);
     void DeleteIconLabelClick(TObject* Sender);
     void ProcessLogChange(TObject* Sender);
     void PackageViewMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -131,6 +134,7 @@ public:
     TDelphiCompiler* SelectedCompiler() const;
     void InstallPackages();
     void UninstallPackages();
+    void RepairPackages();
 
     // Whether the install or uninstall is running now (the process page's Next starts nothing then).
     bool ProcessRunning() const { return FProcessRunning; }
@@ -155,9 +159,12 @@ private:
     // Grows the end page's message to show every line of its text, as an auto-sized label does.
     void FitMessageLabel();
     TInstallWindow InstallWindow();
+    // The repair offers only the IDEs where the library is registered; the other tasks offer them all.
+    void OfferTargetsForMode();
 
     bool FProcessRunning = false;
     bool FProcessFailed = false;
+    TTargetChoice FTargetChoice;
 };
 
 extern TMainForm* MainForm;

@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/MainUnit.h"
 #include "app/OrvDelphiUtils.h"
+#include "app/RegistryHealth.h"
 #include "install/RegistryJournal.h"
 #include "platform/os/InstanceLock.h"
 #include "platform/ui/Application.h"
@@ -40,6 +41,12 @@ int main(int argc, char** argv) {
             MessageBox("Vous devez fermer Delphi avant toute opération.");
             Application->Terminate();
             return 0;
+        }
+        // Detection would read a damaged registry as "no IDE installed" and say nothing of the file;
+        // checked first, so that nothing at all is written beside it.
+        if (const std::string Damaged = DamagedRegistryText(); !Damaged.empty()) {
+            MessageBox(Damaged, std::string(), MB_OK | MB_ICONERROR);
+            return 1;
         }
         // Held until the program ends; the system lets it go also when the program is killed.
         static TInstanceLock Running;

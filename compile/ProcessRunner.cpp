@@ -2,15 +2,86 @@
 
 #include "platform/os/Process.h"
 
-std::string RunCaptured(const std::string& CommandLine, const std::string& WorkingFolder,
-                        const TMessagePump& ProcessMessages, const TErrorBox& ShowError) {
+#include <chrono>
+#include <optional>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// Follows a stop request through its grace time, the termination and the wait that may follow it.
+class TStopFollower {
+public:
+    TStopFollower(TProcess& Process, const TStopRequest& StopRequested, TToolRun& Run)
+        : FProcess(Process), FStopRequested(StopRequested), FRun(Run) {}
+
+    // False once the run is to be given up.
+    bool KeepGoing() {
+        const TClock::time_point Now = TClock::now();
+        if (!FRequestedAt && FStopRequested && FStopRequested())
+            FRequestedAt = Now;
+        if (FRequestedAt && !FTerminatedAt && Now - *FRequestedAt >= std::chrono::milliseconds(StopGraceMs)) {
+            FProcess.Terminate();
+            FRun.Stopped = true;
+            FTerminatedAt = Now;
+        }
+        return !FTerminatedAt || Now - *FTerminatedAt < std::chrono::milliseconds(StopAbandonMs);
+    }
+
+private:
+    TProcess& FProcess;
+    const TStopRequest& FStopRequested;
+    TToolRun& FRun;
+    std::optional<TClock::time_point> FRequestedAt;
+    std::optional<TClock::time_point> FTerminatedAt;
+};
+
+} // namespace
+
+TToolRun RunTool(const std::string& CommandLine, const std::string& WorkingFolder,
+                 const TMessagePump& ProcessMessages, const TErrorBox& ShowError,
+                 const TStopRequest& StopRequested) {
+    TToolRun Run;
     TProcess Process;
-    if (Process.Start(CommandLine, WorkingFolder))
+    Run.Started = Process.Start(CommandLine, WorkingFolder);
+    if (Run.Started) {
         Process.CloseInput();
-    else if (ShowError)
-        ShowError(RunStartFailedText);
+    } else {
+        Run.StartError = Process.ErrorText();
+        if (ShowError)
+            ShowError(std::string(RunStartFailedText) + "\n" + Run.StartError);
+    }
     if (ProcessMessages)
         ProcessMessages();
     // A process that did not start reports the end of its output at once, so the loop ends there.
-    return ReadCapturedOutput(Process, ProcessMessages, ShowError);
+    TStopFollower Follower(Process, StopRequested, Run);
+    bool Going = true;
+    Run.Output =
+        ReadCapturedOutput(Process, ProcessMessages, ShowError, [&] { return Going = Follower.KeepGoing(); });
+    if (!Run.Started)
+        return Run;
+    while (Going && !Process.WaitForExit(RunQuietPumpMs)) {
+        if (ProcessMessages)
+            ProcessMessages();
+        Going = Follower.KeepGoing();
+    }
+    Run.Ended = Process.WaitForExit(0);
+    Run.Succeeded = Process.Succeeded();
+    Run.ExitText = Process.ExitText();
+    return Run;
+}
+
+std::string RunCaptured(const std::string& CommandLine, const std::string& WorkingFolder,
+                        const TMessagePump& ProcessMessages, const TErrorBox& ShowError) {
+    return RunTool(CommandLine, WorkingFolder, ProcessMessages, ShowError).Output;
+}
+
+std::string ToolEndedText(const std::string& Tool, const TToolRun& Run) {
+    if (!Run.Started)
+        return Tool + " could not be started: " + Run.StartError;
+    if (Run.Stopped)
+        return Tool + " was ended at the user's request";
+    if (!Run.Ended)
+        return Tool + " did not end";
+    return Tool + " ended with " + Run.ExitText;
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/StringList.h"
 #include "ide/DelphiCompilersUtils.h"
+#include "install/CleanRegistration.h"
 #include "install/InstallReport.h"
 #include "install/PackageNames.h"
 #include "install/RegistryJournal.h"
@@ -33,6 +34,7 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
     const std::string LibraryKey = IdeLibraryKey(Ide.Version);
     const std::string KnownKey = BaseKey + "Known Packages";
     std::vector<std::string> Descriptions;
+    std::vector<std::string> PathLines;
     try {
         // The lock is held from the reading of "Search Path" to its writing, so that no other writer's
         // entries get lost in between.
@@ -42,12 +44,13 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
 
         // Everything is worked out before the first write: a package that cannot be read or a value
         // of the wrong type then leaves the registry untouched.
-        const TRegValueState SearchPath = ReadRegValue(LibraryKey, "Search Path");
-        if (SearchPath.Exists && !IsStringType(SearchPath.Type))
-            throw ERegistryException("The value 'Search Path' of HKEY_CURRENT_USER\\" + LibraryKey +
-                                     " is not a string (type " + std::to_string(SearchPath.Type) + ")");
-        Plan.SetValue(LibraryKey, "Search Path", SearchPath.Exists ? SearchPath.Type : REG_SZ,
-                      RegStateText(SearchPath) + ";" + UnitFolder + ";" + ResourceFolder);
+        // A folder already listed is not appended again, and a package the IDE once failed to load
+        // leaves its Disabled Packages, so that reinstalling brings it back.
+        const TRegistrationState State = ReadRegistration(Ide);
+        PathLines = PlanCleanRegistration(
+            Plan, BaseKey, LibraryKey, State,
+            AddSearchFolders(State.SearchPath, {UnitFolder, ResourceFolder}), {},
+            LibraryDisabledPackages(State.DisabledPackages, SelectedPackageList.Lines(), Suffix));
         Plan.CreateKey(KnownKey);
         for (const std::string& Package : SelectedPackageList.Lines()) {
             if (IsCorePackage(Package))
@@ -68,8 +71,8 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
         throw;
     }
 
-    Report.Log("Adding <" + UnitFolder + "> to 'Search Path' Registry Entry...");
-    Report.Log("Adding <" + ResourceFolder + "> to 'Search Path' Registry Entry...");
+    for (const std::string& Line : PathLines)
+        Report.Log(Line);
     Report.Advance();
     std::size_t Next = 0;
     for (const std::string& Package : SelectedPackageList.Lines()) {

@@ -7,9 +7,11 @@ class TInstallReport;
 class TStringList;
 
 // Registers a built library with the IDE in its per-user settings: appends the unit folder and the
-// resources folder to the library's "Search Path" and enters every design-time package among the
-// "Known Packages", named by the compiled package's path, with the description compiled into it
-// ("(untitled)" when it has none). Nothing is looked up first: installing twice lists the folders twice.
+// resources folder to the library's "Search Path" unless it lists them already (in any letter case,
+// with or without a trailing backslash), takes the selected packages out of "Disabled Packages", and
+// enters every design-time package among the "Known Packages", named by the compiled package's path,
+// with the description compiled into it ("(untitled)" when it has none). Installing twice lists each
+// folder once.
 //
 // Sets the information label to "Update registry...", logs one line per entry and advances the bar
 // once after the search path and once per package. Folder and Suffix are the IDE's VersionFolder and

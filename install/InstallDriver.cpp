@@ -11,6 +11,7 @@
 #include "install/IdeRegistration.h"
 #include "install/InstallReport.h"
 #include "install/PackageNames.h"
+#include "install/PreFlight.h"
 #include "install/ProjectFiles.h"
 #include "install/UninstallDriver.h"
 #include "platform/ui/Application.h"
@@ -62,22 +63,6 @@ std::vector<TPackageFile> PackageFiles(const TStringList& Packages) {
     return Files;
 }
 
-// The tools take their paths inside double quotes, where a double quote cannot be written: a value
-// holding one would end the quoted part early and let the rest pass as further switches. Returns
-// the first such value, or nullptr.
-const std::string* UnquotableValue(const TDelphiCompiler& Ide) {
-    for (const std::string* Value : {&Ide.RootDir, &Ide.CompilerPath, &Ide.SearchPath, &Ide.BrowsingPath})
-        if (Value->find('"') != std::string::npos)
-            return Value;
-    return nullptr;
-}
-
-std::string UnquotableText(const std::string& Value) {
-    return "Le chemin suivant contient un guillemet (\") et ne peut pas être transmis aux outils de "
-           "Delphi ; l'installation n'a pas été lancée.\n" +
-           Value;
-}
-
 // The dialog is freed by hand when the run ends, also when an error leaves it early.
 struct TFormFree {
     void operator()(TForm* Form) const { Form->Free(); }
@@ -106,28 +91,28 @@ void WriteProjectFiles(const TDelphiCompiler& Ide, const std::string& ExeDir,
         WriteRcFile(Ide, ExeDir, File.Package, File.Kind);
 }
 
-void CompileResources(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Suffix,
-                      const std::vector<TPackageFile>& Files, TInstallReport& Report) {
+// Compiles every version script in order. A script whose compiler cannot be started, fails or is
+// killed stops the install there: its package would be built without its version resource. Returns
+// whether every script was compiled; otherwise ErrorReason holds the failure's log line.
+bool CompileResources(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Suffix,
+                      const std::vector<TPackageFile>& Files, TInstallReport& Report,
+                      std::string& ErrorReason) {
     const std::string Folder = PackageFolder(ExeDir, VersionFolder(Ide.Version));
     const std::string WorkingFolder = Folder.substr(0, Folder.size() - 1);
     const std::string Program = "\"" + Ide.RootDir + "\\Bin\\brcc32.exe\"";
-    // A resource compiler that cannot be started fails the same way for every script: one box says
-    // so, the log keeps the rest.
-    bool StartFailureShown = false;
-    const TErrorBox ShowError = [&](const std::string& Text) {
-        if (Text == RunStartFailedText && StartFailureShown) {
-            Report.Log("BRCC32> " + Text);
-            return;
-        }
-        StartFailureShown = StartFailureShown || Text == RunStartFailedText;
-        MessageBox(Text);
-    };
+    const TErrorBox ShowError = [](const std::string& Text) { MessageBox(Text); };
     for (const TPackageFile& File : Files) {
         const std::string Script = PackageBaseName(File.Package, Suffix, File.Kind) + ".RC";
-        RunCaptured(Program + " -r " + Script, WorkingFolder, ProcessMessages, ShowError);
+        const TToolRun Run = RunTool(Program + " -r " + Script, WorkingFolder, ProcessMessages, ShowError);
         Report.Log("BRCC32> Compiling " + Script + "...");
+        if (!Run.Succeeded) {
+            ErrorReason = ToolEndedText("BRCC32", Run);
+            Report.LogError(ErrorReason);
+            return false;
+        }
         Report.Advance();
     }
+    return true;
 }
 
 // Builds every package source in order with the dialog shown, until one stops the build. Returns
@@ -145,22 +130,25 @@ bool CompilePackages(const TDelphiCompiler& Ide, const std::string& ExeDir, cons
     for (const TPackageFile& File : Files) {
         const std::string Source = PackageBaseName(File.Package, Suffix, File.Kind) + ".dpk";
         Report.Log(Source);
-        bool Started = true;
-        const std::string Output =
-            RunCaptured(Switches + Source, WorkingFolder, ProcessMessages, [&](const std::string& Text) {
-                Started = Started && Text != RunStartFailedText;
-                MessageBox(Text);
-            });
-        if (Started) {
-            HandleCompilerText(Output, Target);
-        } else {
-            // Silence from a compiler that never ran is no build: the package fails.
-            Report.Log(RunStartFailedText);
+        const TToolRun Run = RunTool(
+            Switches + Source, WorkingFolder, ProcessMessages,
+            [](const std::string& Text) { MessageBox(Text); },
+            [&Dialog] { return Dialog.StopCause() == TStopCause::scUser; });
+        HandleCompilerText(Run.Output, Target);
+        // Silence or a failure status from a compiler that did not run to a clean end is no build:
+        // the package fails as for an error line, unless its output or the user stopped it already.
+        if (!Run.Succeeded && !Dialog.Aborted()) {
+            const std::string Failure = ToolEndedText("DCC32", Run);
+            Report.LogError(Failure);
             Dialog.IncErrors();
             Dialog.Stop(TStopCause::scError);
+            Window.ErrorReason = Failure;
+        } else if (Run.Stopped) {
+            Report.Log(ToolEndedText("DCC32", Run));
         }
         if (Dialog.Aborted()) {
-            Window.ErrorReason = Dialog.StopReason();
+            if (Window.ErrorReason.empty() || Dialog.StopCause() == TStopCause::scUser)
+                Window.ErrorReason = Dialog.StopReason();
             return false;
         }
         Success = true;
@@ -169,17 +157,16 @@ bool CompilePackages(const TDelphiCompiler& Ide, const std::string& ExeDir, cons
     return Success;
 }
 
-void Install(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report) {
-    FillInstallSelection(Window.PackageView, Window.OriginalPackageList, Window.SelectedPackageList);
-    const int N = Window.SelectedPackageList.Count();
-    Report.Progress().SetMax(5 * N);
+} // namespace
+
+bool BuildSelectedPackages(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report) {
     CheckKnownVersion(Ide.Version);
-    const std::string Folder = VersionFolder(Ide.Version);
     const std::string Suffix = PackageSuffix(Ide.Version);
     const std::vector<TPackageFile> Files = PackageFiles(Window.SelectedPackageList);
 
     WriteProjectFiles(Ide, Window.ExeDir, Files);
-    CompileResources(Ide, Window.ExeDir, Suffix, Files, Report);
+    if (!CompileResources(Ide, Window.ExeDir, Suffix, Files, Report, Window.ErrorReason))
+        return false;
     Application->RunFor(PauseBeforeBuildMs);
 
     std::unique_ptr<TCompileForm, TFormFree> Dialog(new TCompileForm(&Window.MainForm));
@@ -198,7 +185,19 @@ void Install(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport&
         Dialog->FinishProject(Window.ErrorReason);
     }
     Dialog.reset();
+    return Success;
+}
 
+namespace {
+
+void Install(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report) {
+    FillInstallSelection(Window.PackageView, Window.OriginalPackageList, Window.SelectedPackageList);
+    const int N = Window.SelectedPackageList.Count();
+    Report.Progress().SetMax(5 * N);
+    CheckKnownVersion(Ide.Version);
+    const std::string Folder = VersionFolder(Ide.Version);
+    const std::string Suffix = PackageSuffix(Ide.Version);
+    const bool Success = BuildSelectedPackages(Window, Ide, Report);
     if (Success) {
         RegisterPackages(Ide, Window.ExeDir, Folder, Suffix, Window.SelectedPackageList, Report);
         Report.Progress().SetPosition(Report.Progress().Max());
@@ -207,7 +206,8 @@ void Install(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport&
     }
 }
 
-// The chosen IDE, or nullptr after telling the user that one must be chosen.
+} // namespace
+
 TDelphiCompiler* ChosenIde(const TInstallWindow& Window) {
     TDelphiCompiler* Ide = SelectedCompiler(Window.TargetBox, Window.Compilers);
     if (!Ide)
@@ -215,7 +215,14 @@ TDelphiCompiler* ChosenIde(const TInstallWindow& Window) {
     return Ide;
 }
 
-} // namespace
+bool PassesPreFlight(TInstallWindow& Window, const TDelphiCompiler& Ide) {
+    const TPreFlightResult Check = PreFlightCheck(Ide, Window.ExeDir);
+    if (Check.Passed)
+        return true;
+    MessageBox(Check.Message);
+    Window.ErrorReason = Check.Reason;
+    return false;
+}
 
 TDelphiCompiler* SelectedCompiler(const TWinControl& TargetBox, const TDelphiCompilers& Compilers) {
     const TOrvRBRadioButton* Chosen = nullptr;
@@ -246,12 +253,11 @@ void InstallPackages(TInstallWindow& Window) {
         MessageBox(NoPackageText);
         return;
     }
-    if (const std::string* Value = UnquotableValue(*Ide)) {
-        MessageBox(UnquotableText(*Value));
+    Window.ErrorReason.clear();
+    if (!PassesPreFlight(Window, *Ide)) {
         Window.MessageLabel.SetCaption(InstallFailedText);
         return;
     }
-    Window.ErrorReason.clear();
     TProgressBarTarget<TOrvVISTAProgressBar> Bar(Window.InstallProgress);
     TInstallReport Report(Window.ProcessLog, Bar, ProcessMessages, &Window.LblInfo);
     try {
@@ -263,15 +269,21 @@ void InstallPackages(TInstallWindow& Window) {
     }
 }
 
-void UninstallPackages(TInstallWindow& Window) {
+bool UninstallPackages(TInstallWindow& Window) {
     if (DriverRunning)
-        return;
+        return true;
     TRunGuard Guard;
     TDelphiCompiler* Ide = ChosenIde(Window);
     if (!Ide)
-        return;
+        return true;
+    Window.ErrorReason.clear();
     TProgressBarTarget<TOrvVISTAProgressBar> Bar(Window.InstallProgress);
     TInstallReport Report(Window.ProcessLog, Bar, ProcessMessages, &Window.LblInfo);
-    UninstallPackages(*Ide, Window.ExeDir, Window.OriginalPackageList, Window.CatalogueLines,
-                      Window.SelectedPackageList, Report);
+    const int FilesLeft = UninstallPackages(*Ide, Window.ExeDir, Window.OriginalPackageList,
+                                            Window.CatalogueLines, Window.SelectedPackageList, Report);
+    if (FilesLeft == 0)
+        return true;
+    Window.ErrorReason = std::to_string(FilesLeft) + (FilesLeft == 1 ? " file" : " files") +
+                         " could not be deleted: the uninstall is incomplete";
+    return false;
 }

@@ -3,6 +3,7 @@
 #include "install/InstallWindow.h"
 
 class TDelphiCompiler;
+class TInstallReport;
 
 // The IDE whose target radio button is checked: the first checked radio button placed directly in
 // TargetBox, matched by caption against every detected IDE's Name (the last match wins). nullptr when
@@ -17,5 +18,21 @@ TDelphiCompiler* SelectedCompiler(const TWinControl& TargetBox, const TDelphiCom
 void InstallPackages(TInstallWindow& Window);
 
 // Uninstalls every catalogue package from the chosen IDE, reporting through the process page. With no
-// IDE chosen it shows the same message as the install and touches nothing.
-void UninstallPackages(TInstallWindow& Window);
+// IDE chosen it shows the same message as the install and touches nothing. Returns false when files
+// could not be deleted; ErrorReason then says how many.
+bool UninstallPackages(TInstallWindow& Window);
+
+// What the install, the repair and the uninstall share.
+
+// The chosen IDE, or nullptr after telling the user that one must be chosen.
+TDelphiCompiler* ChosenIde(const TInstallWindow& Window);
+
+// False, after telling the user, when the pre-flight check refuses a value of the IDE or of the
+// distribution that would reach a command line, a generated file or the search path; ErrorReason then
+// says why. Nothing has been written or run by then.
+bool PassesPreFlight(TInstallWindow& Window, const TDelphiCompiler& Ide);
+
+// The install's build of SelectedPackageList for the IDE: project files, resource scripts, then one
+// compiler run per package with the compile dialog shown, until a package stops the build. Returns
+// whether every package was built; after a failure the dialog has shown ErrorReason and is closed.
+bool BuildSelectedPackages(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report);

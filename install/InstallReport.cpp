@@ -13,6 +13,14 @@ void TInstallReport::Log(const std::string& Line) {
     FLog.Lines().Add(Line);
 }
 
+void TInstallReport::LogError(const std::string& Line) {
+    FLog.Lines().Add(Line);
+    FLog.SetSelStart(FLog.TextLength() - int(Line.size()) - 1);
+    FLog.SetSelLength(int(Line.size()));
+    FLog.SelAttributes().SetColor(clRed);
+    FLog.SetSelLength(0);
+}
+
 void TInstallReport::Advance(int Steps) {
     if (FProcessMessages)
         FProcessMessages();

@@ -21,6 +21,8 @@ public:
 
     // Appends one line to the process log.
     void Log(const std::string& Line);
+    // Appends one line in red: a failure that ends the run.
+    void LogError(const std::string& Line);
     // Lets pending window messages through, then moves the bar on by Steps (the bar clamps).
     void Advance(int Steps = 1);
     void SetInfo(const std::string& Text);

@@ -43,16 +43,36 @@ bool StartsWith(const std::string& Text, const std::string& Prefix, bool IgnoreC
 }
 
 std::string ReadPackageDescription(const std::string& FileName, bool Runtime) {
+    static constexpr std::string_view Marker = "{$DESCRIPTION";
     std::string Result;
     if (FileExists(FileName)) {
+        // Read in pieces up to the description line, holding one line at a time: a package source
+        // may be large, and the description sits near its top. Lines end at CR, LF or CR LF.
+        std::string Line;
+        bool Found = false;
+        auto LineEnded = [&] {
+            Found = Line.find(Marker) != std::string::npos;
+            if (!Found)
+                Line.clear();
+            return Found;
+        };
+        ReadFilePieces(FileName, [&](std::string_view Piece) {
+            while (!Piece.empty()) {
+                const std::size_t End = Piece.find_first_of("\r\n");
+                Line.append(Piece.substr(0, End));
+                if (End == std::string_view::npos)
+                    return true;
+                if (LineEnded())
+                    return false;
+                Piece.remove_prefix(End + 1);
+            }
+            return true;
+        });
+        if (!Found)
+            LineEnded(); // a last line without a line break
         // The IDE's sources are 8-bit text in its code page, and the cut counts those 8-bit characters.
-        for (const std::string& Line : SplitLines(ReadFileBytes(FileName))) {
-            if (Line.find("{$DESCRIPTION") == std::string::npos)
-                continue;
-            if (Line.size() > 17)
-                Result = AnsiToUtf8(std::string_view(Line).substr(15, Line.size() - 17));
-            break;
-        }
+        if (Found && Line.size() > 17)
+            Result = AnsiToUtf8(std::string_view(Line).substr(15, Line.size() - 17));
     }
     if (Result.empty())
         Result = Runtime ? "ORVL xxxx Components Runtime Package" : "ORVL xxxx Components";

@@ -10,6 +10,8 @@
 #include "platform/os/Files.h"
 #include "platform/os/Registry.h"
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -52,11 +54,27 @@ bool CutSearchPathEntry(std::string& Text, const std::string& Entry) {
     return true;
 }
 
+// True when a folder on the way from Root down to Relative (backslash-separated) is a link.
+bool LinkBelow(const std::string& Root, const std::string& Relative) {
+    std::string Path = ExcludeTrailingPathDelimiter(Root);
+    std::size_t Start = 0;
+    while (Start < Relative.size()) {
+        std::size_t End = Relative.find('\\', Start);
+        if (End == std::string::npos)
+            End = Relative.size();
+        Path += "\\" + Relative.substr(Start, End - Start);
+        if (IsLink(Path))
+            return true;
+        Start = End + 1;
+    }
+    return false;
+}
+
 } // namespace
 
-void UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
-                       const TStringList& OriginalPackageList, const TStringList& CatalogueLines,
-                       TStringList& SelectedPackageList, TInstallReport& Report) {
+int UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
+                      const TStringList& OriginalPackageList, const TStringList& CatalogueLines,
+                      TStringList& SelectedPackageList, TInstallReport& Report) {
     const std::string BaseKey = IdeBaseKey(Ide.Version);
     if (BaseKey.empty())
         throw std::invalid_argument("No registry settings are known for the IDE version code " +
@@ -69,14 +87,33 @@ void UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
     const std::string Suffix = PackageSuffix(Ide.Version);
     const std::string UnitFolder = UnitOutputFolder(ExeDir, Folder);
 
+    // Only the distribution's own folders and the IDE's package output folder are cleaned: a linked
+    // folder below the distribution is not entered, and a link among the files is left alone, so the
+    // uninstall never deletes what lies elsewhere.
+    const std::string Packs = PackageFolder(ExeDir, Folder);
+    const bool UnitsLinked = LinkBelow(ExeDir, "Libs\\" + Folder);
+    const bool PacksLinked = LinkBelow(ExeDir, "Packages\\" + Folder);
+
     std::vector<std::string> Units;
-    FindFiles(UnitFolder, Units, false, ".dcu", "*.*");
+    if (!UnitsLinked)
+        FindFiles(UnitFolder, Units, false, ".dcu", "*.*");
     Report.Progress().SetMax(14 * N + int(Units.size()) + 2);
 
+    int FilesLeft = 0;
+    // Deletes one file; a failure is logged with the system's reason and counted.
+    auto Delete = [&](const std::string& Path, const std::string& Shown) {
+        if (DeleteFile(Path))
+            return;
+        const int Code = errno;
+        ++FilesLeft;
+        Report.LogError("Could not delete File: " + Shown + " (" + std::strerror(Code) + ")");
+    };
     auto DeleteIfThere = [&](const std::string& Path, const std::string& Shown) {
-        if (FileExists(Path)) {
-            DeleteFile(Path);
+        if (IsLink(Path)) {
+            Report.Log("Leaving link alone: " + Shown);
+        } else if (FileExists(Path)) {
             Report.Log("Deleting File: " + Shown + "...");
+            Delete(Path, Shown);
         }
     };
 
@@ -92,21 +129,32 @@ void UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
     // Listed afresh: the count above only sized the bar.
     Report.Log("Deleting compiled library files (dcu)...");
     Units.clear();
-    FindFiles(UnitFolder, Units, false, ".dcu", "*.*");
+    if (UnitsLinked)
+        Report.Log("Leaving linked folder alone: " + UnitFolder);
+    else
+        FindFiles(UnitFolder, Units, false, ".dcu", "*.*");
     for (const std::string& Unit : Units) {
-        DeleteFile(UnitFolder + "\\" + Unit + ".dcu");
-        Report.Log("Deleting File: " + Unit + ".dcu");
+        const std::string Path = UnitFolder + "\\" + Unit + ".dcu";
+        if (IsLink(Path)) {
+            Report.Log("Leaving link alone: " + Unit + ".dcu");
+        } else {
+            Report.Log("Deleting File: " + Unit + ".dcu");
+            Delete(Path, Unit + ".dcu");
+        }
         Report.Advance();
     }
 
     Report.Log("Deleting package files...");
-    const std::string Packs = PackageFolder(ExeDir, Folder);
+    if (PacksLinked)
+        Report.Log("Leaving linked folder alone: " + ExcludeTrailingPathDelimiter(Packs));
     for (const std::string& Package : Packages) {
-        for (const char* Ending : {"R.cfg", "R.dof", "R.RC", "R.RES"})
-            DeleteIfThere(Packs + Package + Suffix + Ending, Package + Suffix + Ending);
-        if (!IsCorePackage(Package))
-            for (const char* Ending : {"Dsgn.cfg", "Dsgn.dof", "Dsgn.RC", "Dsgn.RES"})
+        if (!PacksLinked) {
+            for (const char* Ending : {"R.cfg", "R.dof", "R.RC", "R.RES"})
                 DeleteIfThere(Packs + Package + Suffix + Ending, Package + Suffix + Ending);
+            if (!IsCorePackage(Package))
+                for (const char* Ending : {"Dsgn.cfg", "Dsgn.dof", "Dsgn.RC", "Dsgn.RES"})
+                    DeleteIfThere(Packs + Package + Suffix + Ending, Package + Suffix + Ending);
+        }
         Report.Advance(8);
     }
 
@@ -182,4 +230,8 @@ void UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
     }
 
     Report.Progress().SetPosition(Report.Progress().Max());
+    if (FilesLeft > 0)
+        Report.LogError(std::to_string(FilesLeft) + (FilesLeft == 1 ? " file" : " files") +
+                        " could not be deleted: the uninstall is incomplete");
+    return FilesLeft;
 }

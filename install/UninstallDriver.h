@@ -14,12 +14,17 @@ class TStringList;
 // SelectedPackageList is cleared and filled with OriginalPackageList (N names). The bar's maximum
 // becomes 14 x N + D + 2, D being the number of compiled units found; the bar ends full.
 //
-// A file that cannot be deleted and a key that cannot be opened are passed over in silence, and a
-// "Search Path" that is not a string is left alone; one that is keeps its type. The registry's changes
-// are made all or nothing through the registry journal (RegistryJournal.h), also when the process
-// dies meanwhile: a refused write raises ERegistryException with the registry as it was, and a
-// damaged registry file's ERegistryFileError leaves before anything in the registry changes. An IDE version
-// without a known settings key raises std::invalid_argument before anything is removed.
-void UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
-                       const TStringList& OriginalPackageList, const TStringList& CatalogueLines,
-                       TStringList& SelectedPackageList, TInstallReport& Report);
+// Only the distribution's own folders and the IDE's package output folder are cleaned: a linked folder
+// on the way to Libs\<folder> or Packages\<folder> is not entered, and a file that is a link is left
+// alone; each is logged. A file that cannot be deleted is logged in red with the system's reason and
+// counted; the count of files left is logged last and returned (0 when everything went).
+//
+// A key that cannot be opened is passed over in silence, and a "Search Path" that is not a string is
+// left alone; one that is keeps its type. The registry's changes are made all or nothing through the
+// registry journal (RegistryJournal.h), also when the process dies meanwhile: a refused write raises
+// ERegistryException with the registry as it was, and a damaged registry file's ERegistryFileError
+// leaves before anything in the registry changes. An IDE version without a known settings key raises
+// std::invalid_argument before anything is removed.
+int UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
+                      const TStringList& OriginalPackageList, const TStringList& CatalogueLines,
+                      TStringList& SelectedPackageList, TInstallReport& Report);

@@ -43,6 +43,7 @@ bool TProcess::PrepareStart(const std::string& CommandLine, const std::string& W
     FPid = -1;
     FReaped = false;
     FExitStatus = -1;
+    FSignal = 0;
     FErrorText.clear();
     FProgramPath.clear();
 

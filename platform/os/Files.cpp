@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -95,6 +97,12 @@ bool DirectoryExists(const std::string& Path) {
     return stat(ResolvePath(Path).c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
 }
 
+bool IsLink(const std::string& Path) {
+    struct stat Info;
+    return lstat(ExcludeTrailingPathDelimiter(ResolvePath(Path)).c_str(), &Info) == 0 &&
+           S_ISLNK(Info.st_mode);
+}
+
 bool DeleteFile(const std::string& Path) {
     std::string Native = ResolvePath(Path);
     struct stat Info;
@@ -149,6 +157,7 @@ std::vector<TFileEntry> ListFolder(const std::string& Folder, const std::string&
         Item.Name = Name;
         Item.IsHidden = Name.front() == '.';
         struct stat Info;
+        Item.IsLink = lstat((Native + Name).c_str(), &Info) == 0 && S_ISLNK(Info.st_mode);
         if (stat((Native + Name).c_str(), &Info) == 0) {
             Item.IsFolder = S_ISDIR(Info.st_mode);
             Item.Size = Item.IsFolder ? 0 : static_cast<std::uint64_t>(Info.st_size);
@@ -160,26 +169,73 @@ std::vector<TFileEntry> ListFolder(const std::string& Folder, const std::string&
     return Result;
 }
 
-void WriteTextFile(const std::string& Path, const std::vector<std::string>& Lines) {
-    std::string Text = CrlfText(Lines);
-    std::string Native = ResolvePath(Path);
-    int Fd = open(Native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+void WriteFileWhole(const std::string& Path, const std::string& Bytes) {
+    const std::string Native = ResolvePath(Path);
+    struct stat Old;
+    const bool Existed = lstat(Native.c_str(), &Old) == 0;
+    if (Existed && S_ISDIR(Old.st_mode))
+        throw EFCreateError("Cannot create file \"" + Path + "\". " + ErrnoText(EISDIR));
+    if (Existed && S_ISREG(Old.st_mode) && access(Native.c_str(), W_OK) != 0)
+        throw EFCreateError("Cannot create file \"" + Path + "\". " + ErrnoText(errno));
+
+    const std::size_t Slash = Native.rfind('/');
+    const std::string Folder = Slash == std::string::npos ? std::string() : Native.substr(0, Slash + 1);
+    std::string Temporary =
+        Folder + "." + (Slash == std::string::npos ? Native : Native.substr(Slash + 1)) + ".XXXXXX";
+    const int Fd = mkostemp(Temporary.data(), O_CLOEXEC);
     if (Fd < 0)
         throw EFCreateError("Cannot create file \"" + Path + "\". " + ErrnoText(errno));
+    // A file size limit must fail the write, not end the program half-way (SIGXFSZ's default).
+    struct sigaction Ignore {
+    }, Previous{};
+    Ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &Ignore, &Previous);
+    auto Fail = [&](const char* What, int Code) {
+        sigaction(SIGXFSZ, &Previous, nullptr);
+        unlink(Temporary.c_str());
+        throw EFCreateError(std::string("Cannot ") + What + " file \"" + Path + "\". " + ErrnoText(Code));
+    };
     std::size_t Done = 0;
-    while (Done < Text.size()) {
-        ssize_t Count = write(Fd, Text.data() + Done, Text.size() - Done);
+    while (Done < Bytes.size()) {
+        ssize_t Count = write(Fd, Bytes.data() + Done, Bytes.size() - Done);
         if (Count < 0 && errno == EINTR)
             continue;
         if (Count <= 0) {
-            int Code = Count < 0 ? errno : ENOSPC;
+            const int Code = Count < 0 ? errno : ENOSPC;
             close(Fd);
-            throw EFCreateError("Cannot write file \"" + Path + "\". " + ErrnoText(Code));
+            Fail("write", Code);
         }
         Done += static_cast<std::size_t>(Count);
     }
+    // The file takes the old one's permissions, or those a newly created file gets.
+    mode_t Mode = 0666;
+    if (Existed && S_ISREG(Old.st_mode)) {
+        Mode = Old.st_mode & 07777;
+    } else {
+        const mode_t Mask = umask(0);
+        umask(Mask);
+        Mode &= ~Mask;
+    }
+    if (fchmod(Fd, Mode) != 0 || fsync(Fd) != 0) {
+        const int Code = errno;
+        close(Fd);
+        Fail("write", Code);
+    }
     if (close(Fd) != 0)
-        throw EFCreateError("Cannot write file \"" + Path + "\". " + ErrnoText(errno));
+        Fail("write", errno);
+    if (rename(Temporary.c_str(), Native.c_str()) != 0)
+        Fail("write", errno);
+    sigaction(SIGXFSZ, &Previous, nullptr);
+    // The rename itself is durable once the folder is.
+    const int FolderFd = open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (FolderFd >= 0) {
+        fsync(FolderFd);
+        close(FolderFd);
+    }
+}
+
+void WriteTextFile(const std::string& Path, const std::vector<std::string>& Lines) {
+    WriteFileWhole(Path, CrlfText(Lines));
 }
 
 std::string ReadFileBytes(const std::string& Path) {
@@ -211,4 +267,30 @@ std::string ReadFileBytes(const std::string& Path) {
     }
     close(Fd);
     return Bytes;
+}
+
+void ReadFilePieces(const std::string& Path, const std::function<bool(std::string_view Piece)>& Visit) {
+    const std::string Native = ResolvePath(Path);
+    const int Fd = open(Native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0)
+        throw EFOpenError("Cannot open file \"" + Path + "\". " + ErrnoText(errno));
+    struct stat Info;
+    if (fstat(Fd, &Info) == 0 && S_ISDIR(Info.st_mode)) {
+        close(Fd);
+        throw EFOpenError("Cannot open file \"" + Path + "\". " + ErrnoText(EISDIR));
+    }
+    char Buffer[65536];
+    for (;;) {
+        const ssize_t Count = read(Fd, Buffer, sizeof Buffer);
+        if (Count < 0 && errno == EINTR)
+            continue;
+        if (Count < 0) {
+            const int Code = errno;
+            close(Fd);
+            throw EFOpenError("Cannot read file \"" + Path + "\". " + ErrnoText(Code));
+        }
+        if (Count == 0 || !Visit(std::string_view(Buffer, static_cast<std::size_t>(Count))))
+            break;
+    }
+    close(Fd);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Files and folders with the path rules of the Windows programs this layer serves:
@@ -48,6 +50,9 @@ bool SameFileName(const std::string& A, const std::string& B);
 bool FileExists(const std::string& Path);
 // True for an existing folder (links followed).
 bool DirectoryExists(const std::string& Path);
+// True when Path itself is a link to elsewhere: a symbolic link, or on Windows any reparse point
+// (a symbolic link or a junction). False for a path that does not exist.
+bool IsLink(const std::string& Path);
 
 // Deletes a file (not a folder). Returns false when it could not be deleted; errno tells why.
 bool DeleteFile(const std::string& Path);
@@ -62,6 +67,7 @@ bool RemoveDir(const std::string& Path);
 struct TFileEntry {
     std::string Name;       // name as stored, without folder
     bool IsFolder = false;  // a folder, or a link to one
+    bool IsLink = false;    // a link to elsewhere (IsLink of the entry's path)
     bool IsHidden = false;  // the name begins with a dot (on Windows also: marked hidden)
     std::uint64_t Size = 0; // bytes, 0 for folders
 };
@@ -75,8 +81,15 @@ bool MatchesMask(const std::string& Name, const std::string& Mask);
 // read gives no entries.
 std::vector<TFileEntry> ListFolder(const std::string& Folder, const std::string& Mask);
 
-// Writes Lines as a whole text file, each line followed by carriage return and line feed (the last
-// one too), replacing any file of that name. Text is written as it is held (UTF-8).
+// Writes Bytes as the whole new content of Path: into a new file beside it, flushed to the disk, then
+// renamed over Path in one step. So a reader sees the old file or the new one, never a part; a link
+// at Path is replaced by the file, never written through; and when the write fails (a full disk, a
+// size limit) the new file goes and Path keeps what it held. A Path that is a folder, or a read-only
+// file, is refused as a write in place would be. Raises EFCreateError naming the file and the reason.
+void WriteFileWhole(const std::string& Path, const std::string& Bytes);
+
+// Writes Lines as a whole text file (WriteFileWhole), each line followed by carriage return and line
+// feed (the last one too), replacing any file of that name. Text is written as it is held (UTF-8).
 // Raises EFCreateError naming the file and the reason when it cannot be created or written.
 void WriteTextFile(const std::string& Path, const std::vector<std::string>& Lines);
 
@@ -91,3 +104,8 @@ std::vector<std::string> SplitLines(const std::string& Text);
 
 // Reads a whole file as bytes; raises EFOpenError naming the file and the reason.
 std::string ReadFileBytes(const std::string& Path);
+
+// Reads a file from its start in pieces of at most 64 KB, for a reader that may stop early and must
+// not hold the whole file: Visit gets each piece in turn and returns false to stop. Raises EFOpenError
+// naming the file and the reason.
+void ReadFilePieces(const std::string& Path, const std::function<bool(std::string_view Piece)>& Visit);

@@ -5,7 +5,9 @@
 #include "platform/os/ProcessLayer.h"
 #include "platform/os/TextCodec.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -147,10 +150,13 @@ bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingF
 
     pid_t Pid = fork();
     if (Pid == 0) {
-        // Child: only async-signal-safe calls from here on.
+        // Child: only async-signal-safe calls from here on. It leads a process group of its own, so
+        // that a stop ends it together with every process it started.
         signal(SIGPIPE, SIG_DFL);
         int Failure = 0;
-        if (dup2(Input[0], 0) < 0 || dup2(Output[1], 1) < 0 || dup2(Output[1], 2) < 0)
+        if (setpgid(0, 0) != 0)
+            Failure = errno;
+        if (!Failure && (dup2(Input[0], 0) < 0 || dup2(Output[1], 1) < 0 || dup2(Output[1], 2) < 0))
             Failure = errno;
         if (!Failure)
             syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
@@ -165,6 +171,10 @@ bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingF
         _exit(127);
     }
     int ForkError = errno;
+    // Also made here, so that the group exists before Start returns whichever side runs first; the
+    // call fails harmlessly once the child has made it or has started the program.
+    if (Pid > 0)
+        setpgid(Pid, Pid);
     close(Output[1]);
     close(Input[0]);
     close(Report[1]);
@@ -264,7 +274,58 @@ int TProcess::Wait() {
             return -1;
         }
     }
-    FReaped = true;
-    FExitStatus = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+    KeepStatus(Status);
     return FExitStatus;
+}
+
+void TProcess::KeepStatus(int Status) {
+    FReaped = true;
+    FSignal = WIFSIGNALED(Status) ? WTERMSIG(Status) : 0;
+    FExitStatus = WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + FSignal;
+}
+
+bool TProcess::WaitForExit(int TimeoutMs) {
+    if (FPid <= 0 || FReaped)
+        return true;
+    const auto Deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs > 0 ? TimeoutMs : 0);
+    for (;;) {
+        int Status = 0;
+        const pid_t Done = waitpid(FPid, &Status, WNOHANG);
+        if (Done == FPid) {
+            KeepStatus(Status);
+            return true;
+        }
+        if (Done < 0 && errno != EINTR) {
+            FLastError = errno;
+            return false;
+        }
+        const auto Now = std::chrono::steady_clock::now();
+        if (Now >= Deadline)
+            return false;
+        // A child's end cannot be polled with the pipe; short slices keep the caller's pace.
+        const auto Slice =
+            std::min<std::chrono::steady_clock::duration>(Deadline - Now, std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(Slice);
+    }
+}
+
+void TProcess::Terminate() {
+    if (FPid <= 0)
+        return;
+    // The group outlives its leader while a process it started is still in it; the group's number
+    // stays reserved meanwhile, so it names no stranger.
+    kill(-FPid, SIGKILL);
+    if (!FReaped)
+        kill(FPid, SIGKILL);
+}
+
+std::string TProcess::ExitText() const {
+    if (!FReaped)
+        return {};
+    if (FSignal != 0) {
+        const char* Name = strsignal(FSignal);
+        return "signal " + std::to_string(FSignal) + (Name ? std::string(" (") + Name + ")" : std::string());
+    }
+    return "status " + std::to_string(FExitStatus);
 }

@@ -25,6 +25,10 @@ std::string QuoteArgument(const std::string& Value);
 // The output pipe ends when every holder of its write end has closed it: the child and any process
 // it started that inherited it. Only the child receives the pipe ends; this process keeps none of
 // the child's ends open.
+//
+// The child and what it starts can be stopped as one: on Linux the child leads a process group of
+// its own, on Windows it runs in a job object that ends every process in it when the job is closed
+// or terminated.
 class TProcess {
 public:
     TProcess() = default;
@@ -63,6 +67,17 @@ public:
     // Waits for the child to end and returns its exit status (128 + signal number when a signal
     // ended it); -1 when no child was started.
     int Wait();
+    // Waits at most TimeoutMs for the child to end; true once it has, its status then kept as Wait
+    // gives it. True at once when no child was started. A TimeoutMs of 0 only looks.
+    bool WaitForExit(int TimeoutMs);
+    // Ends the child and every process it started that is still in its group or job, at once and
+    // without asking them. Their end is then collected by Wait or WaitForExit.
+    void Terminate();
+    // How the ended child ended, in words for a log line: "status 1", "signal 11 (Segmentation
+    // fault)", or on Windows an exception code "status 0xC0000005". Empty while it has not ended.
+    std::string ExitText() const;
+    // True when the child has ended and its status is 0.
+    bool Succeeded() const { return FReaped && FExitStatus == 0; }
 
     bool Started() const { return FPid > 0; }
     pid_t ProcessId() const { return FPid; }
@@ -73,6 +88,8 @@ public:
 
 private:
     void CloseAll();
+    // Keeps how the child ended, from the system's status word (Linux) or exit code (Windows).
+    void KeepStatus(int Status);
     // The part of Start that is the same on every system: the fields reset, the command line split,
     // the program looked up and the working folder checked. False, with ErrorText, when one fails.
     bool PrepareStart(const std::string& CommandLine, const std::string& WorkingFolder,
@@ -82,6 +99,7 @@ private:
     int FOutputRead = -1;
     int FInputWrite = -1;
     int FExitStatus = -1;
+    int FSignal = 0; // the signal that ended the child (Linux), 0 for none
     bool FReaped = false;
     int FLastError = 0;
     std::string FProgramPath;

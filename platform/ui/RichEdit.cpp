@@ -34,7 +34,8 @@ void TTextAttributes::SelectionLook(TColor& color, TFontStyles& style) const {
         return;
     const auto& l = e.FLines[std::size_t(line)];
     std::size_t at = 0;
-    for (const auto& run : l.Runs) {
+    TRichEdit::TRun single;
+    for (const auto& run : e.LineRuns(l, single)) {
         if (std::size_t(column) < at + run.Length) {
             color = run.Color;
             style = run.Style;
@@ -74,21 +75,15 @@ int TRichEditLines::Count() const {
     return int(FOwner->FLines.size());
 }
 
-const std::string& TRichEditLines::Strings(int index) const {
-    return FOwner->FLines.at(std::size_t(index)).Text;
+std::string TRichEditLines::Strings(int index) const {
+    return std::string(FOwner->LineText(FOwner->FLines.at(std::size_t(index))));
 }
 
 int TRichEditLines::Add(const std::string& text) {
     TRichEdit& e = *FOwner;
     if (e.FMaxLength > 0 && e.TextLength() + int(text.size()) + 1 > e.FMaxLength)
         throw EOutOfResources("RichEdit line insertion error");
-    TRichEdit::TLine line;
-    line.Text = text;
-    if (!text.empty())
-        line.Runs.push_back({text.size(), e.FInsertColor, e.FInsertStyle});
-    line.BreakColor = e.FInsertColor;
-    line.BreakStyle = e.FInsertStyle;
-    e.FLines.push_back(std::move(line));
+    e.AppendLine(text);
     e.FTextLength += int(text.size()) + 1;
     // Appending lays out only the new line, unless it brings in the scroll bar, which narrows them all.
     if (e.FRowsValid && e.FRowsClientWidth == e.ClientWidth() && e.FRowsClientHeight == e.ClientHeight()) {
@@ -109,6 +104,8 @@ void TRichEditLines::Clear() {
     if (e.FLines.empty())
         return;
     e.FLines.clear();
+    e.FChunks.clear();
+    e.FMixedRuns.clear();
     e.FTextLength = 0;
     e.LayoutChanged();
     e.FSelStart = 0;
@@ -121,7 +118,7 @@ void TRichEditLines::Clear() {
 std::string TRichEditLines::Text() const {
     std::string text;
     for (const auto& line : FOwner->FLines) {
-        text += line.Text;
+        text += FOwner->LineText(line);
         text += "\r\n";
     }
     return text;
@@ -151,6 +148,71 @@ int TRichEdit::EdgeWidth() const {
     return FBorderStyle == TRichEditBorderStyle::bsSingle ? 2 : 0;
 }
 
+std::string_view TRichEdit::LineText(const TLine& line) const {
+    if (line.Length == 0)
+        return {};
+    return std::string_view(FChunks[line.Chunk].Data.get() + line.Offset, line.Length);
+}
+
+std::span<const TRichEdit::TRun> TRichEdit::LineRuns(const TLine& line, TRun& single) const {
+    if (line.Mixed)
+        return FMixedRuns[line.Mixed - 1];
+    if (line.Length == 0)
+        return {};
+    single = {line.Length, line.TextColor, line.TextStyle};
+    return {&single, 1};
+}
+
+void TRichEdit::SetLineRuns(TLine& line, std::vector<TRun> runs) {
+    // Neighbours of the same look are one run; a line left with one look needs no list.
+    std::vector<TRun> merged;
+    for (const TRun& run : runs) {
+        if (!merged.empty() && merged.back().Color == run.Color && merged.back().Style == run.Style)
+            merged.back().Length += run.Length;
+        else
+            merged.push_back(run);
+    }
+    if (merged.size() <= 1) {
+        if (!merged.empty()) {
+            line.TextColor = merged.front().Color;
+            line.TextStyle = merged.front().Style;
+        }
+        if (line.Mixed)
+            FMixedRuns[line.Mixed - 1].clear(); // the slot stays; a line rarely turns plain again
+        line.Mixed = 0;
+        return;
+    }
+    if (line.Mixed) {
+        FMixedRuns[line.Mixed - 1] = std::move(merged);
+        return;
+    }
+    FMixedRuns.push_back(std::move(merged));
+    line.Mixed = std::uint32_t(FMixedRuns.size());
+}
+
+void TRichEdit::AppendLine(const std::string& text) {
+    TLine line{};
+    line.Length = std::uint32_t(text.size());
+    if (!text.empty()) {
+        if (FChunks.empty() || FChunks.back().Size - FChunks.back().Used < text.size()) {
+            // A new block when the line does not fit in what is left of the last; a line longer than
+            // a block gets one of its own size. The unused end of the block before is left.
+            const std::size_t size = std::max(ChunkSize, text.size());
+            FChunks.push_back({std::make_unique_for_overwrite<char[]>(size), size, 0});
+        }
+        TChunk& chunk = FChunks.back();
+        line.Chunk = std::uint32_t(FChunks.size() - 1);
+        line.Offset = std::uint32_t(chunk.Used);
+        std::copy(text.begin(), text.end(), chunk.Data.get() + chunk.Used);
+        chunk.Used += text.size();
+    }
+    line.TextColor = FInsertColor;
+    line.TextStyle = FInsertStyle;
+    line.BreakColor = FInsertColor;
+    line.BreakStyle = FInsertStyle;
+    FLines.push_back(line);
+}
+
 void TRichEdit::LocatePosition(int position, int& line, int& column) const {
     if (position >= FTextLength) {
         line = int(FLines.size());
@@ -163,15 +225,15 @@ void TRichEdit::LocatePosition(int position, int& line, int& column) const {
         line = int(FLines.size());
         while (line > 0 && start > position) {
             --line;
-            start -= int(FLines[std::size_t(line)].Text.size()) + 1;
+            start -= int(FLines[std::size_t(line)].Length) + 1;
         }
         column = position - start;
         return;
     }
     line = 0;
     column = position;
-    while (line < int(FLines.size()) && column > int(FLines[std::size_t(line)].Text.size())) {
-        column -= int(FLines[std::size_t(line)].Text.size()) + 1;
+    while (line < int(FLines.size()) && column > int(FLines[std::size_t(line)].Length)) {
+        column -= int(FLines[std::size_t(line)].Length) + 1;
         ++line;
     }
     if (line >= int(FLines.size()))
@@ -183,11 +245,11 @@ int TRichEdit::LineStart(int index) const {
     if (index >= int(FLines.size()) / 2) {
         start = FTextLength;
         for (int i = int(FLines.size()) - 1; i >= index; --i)
-            start -= int(FLines[std::size_t(i)].Text.size()) + 1;
+            start -= int(FLines[std::size_t(i)].Length) + 1;
         return start;
     }
     for (int i = 0; i < index; ++i)
-        start += int(FLines[std::size_t(i)].Text.size()) + 1;
+        start += int(FLines[std::size_t(i)].Length) + 1;
     return start;
 }
 
@@ -205,7 +267,8 @@ void TRichEdit::SetSelStart(int value) {
             FInsertColor = l.BreakColor;
             FInsertStyle = l.BreakStyle;
             std::size_t at = 0;
-            for (const auto& run : l.Runs) {
+            TRun single;
+            for (const auto& run : LineRuns(l, single)) {
                 if (std::size_t(column) < at + run.Length) {
                     FInsertColor = run.Color;
                     FInsertStyle = run.Style;
@@ -240,14 +303,15 @@ void TRichEdit::ApplyToSelection(const TColor* color, const TFontStyles* style) 
         auto& line = FLines[std::size_t(index)];
         lastLine = index;
         int lineStart = position;
-        int lineEnd = position + int(line.Text.size()); // the line break sits at lineEnd
+        int lineEnd = position + int(line.Length); // the line break sits at lineEnd
         if (lineEnd >= from && lineStart < to) {
             // Split the runs at the selection's edges, then restyle the covered ones.
             int a = std::max(from, lineStart) - lineStart;
             int b = std::min(to, lineEnd) - lineStart;
             std::vector<TRun> runs;
             std::size_t at = 0;
-            for (const auto& run : line.Runs) {
+            TRun single;
+            for (const auto& run : LineRuns(line, single)) {
                 std::size_t cuts[] = {at, std::clamp<std::size_t>(std::size_t(a), at, at + run.Length),
                                       std::clamp<std::size_t>(std::size_t(b), at, at + run.Length),
                                       at + run.Length};
@@ -265,7 +329,7 @@ void TRichEdit::ApplyToSelection(const TColor* color, const TFontStyles* style) 
                 }
                 at += run.Length;
             }
-            line.Runs = std::move(runs);
+            SetLineRuns(line, std::move(runs));
             if (lineEnd >= from && lineEnd < to) {
                 if (color)
                     line.BreakColor = *color;
@@ -297,12 +361,16 @@ void TRichEdit::RelayoutLines(int first, int last) {
 
 TColor TRichEdit::LineColor(int index) const {
     const auto& line = FLines.at(std::size_t(index));
-    return line.Runs.empty() ? line.BreakColor : line.Runs.front().Color;
+    if (line.Length == 0)
+        return line.BreakColor;
+    return line.Mixed ? FMixedRuns[line.Mixed - 1].front().Color : line.TextColor;
 }
 
 TFontStyles TRichEdit::LineStyle(int index) const {
     const auto& line = FLines.at(std::size_t(index));
-    return line.Runs.empty() ? line.BreakStyle : line.Runs.front().Style;
+    if (line.Length == 0)
+        return line.BreakStyle;
+    return line.Mixed ? FMixedRuns[line.Mixed - 1].front().Style : line.TextStyle;
 }
 
 int TRichEdit::LineHeight() {
@@ -347,13 +415,15 @@ int TRichEdit::MeasureRange(const TLine& line, std::size_t from, std::size_t to)
     TFont font = Font();
     int width = 0;
     std::size_t at = 0;
-    for (const TRun& run : line.Runs) {
+    const std::string_view text = LineText(line);
+    TRun single;
+    for (const TRun& run : LineRuns(line, single)) {
         std::size_t a = std::max(from, at);
         std::size_t b = std::min(to, at + run.Length);
         if (a < b) {
             font.SetStyle(run.Style);
             canvas.SetFont(font);
-            width += canvas.TextWidth(std::string_view(line.Text).substr(a, b - a));
+            width += canvas.TextWidth(text.substr(a, b - a));
         }
         at += run.Length;
     }
@@ -362,12 +432,13 @@ int TRichEdit::MeasureRange(const TLine& line, std::size_t from, std::size_t to)
 
 std::size_t TRichEdit::FitEnd(const TLine& line, std::size_t start, int width) {
     // Text widths add up glyph by glyph, so one walk finds the end; a row costs its own length only.
-    const std::string_view text = line.Text;
+    const std::string_view text = LineText(line);
     TFont font = Font();
     std::size_t runStart = 0;
     std::size_t pos = start;
     int used = 0;
-    for (const TRun& run : line.Runs) {
+    TRun single;
+    for (const TRun& run : LineRuns(line, single)) {
         const std::size_t runEnd = runStart + run.Length;
         if (runEnd > pos) {
             font.SetStyle(run.Style);
@@ -388,7 +459,8 @@ std::size_t TRichEdit::FitEnd(const TLine& line, std::size_t start, int width) {
 
 void TRichEdit::WrapLine(int index, int width, std::vector<TRow>& rows) {
     const TLine& line = FLines[std::size_t(index)];
-    std::size_t length = line.Text.size();
+    const std::string_view text = LineText(line);
+    std::size_t length = text.size();
     std::size_t start = 0;
     if (!FWordWrap || length == 0 || FitEnd(line, 0, width) == length) {
         rows.push_back({index, 0, length});
@@ -400,7 +472,7 @@ void TRichEdit::WrapLine(int index, int width, std::vector<TRow>& rows) {
             // End the row after its last blank; a lone word too wide is cut where it must. The
             // search stays within the row.
             std::size_t blank = fit;
-            while (blank > start && line.Text[blank - 1] != ' ')
+            while (blank > start && text[blank - 1] != ' ')
                 --blank;
             if (blank > start)
                 fit = blank;
@@ -408,7 +480,7 @@ void TRichEdit::WrapLine(int index, int width, std::vector<TRow>& rows) {
         if (fit <= start)
             fit = start + 1;
         // Keep UTF-8 sequences whole.
-        while (fit < length && (static_cast<unsigned char>(line.Text[fit]) & 0xC0) == 0x80)
+        while (fit < length && (static_cast<unsigned char>(text[fit]) & 0xC0) == 0x80)
             ++fit;
         rows.push_back({index, start, fit});
         start = fit;
@@ -552,9 +624,11 @@ void TRichEdit::Paint() {
     for (std::size_t r = std::size_t(FTopLine); r < rows.size() && y < ClientHeight(); ++r, y += h) {
         const TRow& row = rows[r];
         const TLine& line = FLines[std::size_t(row.Line)];
+        const std::string_view text = LineText(line);
         int x = TextInset;
         std::size_t at = 0;
-        for (const TRun& run : line.Runs) {
+        TRun single;
+        for (const TRun& run : LineRuns(line, single)) {
             std::size_t a = std::max(row.Start, at);
             std::size_t b = std::min(row.End, at + run.Length);
             at += run.Length;
@@ -563,7 +637,7 @@ void TRichEdit::Paint() {
             font.SetColor(Enabled() ? run.Color : clGrayText);
             font.SetStyle(run.Style);
             canvas.SetFont(font);
-            x += canvas.TextOut(x, y, std::string_view(line.Text).substr(a, b - a));
+            x += canvas.TextOut(x, y, text.substr(a, b - a));
         }
     }
     canvas.SetClipRect(savedClip);
@@ -584,6 +658,6 @@ void TRichEdit::DumpLines(TDumpLines& lines) const {
         char head[80];
         std::snprintf(head, sizeof head, "[%zu] color=%02X%02X%02X style=%s ", i, GetRValue(c), GetGValue(c),
                       GetBValue(c), styleName);
-        lines.AddLine(std::string(head) + QuoteText(FLines[i].Text));
+        lines.AddLine(std::string(head) + QuoteText(std::string(LineText(FLines[i]))));
     }
 }

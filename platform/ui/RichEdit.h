@@ -3,8 +3,13 @@
 #include "platform/graphics/Font.h"
 #include "platform/ui/CustomControl.h"
 
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TRichEdit;
@@ -36,8 +41,9 @@ private:
 class TRichEditLines {
 public:
     int Count() const;
-    const std::string& Strings(int index) const;
-    const std::string& operator[](int index) const { return Strings(index); }
+    // A copy of the line's text: the box keeps its text compactly, not as one string per line.
+    std::string Strings(int index) const;
+    std::string operator[](int index) const { return Strings(index); }
     // Appends a line in the current insertion format; returns its index.
     int Add(const std::string& text);
     void Clear();
@@ -116,18 +122,39 @@ private:
         TColor Color;
         TFontStyles Style;
     };
+    // A long log holds a million lines and more, so a line is a small record: where its text lies in
+    // the text store, and its look. A line whose text has one look (nearly all of them) keeps it here;
+    // only a line of several looks has a run list of its own in FMixedRuns.
     struct TLine {
-        std::string Text;
-        std::vector<TRun> Runs; // cover the text; empty for an empty line
-        TColor BreakColor;      // format of the line break (the line's format when empty)
+        std::uint32_t Chunk;  // which block of FChunks holds the text
+        std::uint32_t Offset; // where the text starts in it
+        std::uint32_t Length;
+        std::uint32_t Mixed; // 1 + the index of the line's runs in FMixedRuns; 0: one look
+        TColor TextColor;    // the look of the whole text when it has one
+        TColor BreakColor;   // format of the line break (the line's format when empty)
+        TFontStyles TextStyle;
         TFontStyles BreakStyle;
     };
+    // The text of every line, appended in blocks that are never moved, so that growing the log never
+    // copies what it holds. A line never spans two blocks; a line longer than a block gets its own.
+    struct TChunk {
+        std::unique_ptr<char[]> Data;
+        std::size_t Size;
+        std::size_t Used;
+    };
+    static constexpr std::size_t ChunkSize = std::size_t(1) << 20;
     struct TRow {
         int Line;
         std::size_t Start;
         std::size_t End;
     };
     const std::vector<TRow>& Rows();
+    std::string_view LineText(const TLine& line) const;
+    // The line's runs; a line of one look gives a single run held in single.
+    std::span<const TRun> LineRuns(const TLine& line, TRun& single) const;
+    // Stores a line's runs, as one look when they have one.
+    void SetLineRuns(TLine& line, std::vector<TRun> runs);
+    void AppendLine(const std::string& text);
     void WrapLine(int index, int width, std::vector<TRow>& rows);
     int MeasureRange(const TLine& line, std::size_t from, std::size_t to);
     // The end of the longest piece of the line from start that is at most width pixels wide, at a
@@ -147,7 +174,9 @@ private:
 
     TRichEditLines FLinesAccess{this};
     TTextAttributes FSelAttributes{this};
-    std::vector<TLine> FLines;
+    std::deque<TLine> FLines;
+    std::vector<TChunk> FChunks;
+    std::vector<std::vector<TRun>> FMixedRuns;
     int FTextLength = 0; // kept with the lines: a long log is asked for it once per appended line
     bool FReadOnly = false;
     int FMaxLength = 0;

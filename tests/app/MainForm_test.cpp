@@ -8,6 +8,7 @@
 #include "controls/gradient/OrvRBButton.h"
 #include "controls/gradient/OrvRBRadioButton.h"
 #include "controls/layout/OrvHeaderPanel.h"
+#include "controls/layout/OrvIconLabel.h"
 #include "controls/layout/OrvModernGroupBox.h"
 #include "controls/layout/OrvPageList.h"
 #include "controls/layout/OrvSimplePanel.h"
@@ -15,6 +16,7 @@
 #include "ide/DelphiCompilersUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/os/Registry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RichEdit.h"
@@ -405,6 +407,101 @@ TEST_F(MainFormTest, RunEndedByAPlatformErrorEndsOnAFailureText) {
     EXPECT_EQ(Form->MainPageList->ActivePage(), Form->EndPage);
     EXPECT_EQ(Form->MessageLabel->Caption(),
               "Erreur lors de la désinstallation. Veuillez renouveler l'opération.");
+}
+
+// The repair offers the IDEs where the library is registered, by a design-time package among the Known
+// Packages in any folder or by its unit folder in "Search Path"; Back to the welcome page gives every
+// IDE back with the check where it was. Delphi 6, 7 and 2007 are installed; start-up checks Delphi 6.
+TEST_F(MainFormTest, RepairOffersOnlyTheIdesWhereTheLibraryIsRegistered) {
+    const std::string D6Known = std::string(D6Key) + "\\Known Packages";
+    const std::string D2007Library = std::string(D2007Key) + "\\Library";
+    const struct {
+        const char* Why;
+        std::vector<std::pair<std::string, std::string>> Values; // key, value name (or "Search Path")
+        std::vector<int> Enabled; // 0 = "Delphi 6", 1 = "Delphi 7", 4 = "Delphi 2007"
+        int Checked;
+    } cases[] = {
+        {"nowhere", {}, {}, -1},
+        {"Delphi 2007 by its unit folder", {{D2007Library, "Search Path"}}, {4}, 4},
+        {"Delphi 6 by a package in an old folder, and Delphi 2007",
+         {{D6Known, "Z:\\Old\\Bpl\\OrvAppD6Dsgn.bpl"}, {D2007Library, "Search Path"}},
+         {0, 4},
+         0},
+        {"another IDE's package name does not count", {{D6Known, "Z:\\Bpl\\OrvAppD7Dsgn.bpl"}}, {}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        Installed({D6Key, D7Key, D2007Key});
+        for (const auto& [key, name] : c.Values) {
+            TRegistry registry;
+            ASSERT_TRUE(registry.OpenKey(key, TRegOpen::roCreate));
+            registry.WriteString(name, name == "Search Path" ? "$(BDS)\\lib;c:\\orvl\\LIBS\\d2007\\" : "Orv");
+        }
+        Open();
+        Form->ExeDir = "C:\\ORVL\\";
+        Form->NextButtonClick(nullptr);
+        Form->RebuildIconLabelClick(nullptr);
+        EXPECT_TRUE(Form->RebuildTaskBox->Checked());
+        Form->NextButtonClick(nullptr);
+        EXPECT_EQ(Form->WizardMode, wmRepair);
+        ASSERT_EQ(Form->MainPageList->ActivePage(), Form->TargetPage);
+        for (int i : {0, 1, 4}) {
+            const bool enabled = std::find(c.Enabled.begin(), c.Enabled.end(), i) != c.Enabled.end();
+            EXPECT_EQ(Form->TargetButtons[i]->Enabled(), enabled) << Form->TargetButtons[i]->Caption();
+            EXPECT_EQ(Form->TargetButtons[i]->Checked(), i == c.Checked) << Form->TargetButtons[i]->Caption();
+        }
+        EXPECT_EQ(Form->SelectedCompiler() != nullptr, c.Checked >= 0);
+        Form->NextButtonClick(nullptr);
+        ASSERT_EQ(Form->MainPageList->ActivePage(), Form->ProcessPage) << "no package page";
+        EXPECT_EQ(Form->ProcessHeader->HeaderCaptions().MainCaption(), "Réparer la librairie");
+        EXPECT_EQ(Form->ProcessHeader->HeaderCaptions().SubCaption(),
+                  "Cliquez sur réparer pour recompiler les paquets.");
+        EXPECT_EQ(Form->LblInfo->Caption(), "Réparer");
+        EXPECT_EQ(Form->NextButton->Caption(), "Réparer");
+
+        Form->PrevButtonClick(nullptr);
+        Form->PrevButtonClick(nullptr);
+        Form->PrevButtonClick(nullptr);
+        EXPECT_EQ(Form->WizardMode, wmTaskChoice);
+        for (int i : {0, 1, 4}) {
+            EXPECT_TRUE(Form->TargetButtons[i]->Enabled()) << Form->TargetButtons[i]->Caption();
+            EXPECT_EQ(Form->TargetButtons[i]->Checked(), i == 0) << Form->TargetButtons[i]->Caption();
+        }
+        Form->Free();
+        Form = nullptr;
+    }
+}
+
+// The repair's choice is offered: its text is drawn in the label's black, not in the grey of a disabled
+// label (whose darkest pixel is that grey), and a press on the text ticks its box.
+TEST_F(MainFormTest, TheRepairTaskIsOffered) {
+    Open();
+    Form->NextButtonClick(nullptr);
+    ASSERT_EQ(Form->MainPageList->ActivePage(), Form->TaskPage);
+    Application->ProcessMessages();
+    auto darkest = [&](TControl* label) {
+        const TPoint origin = label->ClientOrigin();
+        const TPoint form = Form->ClientOrigin();
+        int result = 3 * 255;
+        // The text lies right of the 24-pixel glyph.
+        for (int y = 0; y < label->Height(); ++y)
+            for (int x = 30; x < label->Width(); ++x) {
+                const TColor c = At(origin.X - form.X + x, origin.Y - form.Y + y);
+                result = std::min(result, int(GetRValue(c)) + GetGValue(c) + GetBValue(c));
+            }
+        return result;
+    };
+    EXPECT_TRUE(Form->RebuildTaskBox->Enabled());
+    EXPECT_TRUE(Form->RebuildIconLabel->Enabled());
+    EXPECT_LT(darkest(Form->RebuildIconLabel), 3 * 0x40);
+    Form->RebuildIconLabel->SetEnabled(false);
+    Application->ProcessMessages();
+    EXPECT_GE(darkest(Form->RebuildIconLabel), 3 * 0x80) << "the check tells the two looks apart";
+    Form->RebuildIconLabel->SetEnabled(true);
+
+    Form->RebuildIconLabelClick(nullptr);
+    EXPECT_TRUE(Form->RebuildTaskBox->Checked());
+    EXPECT_FALSE(Form->InstallTaskBox->Checked());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "compile/ProcessRunner.h"
 
+#include "compile/CompileUnit.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -13,7 +14,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -66,12 +69,44 @@ TEST(RunCaptured, GivesAToolThatReadsItsInputTheEndOfIt) {
     EXPECT_EQ(Output, "input ended after 0 bytes in " + std::filesystem::canonical(Folder).string() + "\r\n");
 }
 
-TEST(RunCaptured, MissingProgramShowsOneMessageAndGivesNothing) {
+TEST(RunCaptured, MissingProgramShowsOneMessageWithTheSystemsReasonAndGivesNothing) {
     TRunRecorder Recorder;
     const std::string Output = Recorder.Run("\"/nonexistent/orvl/DCC32.EXE\" -U\"x\" OrvCoreD11R.dpk");
     EXPECT_EQ(Output, "");
     ASSERT_EQ(Recorder.Messages.size(), 1u);
-    EXPECT_EQ(Recorder.Messages[0], "Fatal error: I could not execute the compiler !");
+    EXPECT_EQ(Recorder.Messages[0], "Fatal error: I could not execute the compiler !\n"
+                                    "The program \"/nonexistent/orvl/DCC32.EXE\" was not found");
+}
+
+// A tool judged by how it ended, not only by what it wrote: the log line of each kind of end.
+TEST(RunTool, KeepsHowTheToolEnded) {
+    struct TCase {
+        std::string Arguments;
+        bool Succeeded;
+        const char* Logged;
+    } Cases[] = {
+        {"--exit 0", true, "DCC32 ended with status 0"},
+        {"--exit 1", false, "DCC32 ended with status 1"}, // a failure without a word
+        {"--signal 11", false, "DCC32 ended with signal 11 (Segmentation fault)"},
+        {"--signal 9", false, "DCC32 ended with signal 9 (Killed)"},
+    };
+    for (const TCase& Case : Cases) {
+        const TToolRun Run = RunTool(Quoted(ORVL_TEST_WRITER) + " " + Case.Arguments, "", {}, {});
+        EXPECT_TRUE(Run.Started) << Case.Arguments;
+        EXPECT_TRUE(Run.Ended) << Case.Arguments;
+        EXPECT_EQ(Run.Output, "") << Case.Arguments;
+        EXPECT_EQ(Run.Succeeded, Case.Succeeded) << Case.Arguments;
+        EXPECT_FALSE(Run.Stopped) << Case.Arguments;
+        EXPECT_EQ(ToolEndedText("DCC32", Run), Case.Logged);
+    }
+    std::vector<std::string> Messages;
+    const TToolRun Missing = RunTool("\"/nonexistent/brcc32.exe\" -r x.RC", "", {},
+                                     [&](const std::string& Text) { Messages.push_back(Text); });
+    EXPECT_FALSE(Missing.Started);
+    EXPECT_FALSE(Missing.Succeeded);
+    EXPECT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(ToolEndedText("BRCC32", Missing),
+              "BRCC32 could not be started: The program \"/nonexistent/brcc32.exe\" was not found");
 }
 
 TEST(RunCaptured, DropsTheRestOfAChunkAfterAZeroByte) {
@@ -166,6 +201,61 @@ public:
         Application->InputMouseButton(Form, ClickAt, mbLeft, false, {});
     }
 };
+
+bool Alive(pid_t Pid) {
+    // A killed process that nobody has collected yet is a zombie: it no longer runs.
+    std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
+    std::string Line;
+    if (!std::getline(Stat, Line))
+        return false;
+    const std::size_t Close = Line.rfind(')');
+    return Close != std::string::npos && Close + 2 < Line.size() && Line[Close + 2] != 'Z';
+}
+
+// The compile dialog's "Annuler" pressed while the tool hangs without a word: the tool and the process
+// it started are ended a grace time after the press, and the run is over well within five seconds.
+TEST(RunTool, AnnulerEndsAHangingToolAndWhatItStarted) {
+    auto Owned = std::make_unique<TLiveHeadlessBackend>();
+    TLiveHeadlessBackend* Backend = Owned.get();
+    Application->SetBackend(std::move(Owned));
+    auto* Dialog = new TCompileForm(nullptr);
+    Dialog->StartProject("Orvalis Installer", false);
+    Application->ProcessMessages();
+
+    const std::string PidFile =
+        (std::filesystem::temp_directory_path() / ("orvl-hang-" + std::to_string(getpid()))).string();
+    std::filesystem::remove(PidFile);
+    const std::int64_t StartNs = MonotonicNs();
+    Backend->ClickForm = Dialog;
+    Backend->ClickAt = {Dialog->BtnOk->Left() + Dialog->BtnOk->Width() / 2,
+                        Dialog->BtnOk->Top() + Dialog->BtnOk->Height() / 2};
+    Backend->ClickAtNs = StartNs + 500000000; // the tool sleeps by then
+    std::vector<std::string> Messages;
+    const TToolRun Run = RunTool(
+        Quoted(ORVL_TEST_WRITER) + " --hang " + Quoted(PidFile), "", [] { Application->ProcessMessages(); },
+        [&](const std::string& Text) { Messages.push_back(Text); },
+        [Dialog] { return Dialog->StopCause() == TStopCause::scUser; });
+    const std::int64_t EndedNs = MonotonicNs();
+    const std::string Reason = Dialog->StopReason();
+    Dialog->Free();
+    Application->SetBackend(CreateHeadlessBackend());
+
+    std::ifstream Pids(PidFile);
+    pid_t Tool = 0, Started = 0;
+    Pids >> Tool >> Started;
+    std::filesystem::remove(PidFile);
+    ASSERT_GT(Tool, 0) << "the tool never wrote its process ids";
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(Reason, "Aborted by user.");
+    EXPECT_TRUE(Run.Stopped);
+    EXPECT_FALSE(Run.Succeeded);
+    EXPECT_EQ(ToolEndedText("DCC32", Run), "DCC32 was ended at the user's request");
+    EXPECT_LT(EndedNs - StartNs, 5000000000) << "the run did not end within five seconds";
+    EXPECT_GE(EndedNs - StartNs, 500000000 + std::int64_t(StopGraceMs) * 1000000 - 100000000)
+        << "the tool was not given its grace time";
+    EXPECT_FALSE(Alive(Tool)) << "the tool still runs";
+    EXPECT_FALSE(Alive(Started)) << "the process the tool started still runs";
+}
 
 TEST(RunCaptured, KeepsTheWindowPresentedAndTakesClicksWhileAToolIsSilent) {
     auto Owned = std::make_unique<TLiveHeadlessBackend>();

@@ -11,6 +11,9 @@
 #include "platform/os/Registry.h"
 #include "tests/tools/ToolTestSupport.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -326,14 +329,21 @@ TEST_F(InstallEndToEnd, AMissingCompilerFailsItsPackageInsteadOfPassingSilently)
     ASSERT_TRUE(DeleteFile(Target.CompilerPath));
     ASSERT_TRUE(DeleteFile(Target.RootDir + "\\Bin\\brcc32.exe"));
     const std::string RegistryBefore = GetFile(RegistryFile());
-    TDump Dump = RunHost("Delphi 2007", {"click NextButton", "click BtnOk"});
-    // One box for the resource compiler, one for the compiler; the other scripts go to the log.
+    TDump Dump = RunHost("Delphi 2007", {"click NextButton"});
+    // The resource compiler that cannot start stops the run at its first script: one box, with the
+    // system's reason on its second line.
     std::size_t Boxes = 0;
     for (std::size_t At = LastRun.Output.find("message box: Fatal error: I could not execute the compiler !");
          At != std::string::npos; At = LastRun.Output.find("message box: Fatal", At + 1))
         ++Boxes;
-    EXPECT_EQ(Boxes, 2u) << LastRun.Output;
-    EXPECT_TRUE(Dump.Logged("BRCC32> Fatal error: I could not execute the compiler !"));
+    EXPECT_EQ(Boxes, 1u) << LastRun.Output;
+    EXPECT_NE(LastRun.Output.find("compiler !\nThe program \""), std::string::npos) << LastRun.Output;
+    EXPECT_TRUE(std::any_of(Dump.Log.begin(), Dump.Log.end(), [](const TLogLine& Line) {
+        return Line.Text.rfind("BRCC32 could not be started: The program ", 0) == 0 &&
+               Line.Text.find("brcc32.exe") != std::string::npos && Line.Color == "FF0000";
+    }));
+    EXPECT_FALSE(Dump.Logged("OrvCoreD11R.dpk")) << "no package is built without its resources";
+    EXPECT_TRUE(Dump.LoggedWith("FF0000", "regular"));
     EXPECT_FALSE(Dump.Logged("OrvVISTAD11R.dpk"));
     EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore);
     EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
@@ -421,6 +431,202 @@ TEST_F(InstallEndToEnd, TheCorePackageAloneTakesFiveSteps) {
     EXPECT_TRUE(Dump.Logged("OrvCoreD11R.dpk"));
     EXPECT_FALSE(Dump.Logged("OrvVISTAD11R.dpk"));
     EXPECT_TRUE(FileExists(Ide(110).BplOutputDir + "OrvCoreD11R.bpl"));
+}
+
+// Replaces one of the IDE's tools with a shell script.
+void ReplaceTool(const std::string& Path, const std::string& Script) {
+    const std::string Native = ResolvePath(Path);
+    std::filesystem::remove(Native);
+    PutFile(Native, "#!/bin/sh\n" + Script + "\n");
+    std::filesystem::permissions(Native, std::filesystem::perms::owner_all);
+}
+
+// A compiler that ends with a failure status without a word (or crashes) builds nothing: the package
+// fails as for an error line, its reason is the log's red line, and nothing is registered.
+TEST_F(InstallEndToEnd, ACompilerThatFailsSilentlyFailsThePackage) {
+    struct TCase {
+        const char* Script;
+        const char* Logged;
+    } Cases[] = {{"exit 1", "DCC32 ended with status 1"},
+                 {"kill -SEGV $$", "DCC32 ended with signal 11 (Segmentation fault)"}};
+    for (const TCase& Case : Cases) {
+        MakeDemo();
+        ReplaceTool(Ide(110).CompilerPath, Case.Script);
+        const std::string RegistryBefore = GetFile(RegistryFile());
+        TDump Dump =
+            RunHost("Delphi 2007", {"click NextButton", "dump " + (Temp / "failed.txt"), "click BtnOk"});
+        const TDump Failed = ReadDump(Temp / "failed.txt");
+        EXPECT_EQ(Failed.Key("CompileForm.LblErrorReason", "caption"), Case.Logged);
+        EXPECT_EQ(Failed.Key("CompileForm.LblErrors", "caption"), "1");
+        EXPECT_TRUE(Dump.Logged(Case.Logged)) << Case.Script;
+        EXPECT_TRUE(Dump.LoggedWith("FF0000", "regular")) << Case.Script;
+        EXPECT_FALSE(Dump.Logged("OrvVISTAD11R.dpk")) << Case.Script;
+        EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore) << Case.Script;
+        EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText) << Case.Script;
+        std::filesystem::remove_all(Sandbox());
+        Compilers.reset();
+    }
+}
+
+TEST_F(InstallEndToEnd, AResourceCompilerThatFailsStopsBeforeAnyPackage) {
+    MakeDemo();
+    ReplaceTool(Ide(110).RootDir + "\\Bin\\brcc32.exe", "exit 2");
+    const std::string RegistryBefore = GetFile(RegistryFile());
+    TDump Dump = RunHost("Delphi 2007", {"click NextButton"});
+    EXPECT_TRUE(Dump.Logged("BRCC32> Compiling OrvCoreD11R.RC..."));
+    EXPECT_TRUE(Dump.Logged("BRCC32 ended with status 2"));
+    EXPECT_FALSE(Dump.Logged("BRCC32> Compiling OrvVISTAD11R.RC..."));
+    EXPECT_FALSE(Dump.Logged("OrvCoreD11R.dpk"));
+    EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore);
+    EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
+}
+
+bool Alive(pid_t Pid) {
+    std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
+    std::string Line;
+    if (!std::getline(Stat, Line))
+        return false;
+    const std::size_t Close = Line.rfind(')');
+    return Close != std::string::npos && Close + 2 < Line.size() && Line[Close + 2] != 'Z';
+}
+
+// "Annuler" during a compiler run that hangs: the compiler and what it started are ended, the run stops
+// as the user asked, and nothing is registered. (The press comes as the package starts; the compile
+// tests press it while the tool sleeps.)
+TEST_F(InstallEndToEnd, AnnulerEndsAHangingCompiler) {
+    MakeDemo();
+    const std::string Pids = Temp / "pids.txt";
+    ReplaceTool(Ide(110).CompilerPath,
+                "echo $$ > '" + Pids + "'\nsleep 60 &\necho $! >> '" + Pids + "'\nwait");
+    const std::string RegistryBefore = GetFile(RegistryFile());
+    const auto Start = std::chrono::steady_clock::now();
+    TDump Dump = RunHost("Delphi 2007", {"click NextButton", "dump " + (Temp / "failed.txt"), "click BtnOk"},
+                         {{"ORVL_HOST_CLICK_AT", "BtnOk@OrvCoreD11R.dpk"}, {"ORVL_HOST_PACKAGES", "none"}});
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(30))
+        << "the compiler's sleep was waited out";
+    const TDump Failed = ReadDump(Temp / "failed.txt");
+    EXPECT_EQ(Failed.Key("CompileForm.LblErrorReason", "caption"), "Aborted by user.");
+    EXPECT_TRUE(Dump.Logged("DCC32 was ended at the user's request"));
+    std::ifstream PidFile(Pids);
+    pid_t Compiler = 0, Sleeper = 0;
+    PidFile >> Compiler >> Sleeper;
+    ASSERT_GT(Sleeper, 0) << "the compiler never started";
+    EXPECT_FALSE(Alive(Compiler));
+    EXPECT_FALSE(Alive(Sleeper));
+    EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore);
+    EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
+}
+
+// Generated files replace a link planted in their place instead of writing through it.
+TEST_F(InstallEndToEnd, AGeneratedFileNeverWritesThroughALink) {
+    MakeDemo();
+    PutFile(Temp / "victim.txt", "precious");
+    const std::string Cfg = Dist() + "Packages/D7/OrvCoreD7R.cfg";
+    const std::string Rc = Dist() + "Packages/D7/OrvCoreD7R.RC";
+    std::filesystem::remove(Cfg);
+    std::filesystem::remove(Rc);
+    std::filesystem::create_symlink(Temp / "victim.txt", Cfg);
+    std::filesystem::create_symlink(Temp / "victim.txt", Rc);
+    TDump Dump = RunHost("Delphi 7", {"click NextButton"}, {{"ORVL_HOST_PACKAGES", "none"}});
+    EXPECT_EQ(GetFile(Temp / "victim.txt"), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(Cfg));
+    EXPECT_EQ(GetFile(Cfg).rfind("-$A8\r\n", 0), 0u);
+    EXPECT_EQ(GetFile(Rc).rfind("VS_VERSION_INFO VERSIONINFO\r\n", 0), 0u);
+}
+
+// A double quote in the projects folder's registry value refuses the run before anything is written,
+// naming the value.
+TEST_F(InstallEndToEnd, AQuoteInTheProjectsFolderIsRefusedBeforeAnythingIsWritten) {
+    MakeDemo();
+    {
+        TScopedEnv Registry("ORVL_REGISTRY", RegistryFile().c_str());
+        TRegistry Reg;
+        ASSERT_TRUE(Reg.OpenKey("Software\\Borland\\BDS\\5.0\\Globals", TRegOpen::roCreate));
+        Reg.WriteString("DefaultProjectsDirectory", Temp / "Projects\" -N\"" + Temp.Path() + "/Injected");
+    }
+    const std::set<std::string> Before = FilesBelow(Sandbox());
+    const std::string RegistryBefore = GetFile(RegistryFile());
+    TDump Dump = RunHost("Delphi 2007", {"click NextButton"});
+    EXPECT_NE(LastRun.Output.find("message box: Le chemin suivant contient un guillemet"), std::string::npos)
+        << LastRun.Output;
+    EXPECT_NE(LastRun.Output.find("\nDefaultProjectsDirectory (BplOutputDir) : "), std::string::npos)
+        << LastRun.Output;
+    EXPECT_TRUE(Dump.Log.empty());
+    EXPECT_EQ(FilesBelow(Sandbox()), Before);
+    EXPECT_FALSE(std::filesystem::exists(Temp / "Injected"));
+    EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore);
+    EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
+}
+
+// A distribution folder the tools cannot take (a character outside the ANSI code page, or a ";" that
+// would split the IDE's search path) is refused before anything is written.
+TEST_F(InstallEndToEnd, ADistributionFolderTheToolsCannotTakeIsRefused) {
+    struct TCase {
+        const char* Folder;
+        const char* Message;
+    } Cases[] = {
+        {"ORVL-\xCE\xA9", "message box: Le chemin suivant contient des caractères que la page de code"},
+        {"ORVL-\xE4\xB8\xAD\xE6\x96\x87", "message box: Le chemin suivant contient des caractères"},
+        {"ORVL;x", "message box: Le chemin suivant contient un point-virgule"}};
+    MakeDemo();
+    std::string Current = Dist();
+    for (const TCase& Case : Cases) {
+        const std::string Moved = Sandbox() + "/" + Case.Folder + "/";
+        std::filesystem::rename(Current, Moved);
+        Current = Moved;
+        const std::set<std::string> Before = FilesBelow(Sandbox());
+        const std::string RegistryBefore = GetFile(RegistryFile());
+        std::string Script = Temp / "script.txt";
+        PutFile(Script, "click NextButton\ndump " + (Temp / "dump.txt") + "\n");
+        TScopedEnv Backend("ORVL_BACKEND", "headless");
+        TScopedEnv ScriptFile("ORVL_SCRIPT", Script.c_str());
+        TScopedEnv Registry("ORVL_REGISTRY", RegistryFile().c_str());
+        TScopedEnv Chosen("ORVL_HOST_TARGET", "Delphi 7");
+        LastRun = RunTool("\"" + HostProgram + "\" \"" + Moved + "\"", "");
+        EXPECT_NE(LastRun.Output.find(Case.Message), std::string::npos)
+            << Case.Folder << ": " << LastRun.Output;
+        EXPECT_EQ(FilesBelow(Sandbox()), Before) << Case.Folder;
+        EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore) << Case.Folder;
+        EXPECT_EQ(ReadDump(Temp / "dump.txt").Key("MainForm.MessageLabel", "caption"), FailedText);
+    }
+}
+
+// Reinstalling lists each folder once, and brings back a package the IDE had disabled; someone else's
+// disabled package stays disabled.
+TEST_F(InstallEndToEnd, InstallingTwiceListsEachFolderOnceAndEnablesTheLibrarysPackages) {
+    MakeDemo();
+    const TDelphiCompiler& Target = Ide(110);
+    const std::string SearchBefore = SearchPath(Target);
+    const std::string DisabledKey = IdeBaseKey(110) + "Disabled Packages";
+    auto Disabled = [&] {
+        TScopedEnv Registry("ORVL_REGISTRY", RegistryFile().c_str());
+        TRegistry Reg;
+        return Reg.OpenKeyReadOnly(DisabledKey) ? Reg.GetValueNames() : std::vector<std::string>{};
+    };
+    {
+        TScopedEnv Registry("ORVL_REGISTRY", RegistryFile().c_str());
+        TRegistry Reg;
+        ASSERT_TRUE(Reg.OpenKey(DisabledKey, TRegOpen::roCreate));
+        Reg.WriteString(Target.BplOutputDir + "OrvAppD11Dsgn.bpl", "Orv Application Design");
+        Reg.WriteString("C:\\Vendor\\OtherD11Dsgn.bpl", "Someone else's");
+    }
+    const std::string Units = Dist() + "Libs\\D2007";
+    const std::string Added = ";" + Units + ";" + Dist() + "Resources";
+
+    TDump First = RunHost("Delphi 2007", {"click NextButton"}, {{"ORVL_HOST_PACKAGES", "OrvApp"}});
+    EXPECT_EQ(SearchPath(Target), SearchBefore + Added);
+    EXPECT_EQ(Disabled(), std::vector<std::string>{"C:\\Vendor\\OtherD11Dsgn.bpl"});
+    EXPECT_TRUE(First.Logged("Removing <" + Target.BplOutputDir +
+                             "OrvAppD11Dsgn.bpl> from 'Disabled Packages' Registry Entry..."));
+    EXPECT_EQ(First.Key("MainForm.InstallProgress", "position"),
+              First.Key("MainForm.InstallProgress", "max"));
+
+    TDump Second = RunHost("Delphi 2007", {"click NextButton"}, {{"ORVL_HOST_PACKAGES", "OrvApp"}});
+    EXPECT_EQ(SearchPath(Target), SearchBefore + Added);
+    EXPECT_TRUE(Second.Logged("Keeping <" + Units + "> in 'Search Path' Registry Entry (already listed)..."));
+    EXPECT_EQ(Second.Key("MainForm.MessageLabel", "caption"),
+              "L'installation a réussie ! Bonne utilisation...");
+    EXPECT_EQ(KnownPackages(Target).count(Target.BplOutputDir + "OrvAppD11Dsgn.bpl"), 1u);
 }
 
 } // namespace

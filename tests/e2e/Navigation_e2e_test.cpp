@@ -214,4 +214,62 @@ TEST(NavigationE2E, InstallChosenAfterVisitingTheUninstallProcessPage) {
              });
 }
 
+// The repair: no package page, its own process page texts; Back from every page, and Back to the
+// welcome page gives the install its path again. The sandbox's IDEs have no library registered, so
+// the repair offers none of them, and the install all of them again.
+TEST(NavigationE2E, RepairForwardAndBackFromEveryPage) {
+    // The header's captions are checked in the window's own tests.
+    const std::vector<TCheck> RepairProcess = {{"LblInfo", "caption", "Réparer"}};
+    const std::vector<TCheck> NoTarget = {{"TargetButton2", "enabled", "false"},
+                                          {"TargetButton2", "checked", "false"},
+                                          {"TargetButton5", "enabled", "false"},
+                                          {"TargetButton5", "checked", "false"}};
+    const std::vector<TCheck> BothTargets = {{"TargetButton2", "enabled", "true"},
+                                             {"TargetButton2", "checked", "true"},
+                                             {"TargetButton5", "enabled", "true"}};
+    RunSteps(
+        "repair-mode", {},
+        {
+            {{Next},
+             "TaskPage",
+             "Suivant",
+             "Retour",
+             {{"RebuildTaskBox", "enabled", "true"}, {"RebuildIconLabel", "enabled", "true"}}},
+            {{"click RebuildIconLabel"},
+             "TaskPage",
+             "Suivant",
+             "Retour",
+             {{"RebuildTaskBox", "checked", "true"}, {"InstallTaskBox", "checked", "false"}}},
+            {{Next}, "TargetPage", "Suivant", "Retour", NoTarget},
+            {{Next}, "ProcessPage", "Réparer", "Retour", RepairProcess},
+            {{Back}, "TargetPage", "Suivant", "Retour", NoTarget},
+            {{Back}, "TaskPage", "Suivant", "Retour", {{"RebuildTaskBox", "checked", "true"}}},
+            {{Next, Next}, "ProcessPage", "Réparer", "Retour", RepairProcess},
+            {{Back, Back, "click DeleteIconLabel", Next}, "TargetPage", "Suivant", "Retour", BothTargets},
+            {{Back, "click RebuildTaskBox", Next, Next}, "ProcessPage", "Réparer", "Retour", RepairProcess},
+            {{Back, Back, Back}, "WelcomePage", "Suivant", ""},
+            {{Next}, "TaskPage", "Suivant", "Retour", {{"InstallTaskBox", "checked", "true"}}},
+            {{Next}, "TargetPage", "Suivant", "Retour", BothTargets},
+            {{Next}, "ChoosePackagePage", "Suivant", "Retour"},
+            {{Next}, "ProcessPage", "Installer", "Retour"},
+            {{Back, Back, Back, "click RebuildTaskBox", Next, Next},
+             "ProcessPage",
+             "Réparer",
+             "Retour",
+             RepairProcess},
+            // With no IDE to repair, the press is answered by a message and nothing runs.
+            {{Next}, "ProcessPage", "Réparer", "Retour", {{"PrevButton", "enabled", "true"}}},
+        });
+}
+
+// From the uninstall's start, Back leads to the task page, where the repair can be chosen.
+TEST(NavigationE2E, RepairChosenAfterStartingInUninstallMode) {
+    RunSteps("repair-after-uninst", {"-uninst"},
+             {
+                 {{Next, Back, Back}, "TaskPage", "Suivant", "Retour"},
+                 {{"click RebuildIconLabel", Next, Next}, "ProcessPage", "Réparer", "Retour"},
+                 {{Back}, "TargetPage", "Suivant", "Retour"},
+             });
+}
+
 } // namespace

@@ -73,13 +73,55 @@ TEST_F(IdeRegistration, AppendsTheFoldersAndEntersDesignPackagesWithTheirDescrip
     EXPECT_EQ(Pumps, 4);
 }
 
-TEST_F(IdeRegistration, InstallingTwiceListsTheFoldersTwice) {
+TEST_F(IdeRegistration, InstallingTwiceListsTheFoldersOnce) {
     SetRegString(LibraryKey, "Search Path", "a;");
     Register({"OrvCore", "OrvApp"});
     Register({"OrvCore", "OrvApp"});
     const std::string Added = ";" + ExeDir + "Libs\\D2007;" + ExeDir + "Resources";
-    EXPECT_EQ(RegString(LibraryKey, "Search Path"), "a;" + Added + Added);
+    EXPECT_EQ(RegString(LibraryKey, "Search Path"), "a;" + Added);
     EXPECT_EQ(RegValueNames(KnownKey).size(), 1u) << "the same value is written over";
+    const std::vector<std::string> Lines = LogLines();
+    ASSERT_EQ(Lines.size(), 6u);
+    EXPECT_EQ(Lines[3],
+              "Keeping <" + ExeDir + "Libs\\D2007> in 'Search Path' Registry Entry (already listed)...");
+    EXPECT_EQ(Bar.Position(), 6) << "three steps each time, whether or not a folder was added";
+}
+
+// A folder listed in another case, or with a trailing backslash, counts as listed; the value keeps its
+// type; the selected packages leave "Disabled Packages", an unselected one and someone else's stay.
+TEST_F(IdeRegistration, ListedFoldersStayAndSelectedPackagesAreEnabledAgain) {
+    const std::string DisabledKey = "Software\\Borland\\BDS\\5.0\\Disabled Packages";
+    {
+        TRegistry Registry;
+        Registry.OpenKey(LibraryKey, TRegOpen::roCreate);
+        std::string Units = ExeDir + "LIBS\\d2007\\";
+        Registry.WriteExpandString("Search Path", "$(BDS)\\lib;" + Units);
+    }
+    SetRegString(DisabledKey, Ide.BplOutputDir + "OrvAppD11Dsgn.bpl", "Orv Application Design");
+    SetRegString(DisabledKey, "C:\\Old\\orvappd11dsgn.bpl", "Orv Application Design");
+    SetRegString(DisabledKey, Ide.BplOutputDir + "OrvButtonsD11Dsgn.bpl", "(untitled)");
+    SetRegString(DisabledKey, Ide.BplOutputDir + "dclstd110.bpl", "Borland Standard Components");
+    Register({"OrvCore", "OrvApp"});
+
+    EXPECT_EQ(RegString(LibraryKey, "Search Path"),
+              "$(BDS)\\lib;" + ExeDir + "LIBS\\d2007\\;" + ExeDir + "Resources");
+    {
+        TRegistry Registry;
+        ASSERT_TRUE(Registry.OpenKeyReadOnly(LibraryKey));
+        EXPECT_EQ(Registry.GetDataType("Search Path"), TRegDataType::rdExpandString);
+    }
+    EXPECT_EQ(RegValueNames(DisabledKey),
+              (std::vector<std::string>{Ide.BplOutputDir + "OrvButtonsD11Dsgn.bpl",
+                                        Ide.BplOutputDir + "dclstd110.bpl"}));
+    EXPECT_EQ(
+        LogLines(),
+        (std::vector<std::string>{
+            "Keeping <" + ExeDir + "Libs\\D2007> in 'Search Path' Registry Entry (already listed)...",
+            "Adding <" + ExeDir + "Resources> to 'Search Path' Registry Entry...",
+            "Removing <" + Ide.BplOutputDir + "OrvAppD11Dsgn.bpl> from 'Disabled Packages' Registry Entry...",
+            "Removing <C:\\Old\\orvappd11dsgn.bpl> from 'Disabled Packages' Registry Entry...",
+            "Adding <Orv Application Design> to 'Known Packages' Registry Entry...",
+        }));
 }
 
 TEST_F(IdeRegistration, CoreAloneCreatesTheKnownPackagesKeyWithoutValues) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -35,9 +36,9 @@ protected:
                      "cpts=C"};
         Original = {"OrvCore", "OrvApp", "OrvButtons"};
     }
-    void Run() {
+    int Run() {
         TInstallReport Report(Log, Bar, [this] { ++Pumps; });
-        UninstallPackages(Ide, ExeDir, Original, Catalogue, Selected, Report);
+        return UninstallPackages(Ide, ExeDir, Original, Catalogue, Selected, Report);
     }
     std::vector<std::string> LogLines() const {
         std::vector<std::string> Lines;
@@ -68,6 +69,75 @@ protected:
     TFakeBar Bar;
     int Pumps = 0;
 };
+
+// The uninstall cleans the distribution's own folders and the IDE's package output folder only: a
+// linked unit or package folder is not entered and a linked file is left as it is, so that nothing
+// elsewhere is deleted through them.
+TEST_F(Uninstall, NeverDeletesThroughALink) {
+    namespace fs = std::filesystem;
+    for (const char* Name :
+         {"Elsewhere/Units/Precious.dcu", "Elsewhere/Packages/OrvCoreD11R.cfg", "Elsewhere/Target.bpl",
+          "Elsewhere/Unit.dcu", "Dist/Libs/Keep.txt", "Dist/Packages/Keep.txt"})
+        Folder.Put(Name, "x");
+    fs::create_directory_symlink(Folder.Path() / "Elsewhere/Units", Folder.Path() / "Dist/Libs/D2007");
+    fs::create_directory_symlink(Folder.Path() / "Elsewhere/Packages", Folder.Path() / "Dist/Packages/D2007");
+    fs::create_directories(Folder.Path() / "Bpl");
+    fs::create_symlink(Folder.Path() / "Elsewhere/Target.bpl", Folder.Path() / "Bpl/OrvCoreD11R.bpl");
+
+    EXPECT_EQ(Run(), 0);
+
+    for (const char* Kept : {"Elsewhere/Units/Precious.dcu", "Elsewhere/Packages/OrvCoreD11R.cfg",
+                             "Elsewhere/Target.bpl", "Bpl/OrvCoreD11R.bpl"})
+        EXPECT_TRUE(Exists(Kept)) << Kept;
+    EXPECT_TRUE(fs::is_symlink(Folder.Path() / "Bpl/OrvCoreD11R.bpl")) << "the link itself is left alone";
+    const std::vector<std::string> Lines = LogLines();
+    for (const std::string& Expected : {std::string("Leaving link alone: OrvCoreD11R.bpl"),
+                                        "Leaving linked folder alone: " + ExeDir + "Libs\\D2007",
+                                        "Leaving linked folder alone: " + ExeDir + "Packages\\D2007"})
+        EXPECT_NE(std::find(Lines.begin(), Lines.end(), Expected), Lines.end()) << Expected;
+    EXPECT_EQ(Bar.Max(), 14 * 3 + 0 + 2) << "no unit of the linked folder counts";
+    EXPECT_EQ(Bar.Position(), Bar.Max());
+
+    // A link among the units of a real unit folder.
+    fs::remove(Folder.Path() / "Dist/Libs/D2007");
+    Folder.Put("Dist/Libs/D2007/Own.dcu", "x");
+    fs::create_symlink(Folder.Path() / "Elsewhere/Unit.dcu", Folder.Path() / "Dist/Libs/D2007/Linked.dcu");
+    Log.Lines().Clear();
+    EXPECT_EQ(Run(), 0);
+    EXPECT_FALSE(Exists("Dist/Libs/D2007/Own.dcu"));
+    EXPECT_TRUE(Exists("Elsewhere/Unit.dcu"));
+    EXPECT_TRUE(fs::is_symlink(Folder.Path() / "Dist/Libs/D2007/Linked.dcu"));
+    const std::vector<std::string> Again = LogLines();
+    EXPECT_NE(std::find(Again.begin(), Again.end(), "Leaving link alone: Linked.dcu"), Again.end());
+}
+
+// A file that stays is a failed uninstall: each is logged with the system's reason, the count last,
+// and the caller learns how many stayed. (A folder named like a unit stands for a file the system
+// will not delete, which even the superuser cannot.)
+TEST_F(Uninstall, FilesThatCannotBeDeletedFailTheUninstall) {
+    Folder.Put("Dist/Libs/D2007/Stuck.dcu/inside", "x");
+    Folder.Put("Dist/Libs/D2007/Gone.dcu", "x");
+    Folder.Put("Bpl/OrvCoreD11R.bpl", "x");
+    const bool Unprivileged = geteuid() != 0;
+    if (Unprivileged)
+        std::filesystem::permissions(Folder.Path() / "Bpl",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+
+    const int Left = Run();
+    if (Unprivileged)
+        std::filesystem::permissions(Folder.Path() / "Bpl", std::filesystem::perms::owner_all);
+
+    EXPECT_EQ(Left, Unprivileged ? 2 : 1);
+    EXPECT_TRUE(Exists("Dist/Libs/D2007/Stuck.dcu"));
+    EXPECT_FALSE(Exists("Dist/Libs/D2007/Gone.dcu"));
+    const std::vector<std::string> Lines = LogLines();
+    EXPECT_NE(std::find(Lines.begin(), Lines.end(), "Could not delete File: Stuck.dcu (Is a directory)"),
+              Lines.end());
+    EXPECT_EQ(Lines.back(), Unprivileged ? "2 files could not be deleted: the uninstall is incomplete"
+                                         : "1 file could not be deleted: the uninstall is incomplete");
+    EXPECT_EQ(ColorToRGB(Log.LineColor(Log.Lines().Count() - 1)), ColorToRGB(clRed));
+    EXPECT_EQ(Bar.Position(), Bar.Max());
+}
 
 TEST_F(Uninstall, RemovesFilesAndRegistryEntriesOfEveryCataloguePackage) {
     for (const char* Name :

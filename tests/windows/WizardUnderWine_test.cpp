@@ -17,6 +17,10 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <windows.h>
+
+// The layer's DeleteFile is ours; windows.h makes the name a macro for its own.
+#undef DeleteFile
 
 namespace {
 
@@ -269,6 +273,69 @@ TEST_F(WizardUnderWine, TheUninstallRemovesWhatTheInstallAdded) {
     EXPECT_EQ(RegQuery(BorlandKey), RegistryBefore);
 }
 
+// The repair after an install into Delphi 7, with the registration damaged the way repeated installs and
+// an IDE that failed to load a package leave it: only the registered packages are rebuilt, each library
+// folder is listed once with the other entries in their order, the disabled package is enabled again,
+// and Delphi 2007, where the library is not registered, is not offered.
+TEST_F(WizardUnderWine, TheRepairRebuildsWhatIsRegisteredAndCleansTheRegistration) {
+    std::vector<std::string> Install = {Next, Next, Next};
+    for (const std::string& Click : UntickAllButFirstPackage())
+        Install.push_back(Click);
+    Install.insert(Install.end(), {Next, Next, "dump " + Step("installed.txt")});
+    const TRun Installed = RunWizard("", Install);
+    ASSERT_EQ(Installed.ExitStatus, 0) << Installed.Output;
+    ASSERT_EQ(DumpValue(StepDump("installed.txt"), "MainForm.NextButton", "caption"), "Terminer");
+
+    const TDelphiCompiler Ide = DetectedIde(70);
+    const std::string Units = Dist() + "Libs\\D7";
+    const std::string Resources = Dist() + "Resources";
+    const std::string Kept = std::string(KeptPackage) + "D7Dsgn.bpl";
+    std::string Former;
+    {
+        TRegistry Registry;
+        ASSERT_TRUE(Registry.OpenKey(Ide.LibraryKey, TRegOpen::roCreate));
+        Former = Registry.ReadString("Search Path");
+        Registry.WriteString("Search Path", Former + ";C:\\Other;" + Units + "\\;" + Resources);
+        ASSERT_TRUE(Registry.OpenKey(IdeBaseKey(70) + "Disabled Packages", TRegOpen::roCreate));
+        Registry.WriteString(Ide.BplOutputDir + Kept, "Orv Application");
+    }
+    ASSERT_NE(Former.find(";" + Units + ";" + Resources), std::string::npos) << Former;
+
+    const TRun Run = RunWizard("", {Next, "click RebuildIconLabel", Next, "dump " + Step("target.txt"), Next,
+                                    Next, "dump " + Step("ran.txt"), Next, "dump " + Step("end.txt")});
+    ASSERT_EQ(Run.ExitStatus, 0) << Run.Output;
+    EXPECT_EQ(Run.Output.find("message box"), std::string::npos) << Run.Output;
+
+    const std::string Target = StepDump("target.txt");
+    EXPECT_EQ(DumpValue(Target, "MainForm.TargetButton2", "checked"), "true") << Target;
+    EXPECT_EQ(DumpValue(Target, "MainForm.TargetButton5", "enabled"), "false") << Target;
+
+    const std::string Ran = StepDump("ran.txt");
+    std::vector<std::string> Sources;
+    std::istringstream Lines(Ran);
+    for (std::string Line; std::getline(Lines, Line);) {
+        const std::size_t End = Line.rfind(".dpk\"");
+        if (Line.rfind("MainForm.ProcessLog[", 0) == 0 && End != std::string::npos &&
+            End + 5 == Line.size()) {
+            const std::size_t Start = Line.rfind('"', End) + 1;
+            Sources.push_back(Line.substr(Start, End + 4 - Start));
+        }
+    }
+    EXPECT_EQ(Sources, (std::vector<std::string>{"OrvCoreD7R.dpk", std::string(KeptPackage) + "D7R.dpk",
+                                                 std::string(KeptPackage) + "D7Dsgn.dpk"}))
+        << Ran;
+    EXPECT_EQ(DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption"),
+              "La réparation a réussi ! Bonne utilisation...");
+
+    TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKeyReadOnly(Ide.LibraryKey));
+    EXPECT_EQ(Registry.ReadString("Search Path"), Former + ";C:\\Other");
+    ASSERT_TRUE(Registry.OpenKeyReadOnly(IdeBaseKey(70) + "Disabled Packages"));
+    EXPECT_TRUE(Registry.GetValueNames().empty());
+    ASSERT_TRUE(Registry.OpenKeyReadOnly(IdeBaseKey(70) + "Known Packages"));
+    EXPECT_TRUE(Registry.ValueExists(Ide.BplOutputDir + Kept));
+}
+
 // Delphi 2009, XE2 and XE5 on one demo: the wizard builds into each release's own package and
 // symbol-file folders, registers under its keys, and the uninstall gives the release's keys back as
 // the system's registry tool exports them, byte for byte.
@@ -289,7 +356,7 @@ protected:
     static std::set<std::string> FilesIn(const std::string& Folder) {
         std::set<std::string> Files;
         for (const auto& Entry : fs::directory_iterator(fs::u8path(Folder)))
-            Files.insert(Entry.path().filename().u8string());
+            Files.insert(Entry.path().filename().string());
         return Files;
     }
 };
@@ -417,8 +484,11 @@ TEST_F(RegistryJournalUnderWine, ARegistrationFailingMidwayLeavesTheCurrentUsers
     }
     EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
     EXPECT_NE(Run.Output.find("message box: The registry refused change 2"), std::string::npos) << Run.Output;
-    EXPECT_EQ(DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption"),
-              "Erreur lors de l'installation. Veuillez renouveler l'opération.");
+    // The dump's reader drops the backslash of the line break.
+    const std::string Caption = DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption");
+    EXPECT_EQ(Caption.rfind("Erreur lors de l'installation. Veuillez renouveler l'opération.", 0), 0u)
+        << Caption;
+    EXPECT_NE(Caption.find("The registry refused change 2 (test fault)"), std::string::npos) << Caption;
     EXPECT_NE(StepDump("ran.txt").find("Nothing was registered, the registry is as it was"),
               std::string::npos);
     EXPECT_EQ(ExportCurrentUser(FWork + "\\after.reg"), Before);
@@ -468,6 +538,54 @@ TEST_F(RegistryJournalUnderWine, AnExpandableSearchPathStaysExpandableThroughIns
     ASSERT_EQ(Uninstalled.ExitStatus, 0) << Uninstalled.Output;
     EXPECT_NE(RegQuery(Ide.LibraryKey, "/v \"Search Path\"").find("REG_EXPAND_SZ"), std::string::npos);
     EXPECT_EQ(ExportCurrentUser(FWork + "\\after.reg"), Before);
+}
+
+// A compiler that ends with status 1 and writes nothing builds nothing: the package fails, the dialog
+// says why, nothing is registered, and the end page shows the failure.
+TEST_F(WizardUnderWine, ACompilerThatFailsWithoutAWordFailsTheInstall) {
+    const TDelphiCompiler Ide = DetectedIde(70);
+    ASSERT_TRUE(DeleteFile(Ide.CompilerPath));
+    ASSERT_TRUE(CopyFileW(fs::u8path(WindowsPath(SILENT_FAILURE_PROGRAM)).c_str(),
+                          fs::u8path(Ide.CompilerPath).c_str(), TRUE));
+    const std::string RegistryBefore = RegQuery(BorlandKey);
+
+    std::vector<std::string> Script = {Next, Next, Next};
+    for (const std::string& Click : UntickAllButFirstPackage())
+        Script.push_back(Click);
+    Script.insert(Script.end(), {Next, Next, "dump " + Step("dialog.txt"), "click BtnOk",
+                                 "dump " + Step("ran.txt"), Next, "dump " + Step("end.txt")});
+    const TRun Run = RunWizard("", Script);
+    EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
+
+    const std::string Dialog = StepDump("dialog.txt");
+    EXPECT_EQ(DumpValue(Dialog, "CompileForm.LblErrorReason", "caption"), "DCC32 ended with status 1")
+        << Dialog;
+    const std::string Ran = StepDump("ran.txt");
+    EXPECT_NE(Ran.find("color=FF0000 style=regular \"DCC32 ended with status 1\""), std::string::npos) << Ran;
+    EXPECT_EQ(DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption"),
+              "Erreur lors de l'installation. Veuillez renouveler l'opération.");
+    EXPECT_EQ(RegQuery(BorlandKey), RegistryBefore);
+}
+
+// A read-only unit the system will not delete makes the uninstall fail: the end page says so, the log
+// counts the file, and the file is still there.
+TEST_F(WizardUnderWine, AnUninstallBesideAReadOnlyFileEndsOnTheErrorText) {
+    const std::string Unit = Dist() + "Libs\\D7\\Stuck.dcu";
+    ASSERT_TRUE(ForceDirectories(Dist() + "Libs\\D7"));
+    WriteTextFile(Unit, {"unit"});
+    ASSERT_TRUE(SetFileAttributesW(fs::u8path(Unit).c_str(), FILE_ATTRIBUTE_READONLY));
+
+    const TRun Uninstalled = RunWizard(
+        " -uninst", {Next, Next, "dump " + Step("uninstalled.txt"), Next, "dump " + Step("end.txt")});
+    SetFileAttributesW(fs::u8path(Unit).c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_EQ(Uninstalled.ExitStatus, 0) << Uninstalled.Output;
+    const std::string Ran = StepDump("uninstalled.txt");
+    EXPECT_NE(Ran.find("\"Could not delete File: Stuck.dcu ("), std::string::npos) << Ran;
+    EXPECT_NE(Ran.find("\"1 file could not be deleted: the uninstall is incomplete\""), std::string::npos)
+        << Ran;
+    EXPECT_EQ(DumpValue(StepDump("end.txt"), "MainForm.MessageLabel", "caption"),
+              "Erreur lors de la désinstallation. Veuillez renouveler l'opération.");
+    EXPECT_TRUE(FileExists(Unit));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <direct.h>
 #include <io.h>
+#include <string>
 #include <windows.h>
 
 // The layer's DeleteFile is ours; windows.h makes the name a macro for its own.
@@ -85,6 +86,11 @@ bool DirectoryExists(const std::string& Path) {
     return Found != INVALID_FILE_ATTRIBUTES && (Found & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsLink(const std::string& Path) {
+    const DWORD Found = Attributes(ExcludeTrailingPathDelimiter(Path));
+    return Found != INVALID_FILE_ATTRIBUTES && (Found & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 // The C runtime's wide calls set errno, as the header promises.
 bool DeleteFile(const std::string& Path) {
     if (DirectoryExists(Path)) {
@@ -146,6 +152,7 @@ std::vector<TFileEntry> ListFolder(const std::string& Folder, const std::string&
         TFileEntry Item;
         Item.Name = Name;
         Item.IsFolder = (Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        Item.IsLink = (Data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         Item.IsHidden = Name.front() == '.' || (Data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
         Item.Size = Item.IsFolder ? 0 : (std::uint64_t{Data.nFileSizeHigh} << 32 | Data.nFileSizeLow);
         Result.push_back(std::move(Item));
@@ -155,23 +162,60 @@ std::vector<TFileEntry> ListFolder(const std::string& Folder, const std::string&
     return Result;
 }
 
-void WriteTextFile(const std::string& Path, const std::vector<std::string>& Lines) {
-    std::string Text = CrlfText(Lines);
-    HANDLE File = CreateFileW(NativeWide(Path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+void WriteFileWhole(const std::string& Path, const std::string& Bytes) {
+    const std::wstring Target = NativeWide(Path);
+    const DWORD Old = GetFileAttributesW(Target.c_str());
+    if (Old != INVALID_FILE_ATTRIBUTES && (Old & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(Old & FILE_ATTRIBUTE_REPARSE_POINT))
+        RaiseCreate("create", Path, ERROR_ACCESS_DENIED);
+    if (Old != INVALID_FILE_ATTRIBUTES && (Old & FILE_ATTRIBUTE_READONLY) &&
+        !(Old & FILE_ATTRIBUTE_REPARSE_POINT))
+        RaiseCreate("create", Path, ERROR_ACCESS_DENIED);
+
+    // A name of its own beside the target, so that the rename stays within one folder and volume.
+    const std::string Native = ResolvePath(Path);
+    const std::size_t Slash = Native.find_last_of('\\');
+    const std::string Folder = Slash == std::string::npos ? std::string() : Native.substr(0, Slash + 1);
+    const std::string Name = Slash == std::string::npos ? Native : Native.substr(Slash + 1);
+    std::wstring Temporary;
+    HANDLE File = INVALID_HANDLE_VALUE;
+    for (unsigned Attempt = 0; File == INVALID_HANDLE_VALUE && Attempt < 100; ++Attempt) {
+        Temporary = Widen(Folder + "~" + Name + "." + std::to_string(GetCurrentProcessId()) + "-" +
+                          std::to_string(GetTickCount64() + Attempt) + ".tmp");
+        File = CreateFileW(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+        if (File == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            RaiseCreate("create", Path, GetLastError());
+    }
     if (File == INVALID_HANDLE_VALUE)
-        RaiseCreate("create", Path, GetLastError());
-    THandleGuard Guard(File);
+        RaiseCreate("create", Path, ERROR_FILE_EXISTS);
+    auto Fail = [&](const char* What, DWORD Code) {
+        if (File != INVALID_HANDLE_VALUE)
+            CloseHandle(File);
+        DeleteFileW(Temporary.c_str());
+        RaiseCreate(What, Path, Code);
+    };
     std::size_t Done = 0;
-    while (Done < Text.size()) {
-        DWORD Chunk = static_cast<DWORD>(std::min<std::size_t>(Text.size() - Done, 1 << 20));
+    while (Done < Bytes.size()) {
+        DWORD Chunk = static_cast<DWORD>(std::min<std::size_t>(Bytes.size() - Done, 1 << 20));
         DWORD Written = 0;
-        if (!WriteFile(File, Text.data() + Done, Chunk, &Written, nullptr) || Written == 0)
-            RaiseCreate("write", Path, GetLastError());
+        if (!WriteFile(File, Bytes.data() + Done, Chunk, &Written, nullptr) || Written == 0)
+            Fail("write", GetLastError());
         Done += Written;
     }
-    if (!Guard.Close())
-        RaiseCreate("write", Path, GetLastError());
+    if (!FlushFileBuffers(File))
+        Fail("write", GetLastError());
+    const HANDLE Written = File;
+    File = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(Written))
+        Fail("write", GetLastError());
+    // The rename replaces a link at the target itself, never what it points to.
+    if (!MoveFileExW(Temporary.c_str(), Target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        Fail("write", GetLastError());
+}
+
+void WriteTextFile(const std::string& Path, const std::vector<std::string>& Lines) {
+    WriteFileWhole(Path, CrlfText(Lines));
 }
 
 std::string ReadFileBytes(const std::string& Path) {
@@ -197,4 +241,23 @@ std::string ReadFileBytes(const std::string& Path) {
         Bytes.append(Buffer, Count);
     }
     return Bytes;
+}
+
+void ReadFilePieces(const std::string& Path, const std::function<bool(std::string_view Piece)>& Visit) {
+    if (DirectoryExists(Path))
+        throw EFOpenError("Cannot open file \"" + Path + "\". It is a folder.");
+    HANDLE File = CreateFileW(NativeWide(Path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (File == INVALID_HANDLE_VALUE)
+        RaiseOpen("open", Path, GetLastError());
+    THandleGuard Guard(File);
+    char Buffer[65536];
+    for (;;) {
+        DWORD Count = 0;
+        if (!ReadFile(File, Buffer, sizeof Buffer, &Count, nullptr))
+            RaiseOpen("read", Path, GetLastError());
+        if (Count == 0 || !Visit(std::string_view(Buffer, Count)))
+            break;
+    }
 }

@@ -4,6 +4,8 @@
 #include "platform/os/ProcessLayer.h"
 #include "platform/os/win32/Win32Text.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <io.h>
 #include <map>
@@ -12,11 +14,48 @@
 
 // The pipe ends this side keeps are C runtime descriptors over the system's handles (the class's
 // fields are descriptors on every system). The process handle is kept here by process id: Windows
-// keeps an id reserved only while a handle to the process is open, as Linux keeps a zombie's.
+// keeps an id reserved only while a handle to the process is open, as Linux keeps a zombie's. So is
+// the job object the child runs in, which ends every process in it when it is terminated or closed.
 
 namespace {
 
 std::map<pid_t, HANDLE> ProcessHandles;
+std::map<pid_t, HANDLE> Jobs;
+// Jobs whose processes were still running when their TProcess went away: left open, so that
+// closing them does not end what nobody asked to stop.
+std::vector<HANDLE> LingeringJobs;
+
+// A job that ends its processes when its last handle closes; null when the system gives none.
+HANDLE NewKillOnCloseJob() {
+    HANDLE Job = CreateJobObjectW(nullptr, nullptr);
+    if (!Job)
+        return nullptr;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION Limits{};
+    Limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(Job, JobObjectExtendedLimitInformation, &Limits, sizeof Limits)) {
+        CloseHandle(Job);
+        return nullptr;
+    }
+    return Job;
+}
+
+bool JobHasProcesses(HANDLE Job) {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION Info{};
+    if (!QueryInformationJobObject(Job, JobObjectBasicAccountingInformation, &Info, sizeof Info, nullptr))
+        return true; // unknown: keep it rather than end what may still run
+    return Info.ActiveProcesses > 0;
+}
+
+void ForgetJob(pid_t Pid) {
+    auto Found = Jobs.find(Pid);
+    if (Found == Jobs.end())
+        return;
+    if (JobHasProcesses(Found->second))
+        LingeringJobs.push_back(Found->second);
+    else
+        CloseHandle(Found->second);
+    Jobs.erase(Found);
+}
 
 HANDLE HandleOf(int Fd) {
     return Fd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(Fd)) : INVALID_HANDLE_VALUE;
@@ -95,6 +134,8 @@ TProcess::~TProcess() {
     CloseAll();
     if (FPid > 0 && !FReaped)
         ForgetProcess(FPid);
+    if (FPid > 0)
+        ForgetJob(FPid);
 }
 
 void TProcess::CloseAll() {
@@ -106,6 +147,8 @@ bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingF
     CloseAll();
     if (FPid > 0 && !FReaped)
         ForgetProcess(FPid);
+    if (FPid > 0)
+        ForgetJob(FPid);
     std::vector<std::string> Arguments;
     std::string Folder;
     if (!PrepareStart(CommandLine, WorkingFolder, Arguments, Folder))
@@ -148,8 +191,9 @@ bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingF
     std::wstring Line = Widen(CommandLine);
     std::wstring WideFolder = Widen(Folder);
     PROCESS_INFORMATION Info{};
-    DWORD Flags =
-        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | (HaveList ? EXTENDED_STARTUPINFO_PRESENT : 0);
+    // Started suspended, so that it is in its job before it can start anything of its own.
+    DWORD Flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED |
+                  (HaveList ? EXTENDED_STARTUPINFO_PRESENT : 0);
     BOOL Started = CreateProcessW(Application.c_str(), Line.data(), nullptr, nullptr, TRUE, Flags, nullptr,
                                   Folder.empty() ? nullptr : WideFolder.c_str(), &Startup.StartupInfo, &Info);
     DWORD Failure = Started ? 0 : GetLastError();
@@ -162,6 +206,13 @@ bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingF
         FErrorText = "The program \"" + FProgramPath + "\" could not be started: " + SystemErrorText(Failure);
         return false;
     }
+    HANDLE Job = NewKillOnCloseJob();
+    // Without a job (a system that refuses nesting one) a stop ends the child alone.
+    if (Job && !AssignProcessToJobObject(Job, Info.hProcess)) {
+        CloseHandle(Job);
+        Job = nullptr;
+    }
+    ResumeThread(Info.hThread);
     CloseHandle(Info.hThread);
     FOutputRead = _open_osfhandle(reinterpret_cast<std::intptr_t>(OutputRead), _O_RDONLY | _O_BINARY);
     FInputWrite = _open_osfhandle(reinterpret_cast<std::intptr_t>(InputWrite), _O_WRONLY | _O_BINARY);
@@ -171,6 +222,8 @@ bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingF
         CloseHandle(InputWrite);
     FPid = static_cast<pid_t>(Info.dwProcessId);
     ProcessHandles[FPid] = Info.hProcess;
+    if (Job)
+        Jobs[FPid] = Job;
     return true;
 }
 
@@ -253,8 +306,55 @@ int TProcess::Wait() {
         FLastError = static_cast<int>(GetLastError());
         return -1;
     }
-    FReaped = true;
-    FExitStatus = static_cast<int>(Code);
-    ForgetProcess(FPid);
+    KeepStatus(static_cast<int>(Code));
     return FExitStatus;
+}
+
+void TProcess::KeepStatus(int Status) {
+    FReaped = true;
+    FExitStatus = Status;
+    ForgetProcess(FPid);
+}
+
+bool TProcess::WaitForExit(int TimeoutMs) {
+    if (FPid <= 0 || FReaped)
+        return true;
+    auto Found = ProcessHandles.find(FPid);
+    if (Found == ProcessHandles.end())
+        return true;
+    const DWORD Waited =
+        WaitForSingleObject(Found->second, static_cast<DWORD>(TimeoutMs > 0 ? TimeoutMs : 0));
+    if (Waited == WAIT_TIMEOUT)
+        return false;
+    DWORD Code = 0;
+    if (Waited != WAIT_OBJECT_0 || !GetExitCodeProcess(Found->second, &Code)) {
+        FLastError = static_cast<int>(GetLastError());
+        return false;
+    }
+    KeepStatus(static_cast<int>(Code));
+    return true;
+}
+
+void TProcess::Terminate() {
+    if (FPid <= 0)
+        return;
+    if (auto Job = Jobs.find(FPid); Job != Jobs.end()) {
+        TerminateJobObject(Job->second, 1);
+        return;
+    }
+    if (auto Process = ProcessHandles.find(FPid); !FReaped && Process != ProcessHandles.end())
+        TerminateProcess(Process->second, 1);
+}
+
+std::string TProcess::ExitText() const {
+    if (!FReaped)
+        return {};
+    // Exception codes (0xC0000005 and the like) read as the system writes them.
+    const auto Code = static_cast<std::uint32_t>(FExitStatus);
+    if (Code >= 0x80000000u) {
+        char Text[16];
+        std::snprintf(Text, sizeof Text, "0x%08X", static_cast<unsigned>(Code));
+        return std::string("status ") + Text;
+    }
+    return "status " + std::to_string(Code);
 }

@@ -3,6 +3,14 @@
 // text holding a zero byte instead; with "--bytes N" it writes N bytes of a repeating pattern; with
 // "--quiet MS" it writes nothing for MS milliseconds, then the system's monotonic clock in
 // nanoseconds, which a reader in another process can compare with its own.
+//
+// Modes for judging how a tool ended: "--exit N" ends at once with status N and writes nothing;
+// "--signal N" ends by signal N; "--hang PIDFILE" starts a child that inherits the output, writes both
+// process ids into PIDFILE and then both sleep for a minute without a word; "--compiler-lines BYTES"
+// writes about BYTES of compiler output: numbered warning lines of about 75 bytes, each of which the
+// process log keeps.
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -39,6 +47,42 @@ int main(int argc, char** argv) {
         clock_gettime(CLOCK_MONOTONIC, &Now);
         std::string Line = "written at " + std::to_string(Now.tv_sec * 1000000000LL + Now.tv_nsec) + "\r\n";
         WriteAll(1, Line.data(), Line.size());
+        return 0;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--exit") == 0)
+        return std::atoi(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--signal") == 0) {
+        signal(std::atoi(argv[2]), SIG_DFL);
+        raise(std::atoi(argv[2]));
+        return 0;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--hang") == 0) {
+        const pid_t Child = fork();
+        if (Child == 0) {
+            sleep(60);
+            _exit(0);
+        }
+        if (FILE* Out = std::fopen(argv[2], "w")) {
+            std::fprintf(Out, "%d %d\n", int(getpid()), int(Child));
+            std::fclose(Out);
+        }
+        sleep(60);
+        return 0;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--compiler-lines") == 0) {
+        const size_t Total = std::strtoul(argv[2], nullptr, 10);
+        size_t Written = 0;
+        std::string Block;
+        for (unsigned long Line = 1; Written < Total; ++Line) {
+            Block += "C:\\Orvalis\\Source\\OrvUnit" + std::to_string(Line % 500) + ".pas(" +
+                     std::to_string(Line) + ") Warning: W1000 Symbol 'Value" + std::to_string(Line) +
+                     "' is deprecated\r\n";
+            if (Block.size() >= 65536 || Written + Block.size() >= Total) {
+                WriteAll(1, Block.data(), Block.size());
+                Written += Block.size();
+                Block.clear();
+            }
+        }
         return 0;
     }
     if (argc >= 3 && std::strcmp(argv[1], "--bytes") == 0) {

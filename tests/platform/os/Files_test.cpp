@@ -4,9 +4,14 @@
 
 #include "TempFolder.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -150,6 +155,72 @@ TEST(TextFiles, WritesCrlfAfterEveryLine) {
         EXPECT_NE(std::string(Error.what()).find("missing\\b.cfg"), std::string::npos) << Error.what();
         EXPECT_NE(std::string(Error.what()).find("No such file"), std::string::npos) << Error.what();
     }
+}
+
+// Generated files are written beside their target and renamed over it: a link planted at the target is
+// replaced, never written through; a write cut short (a file size limit) leaves the old file whole and
+// no stray file behind; a read-only file is refused as a write in place would be.
+TEST(TextFiles, AWholeWriteReplacesALinkAndAFailedOneLeavesTheOldFile) {
+    TTempFolder Temp;
+    Touch(Temp / "victim.txt", "keep me");
+    std::filesystem::create_symlink(Temp / "victim.txt", Temp / "OrvCoreD7R.cfg");
+    WriteTextFile(Temp / "OrvCoreD7R.cfg", {"-$A8"});
+    EXPECT_EQ(Slurp(Temp / "victim.txt"), "keep me") << "written through the link";
+    EXPECT_FALSE(std::filesystem::is_symlink(Temp / "OrvCoreD7R.cfg"));
+    EXPECT_EQ(Slurp(Temp / "OrvCoreD7R.cfg"), "-$A8\r\n");
+
+    const std::string Old = "old content\r\n";
+    Touch(Temp / "big.bdsproj", Old);
+    const pid_t Pid = fork();
+    if (Pid == 0) {
+        // 4 KB is all the child may write; the new file needs 64 KB.
+        rlimit Limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &Limit);
+        try {
+            WriteTextFile(Temp / "big.bdsproj", std::vector<std::string>(1000, std::string(62, 'x')));
+        } catch (const EFCreateError& Error) {
+            _exit(std::string(Error.what()).find("big.bdsproj") != std::string::npos ? 10 : 11);
+        }
+        _exit(12);
+    }
+    int Status = 0;
+    ASSERT_EQ(waitpid(Pid, &Status, 0), Pid);
+    ASSERT_TRUE(WIFEXITED(Status)) << "ended by signal " << WTERMSIG(Status);
+    EXPECT_EQ(WEXITSTATUS(Status), 10) << "11: the error named another file, 12: no error";
+    EXPECT_EQ(Slurp(Temp / "big.bdsproj"), Old);
+
+    if (geteuid() != 0) { // the superuser writes read-only files all the same
+        Touch(Temp / "locked.cfg", "locked");
+        chmod((Temp / "locked.cfg").c_str(), 0444);
+        EXPECT_THROW(WriteTextFile(Temp / "locked.cfg", {"x"}), EFCreateError);
+        EXPECT_EQ(Slurp(Temp / "locked.cfg"), "locked");
+    }
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Temp.Path()))
+        Names.push_back(Entry.path().filename().string());
+    std::sort(Names.begin(), Names.end());
+    const std::vector<std::string> Expected =
+        geteuid() != 0 ? std::vector<std::string>{"OrvCoreD7R.cfg", "big.bdsproj", "locked.cfg", "victim.txt"}
+                       : std::vector<std::string>{"OrvCoreD7R.cfg", "big.bdsproj", "victim.txt"};
+    EXPECT_EQ(Names, Expected) << "no temporary file left";
+}
+
+TEST(FileOperations, LinksAreToldFromWhatTheyPointTo) {
+    TTempFolder Temp;
+    Touch(Temp / "file");
+    std::filesystem::create_directory(Temp / "folder");
+    std::filesystem::create_symlink(Temp / "file", Temp / "file-link");
+    std::filesystem::create_directory_symlink(Temp / "folder", Temp / "folder-link");
+    EXPECT_FALSE(IsLink(Temp / "file"));
+    EXPECT_FALSE(IsLink(Temp / "folder"));
+    EXPECT_FALSE(IsLink(Temp / "missing"));
+    EXPECT_TRUE(IsLink(Temp / "file-link"));
+    EXPECT_TRUE(IsLink(Temp.Path() + "\\FOLDER-LINK\\"));
+    std::vector<std::string> Links;
+    for (const TFileEntry& Entry : ListFolder(Temp.Path(), "*"))
+        if (Entry.IsLink)
+            Links.push_back(Entry.Name);
+    EXPECT_EQ(Links, (std::vector<std::string>{"file-link", "folder-link"}));
 }
 
 TEST(TextFiles, ReadsLinesEndedByCrLfOrBoth) {

@@ -9,6 +9,7 @@
 #include "TempFolder.h"
 #endif
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -126,4 +127,50 @@ TEST(Process, WaitingForOutputEndsWhenAReadWouldNotBlock) {
     TProcess NotStarted;
     EXPECT_FALSE(NotStarted.Start("no-such-program-anywhere", ""));
     EXPECT_TRUE(NotStarted.WaitForOutput(10000)); // at once: there is no output to wait for
+}
+
+TEST(Process, TerminateEndsTheChildAndWhatItStarted) {
+    TProcess Process;
+    ASSERT_TRUE(Process.Start(QuoteArgument(Child) + " hang", ""));
+    const auto Start = std::chrono::steady_clock::now();
+    Process.Terminate();
+    EXPECT_TRUE(Process.WaitForExit(5000));
+    EXPECT_FALSE(Process.Succeeded());
+#ifdef _WIN32
+    EXPECT_EQ(Process.ExitText(), "status 1");
+#else
+    EXPECT_EQ(Process.ExitText(), "signal 9 (Killed)");
+#endif
+    // The pipe ends with the grandchild, which never got to write.
+    EXPECT_EQ(ReadAll(Process), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(3));
+}
+
+TEST(Process, HowAChildEndedIsKeptInWords) {
+    struct TCase {
+        const char* Mode;
+        const char* Text;
+        bool Succeeded;
+    } Cases[] = {
+        {"exit 0", "status 0", true}, {"exit 1", "status 1", false}, {"exit 255", "status 255", false}};
+    for (const TCase& Case : Cases) {
+        TProcess Process;
+        ASSERT_TRUE(Process.Start(QuoteArgument(Child) + " " + Case.Mode, ""));
+        ReadAll(Process);
+        ASSERT_TRUE(Process.WaitForExit(10000)) << Case.Mode;
+        EXPECT_EQ(Process.ExitText(), Case.Text);
+        EXPECT_EQ(Process.Succeeded(), Case.Succeeded) << Case.Mode;
+    }
+    TProcess Running;
+    ASSERT_TRUE(Running.Start(QuoteArgument(Child) + " stdin", ""));
+    EXPECT_FALSE(Running.WaitForExit(20)) << "it waits for its input";
+    EXPECT_EQ(Running.ExitText(), "");
+    Running.CloseInput();
+    EXPECT_TRUE(Running.WaitForExit(10000));
+    EXPECT_EQ(Running.ExitText(), "status 0");
+
+    TProcess NotStarted;
+    EXPECT_FALSE(NotStarted.Start("no-such-program-anywhere", ""));
+    EXPECT_TRUE(NotStarted.WaitForExit(10000));
+    EXPECT_FALSE(NotStarted.Succeeded());
 }

@@ -46,6 +46,16 @@ int main(int Count, char** Arguments) {
         Put(1, "early\n");
         return 0;
     }
+    if (Mode == "hang") {
+        // A grandchild that would write after 300 ms, and a child that sleeps on.
+        if (fork() == 0) {
+            usleep(300 * 1000);
+            Put(1, "late\n");
+            _exit(0);
+        }
+        sleep(10);
+        return 0;
+    }
     if (Mode == "bytes") {
         // Arguments after the mode are byte values, written as one block.
         std::string Block;

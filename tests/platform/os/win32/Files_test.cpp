@@ -4,8 +4,13 @@
 #include "WinTestSupport.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <windows.h>
+
+// The layer's DeleteFile is ours; windows.h makes the name a macro for its own.
+#undef DeleteFile
 
 // Names are UTF-8 in the program and UTF-16 in the system's wide calls: a name that the ANSI code page
 // cannot hold (Greek, CJK) must survive every operation, which the A-calls would turn into '?'.
@@ -101,4 +106,34 @@ TEST(Win32Files, FailuresNameTheFileAndLoseNothing) {
         }
     }
     EXPECT_EQ(ReadTextLines(Temp / "kept.txt"), std::vector<std::string>{"kept"});
+}
+
+// Generated files are written beside their target and renamed over it: the whole new text or the old
+// file, never a mix; a read-only file is refused and kept; no temporary file stays; a symbolic link at
+// the target (where the system lets the test make one) is replaced, not written through.
+TEST(Win32Files, AWholeWriteReplacesTheFileOrLeavesItAsItWas) {
+    TTempFolder Temp;
+    WriteTextFile(Temp / "OrvCoreD7R.cfg", std::vector<std::string>(1000, std::string(70, 'a')));
+    WriteTextFile(Temp / "OrvCoreD7R.cfg", {"-$A8"});
+    EXPECT_EQ(ReadFileBytes(Temp / "OrvCoreD7R.cfg"), "-$A8\r\n");
+
+    WriteTextFile(Temp / "locked.RC", {"locked"});
+    ASSERT_TRUE(
+        SetFileAttributesW(std::filesystem::path(Temp / "locked.RC").c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_THROW(WriteTextFile(Temp / "locked.RC", {"x"}), EFCreateError);
+    EXPECT_EQ(ReadFileBytes(Temp / "locked.RC"), "locked\r\n");
+    SetFileAttributesW(std::filesystem::path(Temp / "locked.RC").c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    WriteTextFile(Temp / "victim.txt", {"precious"});
+    const std::wstring Link = std::filesystem::path(Temp / "OrvCoreD7Dsgn.cfg").wstring();
+    const std::wstring Target = std::filesystem::path(Temp / "victim.txt").wstring();
+    if (CreateSymbolicLinkW(Link.c_str(), Target.c_str(), 0x2 /* unprivileged create */) ||
+        CreateSymbolicLinkW(Link.c_str(), Target.c_str(), 0)) {
+        EXPECT_TRUE(IsLink(Temp / "OrvCoreD7Dsgn.cfg"));
+        WriteTextFile(Temp / "OrvCoreD7Dsgn.cfg", {"-$A8"});
+        EXPECT_EQ(ReadFileBytes(Temp / "victim.txt"), "precious\r\n") << "written through the link";
+        EXPECT_FALSE(IsLink(Temp / "OrvCoreD7Dsgn.cfg"));
+    }
+    for (const TFileEntry& Entry : ListFolder(Temp.Path(), "*"))
+        EXPECT_EQ(Entry.Name.find(".tmp"), std::string::npos) << Entry.Name << " stayed";
 }

@@ -86,6 +86,12 @@ int main(int Count, char** Values) {
         Put(STD_OUTPUT_HANDLE, "early\n");
         return 0;
     }
+    if (Mode == "hang") {
+        // A grandchild that would write after 300 ms, and a child that sleeps on.
+        StartSelf(L"late");
+        Sleep(10000);
+        return 0;
+    }
     if (Mode == "late") {
         Sleep(300);
         Put(STD_OUTPUT_HANDLE, "late\n");

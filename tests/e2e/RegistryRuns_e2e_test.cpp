@@ -1,5 +1,5 @@
-// One installer at a time and the start after an interrupted run, with the installer program itself on
-// make-demo sandboxes.
+// The registry side of whole runs of the installer program on make-demo sandboxes: one installer at a
+// time, a registration that fails with the registry as it was, the start after an interrupted run.
 
 #include "tests/e2e/WizardRun.h"
 
@@ -113,6 +113,36 @@ TEST(OneInstallerE2E, TheStartAfterAKilledRegistrationPutsTheRegistryBack) {
         TDump(ReadText(sandbox.Step("started.txt"))).Entries("MainForm.ProcessLog");
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("Nothing of an interrupted run on Delphi "), std::string::npos) << log[0];
+}
+
+// A registration refused at its first change: the registry file stays byte for byte as it was, and
+// the reason is in the log and on the end page.
+TEST(OneInstallerE2E, AFailedRegistrationLeavesTheRegistryAsItWasAndSaysWhy) {
+    TSandbox sandbox("failed-registration");
+    ASSERT_TRUE(sandbox.Made);
+    const std::string before = ReadText(sandbox.Registry());
+    const TRunResult run =
+        sandbox.Run({},
+                    {Next, Next, Next, Next, Next, "dump " + sandbox.Step("ran.txt").string(), Next,
+                     "dump " + sandbox.Step("end.txt").string()},
+                    {"ORVL_TEST_REGISTRY_FAULT=fail:1"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    EXPECT_NE(run.Output.find("message box: The registry refused change 1 (test fault)"), std::string::npos)
+        << run.Output;
+    EXPECT_EQ(ReadText(sandbox.Registry()), before);
+    const std::vector<std::string> log =
+        TDump(ReadText(sandbox.Step("ran.txt"))).Entries("MainForm.ProcessLog");
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(
+        log.back().find("Nothing was registered, the registry is as it was: The registry refused change 1"),
+        std::string::npos)
+        << log.back();
+    // The dump's reader drops the backslash of the line break.
+    const std::string caption =
+        TDump(ReadText(sandbox.Step("end.txt"))).Get("MainForm.MessageLabel", "caption");
+    EXPECT_EQ(caption.rfind("Erreur lors de l'installation. Veuillez renouveler l'opération.", 0), 0u)
+        << caption;
+    EXPECT_NE(caption.find("The registry refused change 1 (test fault)"), std::string::npos) << caption;
 }
 
 } // namespace

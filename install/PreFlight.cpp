@@ -1,0 +1,174 @@
+#include "install/PreFlight.h"
+
+#include "ide/DelphiCompilersUtils.h"
+#include "ide/RegistryUtils.h"
+#include "install/PackageNames.h"
+#include "platform/os/TextCodec.h"
+
+#include <vector>
+
+namespace {
+
+constexpr const char* NotStarted = "l'installation n'a pas été lancée.";
+
+enum class TFault { fNone, fQuote, fControl, fAnsi, fSemicolon };
+
+// A value that reaches the tools, with the name it is shown under and whether it is entered into a
+// ";"-separated list as one entry.
+struct TCheckedValue {
+    std::string Name;
+    const std::string& Value;
+    bool ListEntry;
+};
+
+TFault FaultOf(const std::string& Value, bool ListEntry) {
+    for (const char C : Value) {
+        if (C == '"')
+            return TFault::fQuote;
+        if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F)
+            return TFault::fControl;
+    }
+    if (AnsiToUtf8(Utf8ToAnsi(Value)) != Value)
+        return TFault::fAnsi;
+    if (ListEntry && Value.find(';') != std::string::npos)
+        return TFault::fSemicolon;
+    return TFault::fNone;
+}
+
+// Control characters would break the message box's lines; they show as "?".
+std::string Shown(const std::string& Value) {
+    std::string Text = Value;
+    for (char& C : Text)
+        if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F)
+            C = '?';
+    return Text;
+}
+
+std::string FrenchFault(TFault Fault) {
+    switch (Fault) {
+    case TFault::fQuote:
+        return "Le chemin suivant contient un guillemet (\") et ne peut pas être transmis aux outils de "
+               "Delphi ; ";
+    case TFault::fControl:
+        return "Le chemin suivant contient un caractère de contrôle (saut de ligne, tabulation...) et ne "
+               "peut "
+               "pas être transmis aux outils de Delphi ; ";
+    case TFault::fAnsi:
+        return "Le chemin suivant contient des caractères que la page de code du système (ANSI) ne peut pas "
+               "représenter : les outils de Delphi ne pourraient pas l'utiliser ; ";
+    case TFault::fSemicolon:
+        return "Le chemin suivant contient un point-virgule (;), qui le couperait en deux dans le chemin de "
+               "recherche de Delphi ; ";
+    case TFault::fNone:
+        break;
+    }
+    return {};
+}
+
+std::string EnglishFault(TFault Fault) {
+    switch (Fault) {
+    case TFault::fQuote:
+        return "holds a double quote";
+    case TFault::fControl:
+        return "holds a control character";
+    case TFault::fAnsi:
+        return "holds characters the ANSI code page cannot represent";
+    case TFault::fSemicolon:
+        return "holds a \";\", which would split the IDE's search path";
+    case TFault::fNone:
+        break;
+    }
+    return {};
+}
+
+// The IDE's settings key: its library key without the last name.
+std::string ProductKey(const TDelphiCompiler& Ide) {
+    const std::size_t Last = Ide.LibraryKey.find_last_of('\\');
+    return Last == std::string::npos ? std::string() : Ide.LibraryKey.substr(0, Last);
+}
+
+// The registry value a derived folder most likely came from, when it shows the same fault: the
+// message then names what the user can mend.
+std::string SourceValueName(const TDelphiCompiler& Ide, TFault Fault, bool ListEntry) {
+    static constexpr const char* Candidates[][2] = {
+        {"Globals", "DefaultProjectsDirectory"},
+        {"Library", "Package DPL Output"},
+        {"Library", "Package DCP Output"},
+        {"", "RootDir"},
+    };
+    const std::string Product = ProductKey(Ide);
+    if (Product.empty())
+        return {};
+    for (const auto& Candidate : Candidates) {
+        const std::string Key = *Candidate[0] ? Product + "\\" + Candidate[0] : Product;
+        std::string Raw;
+        if (RegReadString(HKEY_CURRENT_USER, Key, Candidate[1], Raw) && FaultOf(Raw, ListEntry) == Fault)
+            return Candidate[1];
+    }
+    return {};
+}
+
+TPreFlightResult Refused(std::string Message, std::string Reason) {
+    return {false, std::move(Message), std::move(Reason)};
+}
+
+} // namespace
+
+TPreFlightResult PreFlightCheck(const TDelphiCompiler& Ide, const std::string& ExeDir) {
+    const std::string Folder = VersionFolder(Ide.Version);
+    const std::string Packages = PackageFolder(ExeDir, Folder);
+    const std::string Units = UnitOutputFolder(ExeDir, Folder);
+    const std::string Resources = ExeDir + "Resources";
+    const std::string ResourceCompiler = Ide.RootDir + "\\Bin\\brcc32.exe";
+    const std::vector<TCheckedValue> Values = {
+        {"RootDir", Ide.RootDir, true},
+        {"CompilerPath", Ide.CompilerPath, false},
+        {"brcc32", ResourceCompiler, false},
+        {"Search Path", Ide.SearchPath, false},
+        {"Browsing Path", Ide.BrowsingPath, false},
+        {"BplOutputDir", Ide.BplOutputDir, false},
+        {"DcpOutputDir", Ide.DcpOutputDir, false},
+        {"ExeDir", ExeDir, true},
+        {"Packages", Packages, false},
+        {"Libs", Units, true},
+        {"Resources", Resources, true},
+    };
+    for (const TCheckedValue& Checked : Values) {
+        const TFault Fault = FaultOf(Checked.Value, Checked.ListEntry);
+        if (Fault == TFault::fNone)
+            continue;
+        std::string Name = Checked.Name;
+        if (const std::string Source = SourceValueName(Ide, Fault, Checked.ListEntry);
+            !Source.empty() && Source != Name)
+            Name = Source + " (" + Name + ")";
+        return Refused(FrenchFault(Fault) + NotStarted + "\n" + Name + " : " + Shown(Checked.Value),
+                       "Pre-flight check: " + Name + " " + EnglishFault(Fault) + ": " + Shown(Checked.Value));
+    }
+
+    // The compiler's line as the install writes it, with the longest package file name of the run.
+    const std::size_t LineLength = Ide.CompilerPath.size() + Ide.SearchPath.size() + Ide.BrowsingPath.size() +
+                                   std::string(" -U\"\" -I\"\" \"\" ").size() + 64;
+    if (LineLength > MaxToolCommandLine)
+        return Refused(
+            "La ligne de commande du compilateur dépasserait la longueur que le système accepte (" +
+                std::to_string(MaxToolCommandLine) +
+                " caractères) : le chemin de recherche (Search Path) ou le chemin de navigation "
+                "(Browsing Path) de Delphi est trop long ; " +
+                NotStarted,
+            "Pre-flight check: the compiler's command line would be " + std::to_string(LineLength) +
+                " characters long, beyond the system's limit of " + std::to_string(MaxToolCommandLine));
+
+    if (!Ide.LibraryKey.empty()) {
+        TRegistry Registry(KEY_READ);
+        if (Registry.OpenKeyReadOnly(Ide.LibraryKey) && Registry.ValueExists(Ide.SearchPathName)) {
+            const TRegDataType Type = Registry.GetDataType(Ide.SearchPathName);
+            if (Type != TRegDataType::rdString && Type != TRegDataType::rdExpandString)
+                return Refused("La valeur « " + Ide.SearchPathName + " » de la clé « HKEY_CURRENT_USER\\" +
+                                   Ide.LibraryKey + " » n'est pas une chaîne de caractères : Delphi ne " +
+                                   "pourrait pas y trouver la bibliothèque ; " + NotStarted,
+                               "Pre-flight check: the value \"" + Ide.SearchPathName +
+                                   "\" of HKEY_CURRENT_USER\\" + Ide.LibraryKey + " is not a string");
+        }
+    }
+    return {};
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+class TDelphiCompiler;
+
+// What the checks before a run found. Message is the French text of the window's message box, naming
+// the value and showing it; Reason says the same in English for a log.
+struct TPreFlightResult {
+    bool Passed = true;
+    std::string Message;
+    std::string Reason;
+};
+
+// The longest command line the system starts a program with (Windows' limit, which the IDE's tools
+// live under), in characters.
+inline constexpr std::size_t MaxToolCommandLine = 32767;
+
+// Checks, before anything is written or run, every value of the chosen IDE and of the distribution
+// folder that reaches a command line, a generated file or the IDE's search path: the IDE's folders and
+// tools (RootDir, CompilerPath), its library paths (SearchPath, BrowsingPath), its package output
+// folders (BplOutputDir, DcpOutputDir), the distribution folder ExeDir and the folders the install
+// derives from it. None may hold a double quote or a control character; each must be representable in
+// the system's ANSI code page, in which the tools read them; a folder that is entered into a ";"
+// separated list (RootDir, through the root macro of the library paths, and ExeDir) may not hold a
+// ";"; the compiler's command line must fit the system's limit; and the library key's "Search Path",
+// when present, must be a string. The first failure found is returned.
+//
+// It reads the registry but writes nothing. A damaged registry file raises ERegistryFileError.
+TPreFlightResult PreFlightCheck(const TDelphiCompiler& Ide, const std::string& ExeDir);

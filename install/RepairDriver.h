@@ -1,0 +1,41 @@
+#pragma once
+
+#include "install/InstallWindow.h"
+
+#include <string>
+#include <vector>
+
+class TDelphiCompiler;
+class TInstallReport;
+class TStringList;
+
+// The repair: rebuilds what the library has registered with one IDE and leaves its registration clean.
+// It works on what is installed, whatever the package tree shows.
+
+// The packages the repair rebuilds for the IDE: "OrvCore", then every package of Packages (catalogue
+// order) whose design-time package is among the IDE's Known Packages, in whatever folder. Reads the
+// registry; an IDE version without known settings gives "OrvCore" alone.
+std::vector<std::string> RepairSelection(const TDelphiCompiler& Ide,
+                                         const std::vector<std::string>& Packages);
+
+// Registers the rebuilt packages clean, every value worked out before the first write: each of the
+// library's two folders exactly once in "Search Path" (at its first occurrence, other entries and their
+// order kept), the Known Packages value of every rebuilt design-time package written as the install
+// writes it, every Known Packages value of a library package that names a file outside BplOutputDir
+// removed, and the library's packages (CataloguePackages) removed from "Disabled Packages".
+//
+// Sets the information label to "Update registry...", logs one line per change and advances the bar
+// N + 1 times for N rebuilt packages. All or nothing, through the registry journal (RegistryJournal.h):
+// a design-time package that cannot be read (EPackageError), a "Search Path" that is not a string or a
+// refused write (ERegistryException) is logged and raised with the registry as it was.
+void RegisterRepairedPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
+                              const std::vector<std::string>& Rebuilt,
+                              const std::vector<std::string>& CataloguePackages, TInstallReport& Report);
+
+// The repair through the process page: for the chosen IDE, SelectedPackageList := RepairSelection,
+// the packages built exactly as the install builds them (same files, dialog, stop at the first failure,
+// log), and on success RegisterRepairedPackages. MessageLabel receives "La réparation a réussi ! Bonne
+// utilisation..." or, when the build failed, nothing could be repaired or an error left the run,
+// "Erreur lors de la réparation. Veuillez renouveler l'opération.". With no IDE chosen, or one for
+// which the library is not registered, the user is told and nothing is touched.
+void RepairPackages(TInstallWindow& Window);

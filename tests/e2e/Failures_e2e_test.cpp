@@ -1,0 +1,60 @@
+// Runs of the installer that must end as failures and say why: a registry file it cannot read at
+// start-up, and an uninstall that leaves files behind.
+
+#include "tests/e2e/WizardRun.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string Next = "click NextButton";
+
+TEST(FailuresE2E, ADamagedRegistryIsReportedWithItsFileAndLineAndNothingIsWritten) {
+    TSandbox sandbox("damaged-registry");
+    ASSERT_TRUE(sandbox.Made);
+    {
+        std::ofstream damaged(sandbox.Registry(), std::ios::binary | std::ios::trunc);
+        damaged << "Windows Registry Editor Version 5.00\r\n\r\n"
+                   "[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\7.0]\r\n"
+                   "this line is no value\r\n";
+    }
+    const std::string registryBefore = ReadText(sandbox.Registry());
+    const std::set<std::string> filesBefore = FilesBelow(sandbox.Demo());
+    const TRunResult run = sandbox.Run({}, {"dump " + sandbox.Step("opened.txt").string()});
+    EXPECT_EQ(run.ExitCode, 1) << run.Errors;
+    const std::string box = "message box: Les réglages de Delphi ne peuvent pas être lus";
+    const std::size_t at = run.Output.find(box);
+    ASSERT_NE(at, std::string::npos) << run.Output;
+    const std::string text = run.Output.substr(at);
+    EXPECT_NE(text.find(fs::canonical(sandbox.Registry()).string()), std::string::npos) << text;
+    EXPECT_NE(text.find("line 4"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(sandbox.Step("opened.txt"))) << "the wizard opened all the same";
+    EXPECT_EQ(ReadText(sandbox.Registry()), registryBefore);
+    EXPECT_EQ(FilesBelow(sandbox.Demo()), filesBefore);
+}
+
+// A unit the system will not delete (a folder of that name stands for it, which even the superuser
+// cannot unlink) makes the uninstall fail: the end page says so and the log counts what stayed.
+TEST(FailuresE2E, AnUninstallThatLeavesFilesEndsOnTheErrorText) {
+    TSandbox sandbox("uninstall-leaves-files");
+    ASSERT_TRUE(sandbox.Made);
+    fs::create_directories(sandbox.Distribution() / "Libs" / "D7" / "Stuck.dcu");
+    { std::ofstream(sandbox.Distribution() / "Libs" / "D7" / "Stuck.dcu" / "inside") << "x"; }
+    { std::ofstream(sandbox.Distribution() / "Libs" / "D7" / "Gone.dcu") << "x"; }
+    const TRunResult run = sandbox.Run({"-uninst"}, {Next, Next, "dump " + sandbox.Step("ran.txt").string(),
+                                                     Next, "dump " + sandbox.Step("end.txt").string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const TDump ran(ReadText(sandbox.Step("ran.txt")));
+    const std::vector<std::string> log = ran.Entries("MainForm.ProcessLog");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(),
+              "color=FF0000 style=regular \"1 file could not be deleted: the uninstall is incomplete\"");
+    EXPECT_FALSE(fs::exists(sandbox.Distribution() / "Libs" / "D7" / "Gone.dcu"));
+    const TDump end(ReadText(sandbox.Step("end.txt")));
+    EXPECT_EQ(end.Get("MainForm.MainPageList", "page"), "EndPage");
+    EXPECT_EQ(end.Get("MainForm.MessageLabel", "caption"),
+              "Erreur lors de la désinstallation. Veuillez renouveler l'opération.");
+}
+
+} // namespace
