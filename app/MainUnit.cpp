@@ -58,6 +58,9 @@ constexpr const char* TargetNames[12] = {"Delphi 6",    "Delphi 7",    "Delphi 2
 constexpr const char* TargetIconNames[12] = {"IDE_D6",    "IDE_D7",    "IDE_D2005", "IDE_D2006",
                                              "IDE_D2007", "IDE_D2009", "IDE_D2010", "IDE_DXE",
                                              "IDE_DXE2",  "IDE_DXE3",  "IDE_DXE4",  "IDE_DXE5"};
+// Each target button is as wide as its caption needs, from 81 for one digit to 113 for four; the icon
+// 112 pixels right of the button's left edge stays clear of the caption.
+constexpr int TargetWidths[12] = {81, 81, 113, 113, 113, 113, 113, 89, 97, 97, 97, 97};
 
 void SetFontLook(TFont& font, const char* name, int pixels, TColor color = clBlack, TFontStyles style = {}) {
     font.SetName(name);
@@ -237,6 +240,8 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
     CreateFooter();
     MainPageList = Create<TOrvPageList>(this, ContentPanel, "MainPageList");
     MainPageList->SetAlign(alClient);
+    // Tab visits the page's controls before the footer's buttons.
+    MainPageList->SetTabOrder(0);
     CreateWelcomePage();
     CreateTaskPage();
     CreateTargetPage();
@@ -302,9 +307,10 @@ void TMainForm::CreateFooter() {
     FooterPanel->SetParentColor(false);
     FooterPanel->SetColor(clSilver);
     FooterPanel->SetBorderColor(clSilver);
-    // The separator covers the footer's top edge, between the page above and the silver below.
+    // Aligned inside the footer's one-pixel margin: a white line under its silver top border.
     SeparatorPanel = Create<TOrvSimplePanel>(this, FooterPanel, "SeparatorPanel");
-    SeparatorPanel->SetBounds(0, 0, 472, 1);
+    SeparatorPanel->SetBounds(1, 1, 470, 1);
+    SeparatorPanel->SetAlign(alTop);
     SeparatorPanel->SetParentColor(false);
     SeparatorPanel->SetColor(clWhite);
     SeparatorPanel->SetBorderColor(clWhite);
@@ -312,6 +318,8 @@ void TMainForm::CreateFooter() {
     PrevButton->OnClick = [this](TObject* Sender) { PrevButtonClick(Sender); };
     NextButton = FooterButton(this, FooterPanel, "NextButton", 360, TextInstall, RGB(128, 206, 240));
     NextButton->OnClick = [this](TObject* Sender) { NextButtonClick(Sender); };
+    // Enter goes forward from wherever the focus is, as long as Next can be pressed.
+    NextButton->SetDefault(true);
 }
 
 void TMainForm::CreateWelcomePage() {
@@ -376,7 +384,7 @@ void TMainForm::CreateTargetPage() {
         const int left = i < 6 ? 32 : 272;
         const int top = 32 + 40 * (i % 6);
         const std::string name = "TargetButton" + std::to_string(i + 1);
-        TargetButtons[i] = RadioButton(this, TargetBox, name.c_str(), left, top, 105, 17);
+        TargetButtons[i] = RadioButton(this, TargetBox, name.c_str(), left, top, TargetWidths[i], 17);
         SetFontLook(TargetButtons[i]->Font(), "Segoe UI", 15);
         TargetButtons[i]->SetCaption(TargetNames[i]);
         TargetButtons[i]->SetEnabled(false);
@@ -384,7 +392,13 @@ void TMainForm::CreateTargetPage() {
         TargetIcons[i] = Create<TImage>(this, TargetBox, iconName.c_str());
         TargetIcons[i]->SetBounds(left + 112, top, 16, 16);
         TargetIcons[i]->SetPicture(ResourcePicture(TargetIconNames[i]));
+        TargetIcons[i]->SetEnabled(false);
     }
+    // Between the box's top edge and the first row, where it reads before the greyed choices.
+    NoIdeLabel = TextLabel(this, TargetBox, "NoIdeLabel", Bounds(32, 13, 393, 17),
+                           "Aucune version de Delphi n'a été détectée pour cet utilisateur.", false);
+    NoIdeLabel->SetTransparent(true);
+    NoIdeLabel->SetVisible(false);
 }
 
 void TMainForm::CreatePackagePage() {
@@ -399,6 +413,9 @@ void TMainForm::CreatePackagePage() {
     PackageView->SetStateImages(&StateImageList);
     PackageView->OnMouseDown = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
         PackageViewMouseDown(Sender, Button, Shift, X, Y);
+    };
+    PackageView->OnKeyDown = [this](TObject* Sender, std::uint16_t& Key, TShiftState Shift) {
+        PackageViewKeyDown(Sender, Key, Shift);
     };
 }
 
@@ -458,7 +475,15 @@ void TMainForm::FormCreate(TObject*) {
         }
     }
 
+    ShowDetectedTargets();
+
     LastPackageNode = BuildPackageTree(*PackageView, CatalogueList->Lines());
+}
+
+void TMainForm::ShowDetectedTargets() {
+    for (int i = 0; i < 12; ++i)
+        TargetIcons[i]->SetEnabled(TargetButtons[i]->Enabled());
+    NoIdeLabel->SetVisible(Compilers->Count() == 0);
 }
 
 void TMainForm::FormDestroy(TObject*) {
@@ -521,17 +546,11 @@ void TMainForm::NextButtonClick(TObject*) {
     case piTarget:
         if (WizardMode == wmUninstall) {
             ShowPage(ProcessPage);
-            NextButton->SetCaption(TextUninstall);
-            ProcessHeader->HeaderCaptions().SetMainCaption("Démarrer la désinstallation");
-            ProcessHeader->HeaderCaptions().SetSubCaption("Cliquer sur désinstaller pour lancer le process.");
-            LblInfo->SetCaption(TextUninstall);
+            SetProcessPageTexts();
             ShowBackButton();
         } else if (WizardMode == wmRepair) {
             ShowPage(ProcessPage);
-            NextButton->SetCaption(TextRepair);
-            ProcessHeader->HeaderCaptions().SetMainCaption("Réparer la librairie");
-            ProcessHeader->HeaderCaptions().SetSubCaption("Cliquez sur réparer pour recompiler les paquets.");
-            LblInfo->SetCaption(TextRepair);
+            SetProcessPageTexts();
             ShowBackButton();
         } else {
             ShowPage(ChoosePackagePage);
@@ -539,7 +558,7 @@ void TMainForm::NextButtonClick(TObject*) {
         break;
     case piPackages:
         ShowPage(ProcessPage);
-        NextButton->SetCaption(TextInstall);
+        SetProcessPageTexts();
         break;
     case piProcess:
         if (!ProcessDone) {
@@ -561,12 +580,37 @@ void TMainForm::NextButtonClick(TObject*) {
     }
 }
 
+void TMainForm::SetProcessPageTexts() {
+    THeaderCaptions& captions = ProcessHeader->HeaderCaptions();
+    switch (WizardMode) {
+    case wmUninstall:
+        captions.SetMainCaption("Démarrer la désinstallation");
+        captions.SetSubCaption("Cliquer sur désinstaller pour lancer le process.");
+        LblInfo->SetCaption(TextUninstall);
+        NextButton->SetCaption(TextUninstall);
+        break;
+    case wmRepair:
+        captions.SetMainCaption("Réparer la librairie");
+        captions.SetSubCaption("Cliquez sur réparer pour recompiler les paquets.");
+        LblInfo->SetCaption(TextRepair);
+        NextButton->SetCaption(TextRepair);
+        break;
+    default:
+        captions.SetMainCaption("Démarrer l'installation");
+        captions.SetSubCaption("Cliquez sur installer pour lancer le process.");
+        LblInfo->SetCaption(TextInstall);
+        NextButton->SetCaption(TextInstall);
+        break;
+    }
+}
+
 void TMainForm::RunProcess() {
     // The run pumps the message queue, so a second press of Next would arrive while it works.
     if (FProcessRunning)
         return;
     FProcessRunning = true;
     PrevButton->SetEnabled(false);
+    NextButton->SetEnabled(false);
     Application->ProcessMessages();
     // Without a chosen IDE the drivers say so and touch nothing: that is no run, and the user may go
     // back and choose one.
@@ -583,6 +627,7 @@ void TMainForm::RunProcess() {
         failure = std::current_exception();
     }
     FProcessRunning = false;
+    NextButton->SetEnabled(true);
     if (!targetChosen && !failure) {
         MessageLabel->SetCaption(InstallDoneMessage);
         PrevButton->SetEnabled(true);
@@ -669,6 +714,10 @@ void TMainForm::ProcessLogChange(TObject*) {
 
 void TMainForm::PackageViewMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
     ::PackageViewMouseDown(*PackageView);
+}
+
+void TMainForm::PackageViewKeyDown(TObject*, std::uint16_t& Key, TShiftState Shift) {
+    ::PackageViewKeyDown(*PackageView, Key, Shift);
 }
 
 TInstallWindow TMainForm::InstallWindow() {

@@ -98,6 +98,7 @@ public:
     TOrvModernGroupBox* TargetBox;
     TOrvRBRadioButton* TargetButtons[12];
     TImage* TargetIcons[12];
+    TLabel* NoIdeLabel;
     TOrvStandardPage* ChoosePackagePage;
     TOrvHeaderPanel* PackageHeader;
     TTreeView* PackageView;
@@ -124,6 +125,7 @@ public:
     void DeleteIconLabelClick(TObject* Sender);
     void ProcessLogChange(TObject* Sender);
     void PackageViewMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void PackageViewKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
 
     // The start modes; FormCreate calls them.
     void SetTaskMode();
@@ -136,7 +138,7 @@ public:
     void UninstallPackages();
     void RepairPackages();
 
-    // Whether the install or uninstall is running now (the process page's Next starts nothing then).
+    // Whether the install or uninstall is running now (Next is disabled then and starts nothing).
     bool ProcessRunning() const { return FProcessRunning; }
 
 private:
@@ -153,6 +155,12 @@ private:
 
     void ShowPage(TOrvStandardPage* Page);
     void ShowBackButton();
+    // The process page's header, information label and Next caption for the current mode; set each time
+    // the page is entered, so that they never tell of another task than the one the button starts.
+    void SetProcessPageTexts();
+    // After detection: the icons of undetected IDEs greyed like their buttons, and a word inside the group
+    // box when no IDE was found at all.
+    void ShowDetectedTargets();
     // Runs the install or uninstall once; a platform error marks the run as failed and then goes to the
     // application's error box.
     void RunProcess();

@@ -6,6 +6,7 @@
 #include "app/OrvDelphiUtils.h"
 #include "app/RegistryHealth.h"
 #include "install/RegistryJournal.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/os/InstanceLock.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
     SetProgramArguments(argc, argv);
     Application->Initialize();
     Application->SetTitle("Orvalis Installer");
+    TBitmap icon;
+    icon.LoadFromResourceName("APPICON");
+    Application->SetIcon(icon);
     TDelphiUtilsGuard guard;
     OrvDelphiUtils = new TOrvDelphiUtils(nullptr);
     try {

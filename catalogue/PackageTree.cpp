@@ -91,6 +91,14 @@ void PackageViewMouseDown(TTreeView& PackageView, const TPackageTreeIndexes& Ind
     ToggleNodeState(node, Indexes.Unchecked, Indexes.Checked, PackageRadioOn, PackageRadioOff);
 }
 
+void PackageViewKeyDown(TTreeView& PackageView, std::uint16_t Key, TShiftState Shift,
+                        const TPackageTreeIndexes& Indexes) {
+    if (Key != VK_SPACE || (Shift & (ssShift | ssCtrl | ssAlt)) != 0)
+        return;
+    ToggleNodeState(PackageView.Selected(), Indexes.Unchecked, Indexes.Checked, PackageRadioOn,
+                    PackageRadioOff);
+}
+
 void FillInstallSelection(const TTreeView& PackageView, const TStringList& OriginalPackageList,
                           TStringList& SelectedPackageList, const TPackageTreeIndexes& Indexes) {
     SelectedPackageList.Add(OriginalPackageList.Strings(0));

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "catalogue/StringList.h"
+#include "platform/ui/ControlTypes.h"
+
+#include <cstdint>
 
 class TTreeNode;
 class TTreeView;
@@ -40,6 +43,11 @@ void ToggleNodeState(TTreeNode* Node, int Unchecked, int Checked, int RadioOn, i
 // on a node's state image, that node's check box flips. The pointer is read from the application
 // (screen coordinates), not from the event.
 void PackageViewMouseDown(TTreeView& PackageView, const TPackageTreeIndexes& Indexes = TPackageTreeIndexes());
+
+// The package tree's key-down rule: Space with no modifier flips the selected node's check box, as a
+// press on its state image does.
+void PackageViewKeyDown(TTreeView& PackageView, std::uint16_t Key, TShiftState Shift,
+                        const TPackageTreeIndexes& Indexes = TPackageTreeIndexes());
 
 // The install's selection: OrvCore (entry 0 of OriginalPackageList), then the package of every
 // checked top-level node, in tree order. Appends to SelectedPackageList without clearing it.

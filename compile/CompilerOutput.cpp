@@ -128,7 +128,9 @@ void HandleCompilerOutput(const std::string& Line, TCompilerOutputTarget& Target
     const std::string Text = Marked ? Line.substr(1) : Line;
     const bool WasAborted = Dialog.Aborted();
     const TLineKind Kind = Dialog.ClassifyLine(Text);
-    const bool StopsHere = Dialog.Aborted() && !WasAborted;
+    // Only the error that stops the build is still logged; a user's stop that arrives while this line is
+    // classified (the dialog pumps messages) stops logging at once.
+    const bool StopsHere = !WasAborted && (Kind == TLineKind::lkError || Kind == TLineKind::lkFatal);
     if (Dialog.Aborted()) {
         Target.ErrorReason = Dialog.StopReason();
         if (!StopsHere)

@@ -55,15 +55,7 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
         for (const std::string& Package : SelectedPackageList.Lines()) {
             if (IsCorePackage(Package))
                 continue;
-            const std::string PackageFile =
-                Ide.BplOutputDir + PackageBaseName(Package, Suffix, TPackageKind::pkDesign) + ".bpl";
-            std::string Description = GetPackageDescription(PackageFile);
-            if (Description.empty())
-                Description = "(untitled)";
-            const TRegValueState Former = ReadRegValue(KnownKey, PackageFile);
-            Plan.SetValue(KnownKey, PackageFile,
-                          Former.Exists && IsStringType(Former.Type) ? Former.Type : REG_SZ, Description);
-            Descriptions.push_back(Description);
+            Descriptions.push_back(PlanKnownPackage(Plan, KnownKey, Ide, Package, Suffix));
         }
         ApplyRegistryPlan(Batch, Plan, Report.OnRegistryEdit);
     } catch (const std::exception& Error) {
@@ -80,4 +72,17 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
             Report.Log("Adding <" + Descriptions[Next++] + "> to 'Known Packages' Registry Entry...");
         Report.Advance();
     }
+}
+
+std::string PlanKnownPackage(TRegEditPlan& Plan, const std::string& KnownKey, const TDelphiCompiler& Ide,
+                             const std::string& Package, const std::string& Suffix) {
+    const std::string PackageFile =
+        Ide.BplOutputDir + PackageBaseName(Package, Suffix, TPackageKind::pkDesign) + ".bpl";
+    std::string Description = GetPackageDescription(PackageFile);
+    if (Description.empty())
+        Description = "(untitled)";
+    const TRegValueState Former = ReadRegValue(KnownKey, PackageFile);
+    Plan.SetValue(KnownKey, PackageFile, Former.Exists && IsStringType(Former.Type) ? Former.Type : REG_SZ,
+                  Description);
+    return Description;
 }

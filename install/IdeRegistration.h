@@ -3,6 +3,7 @@
 #include <string>
 
 class TDelphiCompiler;
+struct TRegEditPlan;
 class TInstallReport;
 class TStringList;
 
@@ -25,3 +26,9 @@ class TStringList;
 void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Folder,
                       const std::string& Suffix, const TStringList& SelectedPackageList,
                       TInstallReport& Report);
+
+// Plans the "Known Packages" value of one design-time package: the compiled package's path named with
+// the description compiled into it ("(untitled)" when it has none), a value already there keeping its
+// string type. Returns the description. Raises as the registration does for a package it cannot load.
+std::string PlanKnownPackage(TRegEditPlan& Plan, const std::string& KnownKey, const TDelphiCompiler& Ide,
+                             const std::string& Package, const std::string& Suffix);

@@ -4,6 +4,7 @@
 #include "controls/layout/OrvVISTAProgressBar.h"
 #include "ide/DelphiCompilersUtils.h"
 #include "install/CleanRegistration.h"
+#include "install/IdeRegistration.h"
 #include "install/InstallDriver.h"
 #include "install/InstallReport.h"
 #include "install/PackageNames.h"
@@ -87,13 +88,7 @@ void RegisterRepairedPackages(const TDelphiCompiler& Ide, const std::string& Exe
         for (const std::string& Package : Rebuilt) {
             if (IsCorePackage(Package))
                 continue;
-            const std::string PackageFile = Ide.BplOutputDir + DesignPackageFile(Package, Suffix);
-            std::string Description = GetPackageDescription(PackageFile);
-            if (Description.empty())
-                Description = "(untitled)";
-            const TRegValueState Former = ReadRegValue(KnownKey, PackageFile);
-            const bool KeepType = Former.Exists && (Former.Type == REG_SZ || Former.Type == REG_EXPAND_SZ);
-            Plan.SetValue(KnownKey, PackageFile, KeepType ? Former.Type : REG_SZ, Description);
+            const std::string Description = PlanKnownPackage(Plan, KnownKey, Ide, Package, Suffix);
             Lines.push_back("Adding <" + Description + "> to 'Known Packages' Registry Entry...");
         }
         ApplyRegistryPlan(Batch, Plan, Report.OnRegistryEdit);

@@ -5,7 +5,7 @@ packages=(
   cmake g++ clang make pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libfreetype-dev libfontconfig-dev fontconfig libpng-dev
-  fonts-dejavu-core fonts-liberation
+  fonts-dejavu-core fonts-liberation fonts-clear-sans
   libsdl2-dev libx11-dev xvfb xauth x11-apps
   binutils-mingw-w64-x86-64 libxml2-utils
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64

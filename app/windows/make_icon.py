@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's icon, the wizard's release badge alone, and writes ORVLInstaller.ico beside this
 script: 16, 32 and 48 pixels, each a 32-bit picture with alpha and the 1-bit mask older systems read.
+Also writes the 48-pixel badge as resources/APPICON.png, the icon the Linux window carries.
 Uses the drawing helpers of resources/make_app_pictures.py. Standard library only."""
 import struct
 import sys
@@ -13,6 +14,11 @@ SIZES = (16, 32, 48)
 
 
 def badge(size):
+    """The badge's rows of red, green, blue and alpha bytes."""
+    return badge_canvas(size).rgba_rows()
+
+
+def badge_canvas(size):
     """The badge of the version emblem, filling a 32-unit square."""
     c = Canvas(size, size, design=32)
     cx, cy = 16, 16
@@ -22,7 +28,7 @@ def badge(size):
     c.shape(ring(cx - 0.5, cy + 0.5, 8.5, 4.8), vertical((255, 255, 255), (225, 225, 225), 8, 25))
     star = [(0, -5), (1.5, -1.5), (5, 0), (1.5, 1.5), (0, 5), (-1.5, 1.5), (-5, 0), (-1.5, -1.5)]
     c.shape(polygon([(cx + 5.5 + x * 0.95, cy - 5.5 + y * 0.95) for x, y in star]), (255, 196, 90))
-    return c.rgba_rows()
+    return c
 
 
 def icon_image(size):
@@ -52,6 +58,7 @@ def main():
         offset += len(image)
     out += b"".join(images)
     Path(__file__).with_name("ORVLInstaller.ico").write_bytes(out)
+    badge_canvas(48).save("APPICON")
 
 
 if __name__ == "__main__":

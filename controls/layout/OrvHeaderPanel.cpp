@@ -19,6 +19,12 @@ TOrvHeaderPanel::TOrvHeaderPanel(TComponent* AOwner)
     SetParentColor(false);
 }
 
+void TOrvHeaderPanel::DumpKeys(TDumpKeys& keys) const {
+    keys.AddText("caption", FHeaderCaptions.MainCaption());
+    keys.AddText("subcaption", FHeaderCaptions.SubCaption());
+    TCustomControl::DumpKeys(keys);
+}
+
 void TOrvHeaderPanel::SetBorderColor(TColor value) {
     if (value == FBorderColor)
         return;

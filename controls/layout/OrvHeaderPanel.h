@@ -23,9 +23,13 @@ public:
     // canvas. The fill covers the canvas's clip rectangle.
     void PaintTo(TCanvas& canvas);
 
+    // `dump` shows the main caption as caption and the sub caption as subcaption.
+    void DumpKeys(TDumpKeys& keys) const override;
+
 protected:
     void Paint() override;
     void Resize() override;
+    bool HasCaption() const override { return false; }
 
 private:
     TColor FBorderColor = clGray;

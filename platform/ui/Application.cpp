@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/graphics/Bitmap.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/MessageBox.h"
@@ -53,6 +54,10 @@ TShiftState ButtonShift(TMouseButton button) {
 TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication() = default;
+
+void TApplication::SetIcon(const TBitmap& value) {
+    FIcon = std::make_unique<TBitmap>(value);
+}
 
 TBackend& TApplication::Backend() {
     if (!FBackend) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 class TBackend;
+class TBitmap;
 class TControl;
 class TForm;
 class TWinControl;
@@ -35,9 +36,9 @@ public:
 // need it, and returns; it never blocks and never runs the automation script. Run loops until Terminate;
 // when the loop is idle it runs the next line of ORVL_SCRIPT, if any, or waits for input or the next timer.
 //
-// The backend is chosen on first use from ORVL_BACKEND: "headless", or "sdl" (the default when a display
-// is present; without one the program falls back to headless). A backend that cannot start (sdl without
-// a display, an unknown name) ends the program with status 1 and the reason on standard error.
+// The backend is chosen on first use from ORVL_BACKEND: "headless", or "sdl" or "sdl2" (the default when a
+// display is present; without one the program falls back to headless). A backend that cannot start (sdl
+// without a display, an unknown name) ends the program with status 1 and the reason on standard error.
 //
 // With ORVL_SCRIPT, the script's end closes the windows and exits with status 0; a bad line exits with
 // status 3, "script line N: reason" on standard error. A headless run left with nothing to do (no
@@ -49,6 +50,10 @@ public:
 
     const std::string& Title() const { return FTitle; }
     void SetTitle(const std::string& value) { FTitle = value; }
+    // The program's icon (a picture with alpha), given to every window the backend opens from then on;
+    // nullptr when none was set. On Windows the windows take the .exe's own icon resource instead.
+    const TBitmap* Icon() const { return FIcon.get(); }
+    void SetIcon(const TBitmap& value);
 
     // Creates a form owned by the application; the first one becomes the main form.
     template <class T> T* CreateForm(T** reference = nullptr) {
@@ -176,6 +181,7 @@ private:
     [[noreturn]] void EndScriptedRun();
 
     std::string FTitle;
+    std::unique_ptr<TBitmap> FIcon;
     TForm* FMainForm = nullptr;
     bool FTerminated = false;
     std::unique_ptr<TBackend> FBackend;

@@ -51,8 +51,9 @@ public:
     }
 };
 
-// ORVL_BACKEND decides. On Linux: "headless", "sdl", or unset (sdl when DISPLAY or WAYLAND_DISPLAY is
-// set). On Windows: "headless", "win32", or unset (win32). Another value is refused with a message.
+// ORVL_BACKEND decides. On Linux: "headless", "sdl" (also spelt "sdl2"), or unset (sdl when DISPLAY or
+// WAYLAND_DISPLAY is set). On Windows: "headless", "win32", or unset (win32). Another value is refused with a
+// message.
 std::unique_ptr<TBackend> CreateBackendFromEnvironment();
 std::unique_ptr<TBackend> CreateHeadlessBackend();
 #ifdef _WIN32

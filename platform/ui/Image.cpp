@@ -1,6 +1,32 @@
 #include "platform/ui/Image.h"
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/PixelOps.h"
+
+namespace {
+
+// The disabled look: each pixel's grey level (R + G + B) div 3, then half-way toward the button face,
+// rounded down. A transparent bitmap's own transparent colour stays, so that it still drops out.
+TBitmap Greyed(const TBitmap& picture) {
+    TBitmap grey(picture);
+    grey.SetPixelFormat(pf24bit);
+    const TBgr face = ToBgr(clBtnFace);
+    const bool keyed = grey.Transparent();
+    const TBgr key = ToBgr(keyed ? grey.TransparentColor() : clBlack);
+    for (int y = 0; y < grey.Height(); ++y) {
+        std::uint8_t* p = grey.ScanLine(y);
+        for (int x = 0; x < grey.Width(); ++x, p += 3) {
+            if (keyed && SamePixel(p, key))
+                continue;
+            const int level = (p[0] + p[1] + p[2]) / 3;
+            StorePixel(p, {std::uint8_t((level + face.B) / 2), std::uint8_t((level + face.G) / 2),
+                           std::uint8_t((level + face.R) / 2)});
+        }
+    }
+    return grey;
+}
+
+} // namespace
 
 TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {
     SetControlStyle(ControlStyle() | csReplicatable);
@@ -93,6 +119,11 @@ void TImage::Paint() {
     const TBitmap* bitmap = FPicture.Graphic();
     if (!bitmap || bitmap->Empty())
         return;
+    TBitmap greyed;
+    if (!Enabled()) {
+        greyed = Greyed(*bitmap);
+        bitmap = &greyed;
+    }
     TRect r = DestRect();
     if (r.Width() == bitmap->Width() && r.Height() == bitmap->Height())
         canvas.Draw(r.Left, r.Top, *bitmap);

@@ -4,7 +4,8 @@
 #include "platform/ui/GraphicControl.h"
 
 // Shows a picture: at its own size from the top-left corner, centred, or stretched to the control
-// (proportionally with Proportional). A transparent bitmap leaves out its transparent colour.
+// (proportionally with Proportional). A transparent bitmap leaves out its transparent colour. A disabled
+// image shows its picture greyed, as an image list draws a disabled image.
 class TImage : public TGraphicControl {
 public:
     explicit TImage(TComponent* AOwner);

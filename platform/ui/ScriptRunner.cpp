@@ -142,7 +142,7 @@ void TScriptRunner::Click(TControl* control) {
     Click(control, control->Width() / 2, control->Height() / 2);
 }
 
-void TScriptRunner::Key(std::uint16_t key, char character) {
+void TScriptRunner::Key(std::uint16_t key, char character, TShiftState shift) {
     TForm* form = Application->ModalForm();
     if (!form)
         form = Application->ActiveForm();
@@ -152,10 +152,10 @@ void TScriptRunner::Key(std::uint16_t key, char character) {
             return;
         form = forms.front();
     }
-    Application->InputKey(form, key, true, 0);
+    Application->InputKey(form, key, true, shift);
     if (character)
         Application->InputChar(form, character);
-    Application->InputKey(form, key, false, 0);
+    Application->InputKey(form, key, false, shift);
 }
 
 std::string TScriptRunner::DumpText() {
@@ -230,7 +230,13 @@ void TScriptRunner::Execute(const std::string& line, int lineNumber) {
             Move(control, x, y);
     } else if (command == "key") {
         expect(2, "key KEY");
-        const std::string& name = words[1];
+        // "Shift+" before a named key holds Shift down for it (Shift+Tab goes back through the controls).
+        std::string name = words[1];
+        TShiftState shift = 0;
+        if (name.rfind("Shift+", 0) == 0 && name.size() > 6) {
+            shift = ssShift;
+            name.erase(0, 6);
+        }
         static const std::pair<const char*, std::uint16_t> named[] = {
             {"Enter", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Space", VK_SPACE}, {"Tab", VK_TAB},
             {"Left", VK_LEFT},    {"Right", VK_RIGHT},   {"Up", VK_UP},       {"Down", VK_DOWN}};
@@ -240,10 +246,12 @@ void TScriptRunner::Execute(const std::string& line, int lineNumber) {
                                  : code == VK_RETURN ? '\r'
                                  : code == VK_ESCAPE ? '\x1b'
                                                      : 0;
-                Key(code, character);
+                Key(code, character, shift);
                 return;
             }
         }
+        if (shift)
+            throw EScriptError(lineNumber, "unknown key \"" + words[1] + "\": Shift+ goes with a named key");
         if (name.size() != 1)
             throw EScriptError(lineNumber, "unknown key \"" + name + "\"");
         char c = name[0];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/ControlTypes.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <stdexcept>
@@ -54,7 +56,7 @@ public:
     static void Release(TControl* control, int x, int y);
     static void Click(TControl* control, int x, int y);
     static void Click(TControl* control);
-    static void Key(std::uint16_t key, char character);
+    static void Key(std::uint16_t key, char character, TShiftState shift = 0);
 
 private:
     std::vector<std::string> FLines;

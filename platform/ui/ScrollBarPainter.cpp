@@ -1,6 +1,7 @@
 #include "platform/ui/ScrollBarPainter.h"
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Color.h"
 
 #include <algorithm>
 
@@ -12,13 +13,29 @@ void Fill(TCanvas& canvas, const TRect& r, TColor color) {
     canvas.FillRect(r);
 }
 
-// A raised button face: highlight top-left, dark shadow bottom-right.
+// The classic raised edge of a button face: light outer and white inner lines at the top and left,
+// dark outer and shadow inner lines at the right and bottom, the face inside.
 void RaisedBox(TCanvas& canvas, const TRect& box) {
     Fill(canvas, box, clBtnFace);
-    Fill(canvas, {box.Left, box.Top, box.Right - 1, box.Top + 1}, clBtnHighlight);
-    Fill(canvas, {box.Left, box.Top, box.Left + 1, box.Bottom - 1}, clBtnHighlight);
+    if (box.Width() < 4 || box.Height() < 4)
+        return;
+    Fill(canvas, {box.Left, box.Top, box.Right - 1, box.Top + 1}, cl3DLight);
+    Fill(canvas, {box.Left, box.Top, box.Left + 1, box.Bottom - 1}, cl3DLight);
+    Fill(canvas, {box.Left + 1, box.Top + 1, box.Right - 2, box.Top + 2}, clBtnHighlight);
+    Fill(canvas, {box.Left + 1, box.Top + 1, box.Left + 2, box.Bottom - 2}, clBtnHighlight);
     Fill(canvas, {box.Right - 1, box.Top, box.Right, box.Bottom}, cl3DDkShadow);
     Fill(canvas, {box.Left, box.Bottom - 1, box.Right, box.Bottom}, cl3DDkShadow);
+    Fill(canvas, {box.Right - 2, box.Top + 1, box.Right - 1, box.Bottom - 1}, clBtnShadow);
+    Fill(canvas, {box.Left + 1, box.Bottom - 2, box.Right - 1, box.Bottom - 1}, clBtnShadow);
+}
+
+// The classic track: a checkerboard of white and button face, lighter than the thumb that rides on it.
+void Track(TCanvas& canvas, const TRect& r) {
+    Fill(canvas, r, clBtnFace);
+    const TColor light = ColorToRGB(clBtnHighlight);
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left + ((y - r.Top) & 1); x < r.Right; x += 2)
+            canvas.SetPixels(x, y, light);
 }
 
 // A small solid triangle pointing up or down, centred in box.
@@ -48,7 +65,7 @@ TRect TVScrollBar::ThumbRect(const TRect& r, int position, int maxPosition, int 
 
 void TVScrollBar::Paint(TCanvas& canvas, const TRect& r, int position, int maxPosition, int page) {
     // Track, then the two arrow buttons, then the thumb.
-    Fill(canvas, r, clScrollBar);
+    Track(canvas, r);
     TRect upBox{r.Left, r.Top, r.Right, std::min(r.Bottom, r.Top + Width)};
     TRect downBox{r.Left, std::max(r.Top, r.Bottom - Width), r.Right, r.Bottom};
     RaisedBox(canvas, upBox);

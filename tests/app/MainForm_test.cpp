@@ -18,6 +18,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/os/Registry.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/ScriptRunner.h"
@@ -93,6 +94,26 @@ protected:
 
     TColor At(int x, int y) { return Form->Frame().Pixel(x, y); }
 
+    // A key pressed and released on the window, with the character it types.
+    void Key(std::uint16_t key, TShiftState shift = 0) {
+        Application->InputKey(Form, key, true, shift);
+        if (key == VK_SPACE)
+            Application->InputChar(Form, ' ');
+        Application->InputKey(Form, key, false, shift);
+        Application->ProcessMessages();
+    }
+
+    // The control's pixels in the current frame, row by row.
+    std::vector<TColor> PixelsOf(TControl& control) {
+        const TBitmap& frame = Form->Frame();
+        const TPoint origin = control.FormOrigin();
+        std::vector<TColor> pixels;
+        for (int y = 0; y < control.Height(); ++y)
+            for (int x = 0; x < control.Width(); ++x)
+                pixels.push_back(frame.Pixel(origin.X + x, origin.Y + y));
+        return pixels;
+    }
+
     TMainForm* Form = nullptr;
     fs::path FRoot;
     std::string FOldRegistry;
@@ -152,6 +173,219 @@ TEST_F(MainFormTest, TargetButtonsOfTheDetectedIdes) {
         EXPECT_EQ(Form->SelectedCompiler() != nullptr, c.Checked >= 0);
         Form->Free();
         Form = nullptr;
+    }
+}
+
+// Each target button is 17 high and 81 to 113 wide, as wide as its caption needs: the caption ends
+// inside the button, and the button ends before the icon beside it begins.
+TEST_F(MainFormTest, TargetButtonsFitTheirCaptions) {
+    Open();
+    int narrowest = 1000;
+    int widest = 0;
+    for (int i = 0; i < 12; ++i) {
+        TOrvRBRadioButton& button = *Form->TargetButtons[i];
+        SCOPED_TRACE(button.Caption());
+        EXPECT_EQ(button.Height(), 17);
+        narrowest = std::min(narrowest, button.Width());
+        widest = std::max(widest, button.Width());
+        TBitmap scratch(1, 1);
+        scratch.Canvas().SetFont(button.Font());
+        const int captionEnd =
+            button.CircleSize() + button.Spacing() + 2 + scratch.Canvas().TextWidth(button.Caption());
+        EXPECT_LE(captionEnd, button.Width());
+        EXPECT_LE(button.Left() + button.Width(), Form->TargetIcons[i]->Left() + 1);
+    }
+    EXPECT_EQ(narrowest, 81);
+    EXPECT_EQ(widest, 113);
+}
+
+// No IDE detected: the group box says so above the greyed choices, and every IDE icon is greyed like
+// its button; a detected IDE's icon keeps its colours and the word stays hidden.
+TEST_F(MainFormTest, UndetectedIdesShowGreyedIconsAndNoIdeAWord) {
+    auto greyOnly = [&](TControl& icon) {
+        for (TColor c : PixelsOf(icon))
+            if (GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c))
+                return false;
+        return true;
+    };
+    Open();
+    Form->MainPageList->SetActivePage(Form->TargetPage);
+    ASSERT_TRUE(Form->NoIdeLabel->Visible());
+    EXPECT_EQ(Form->NoIdeLabel->Caption(), "Aucune version de Delphi n'a été détectée pour cet utilisateur.");
+    EXPECT_EQ(Form->NoIdeLabel->Parent(), Form->TargetBox);
+    // Inside the box, above the first row of buttons, and its text drawn in black.
+    EXPECT_LE(Form->NoIdeLabel->Top() + Form->NoIdeLabel->Height(), Form->TargetButtons[0]->Top());
+    EXPECT_LE(Form->NoIdeLabel->Left() + Form->NoIdeLabel->Width(), Form->TargetBox->Width() - 8);
+    const std::vector<TColor> label = PixelsOf(*Form->NoIdeLabel);
+    EXPECT_NE(std::find(label.begin(), label.end(), clBlack), label.end());
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_FALSE(Form->TargetIcons[i]->Enabled());
+        EXPECT_TRUE(greyOnly(*Form->TargetIcons[i])) << Form->TargetButtons[i]->Caption();
+    }
+    Form->Free();
+    Form = nullptr;
+
+    Installed({D7Key});
+    Open();
+    Form->MainPageList->SetActivePage(Form->TargetPage);
+    EXPECT_FALSE(Form->NoIdeLabel->Visible());
+    EXPECT_FALSE(greyOnly(*Form->TargetIcons[1])) << "Delphi 7 is detected";
+    EXPECT_TRUE(greyOnly(*Form->TargetIcons[0])) << "Delphi 6 is not";
+}
+
+// The whole wizard from the keyboard: Tab and Shift+Tab walk the page's controls and the footer
+// buttons, the focused control shows a mark, the arrows move a group's check past disabled buttons,
+// Space checks and ticks, Enter goes forward.
+TEST_F(MainFormTest, KeyboardWalksThePagesAndTheFooter) {
+    Installed({D6Key, D7Key});
+    Open();
+    // Welcome: the only control to focus is Next; Enter presses it.
+    Form->SetFocusedControl(nullptr);
+    const std::vector<TColor> unfocused = PixelsOf(*Form->NextButton);
+    Key(VK_TAB);
+    ASSERT_EQ(Form->ActiveControl(), Form->NextButton);
+    EXPECT_NE(PixelsOf(*Form->NextButton), unfocused) << "a focused button shows its mark";
+    Key(VK_RETURN);
+    ASSERT_EQ(Form->MainPageList->ActivePage(), Form->TaskPage);
+    ASSERT_TRUE(Form->InstallTaskBox->Checked());
+
+    // Task page: the page's radio buttons first, then the footer's two buttons, then round again.
+    Key(VK_TAB);
+    EXPECT_EQ(Form->ActiveControl(), Form->InstallTaskBox);
+    Key(VK_DOWN);
+    EXPECT_EQ(Form->ActiveControl(), Form->RebuildTaskBox);
+    EXPECT_TRUE(Form->RebuildTaskBox->Checked());
+    Key(VK_DOWN);
+    EXPECT_EQ(Form->ActiveControl(), Form->DeleteTaskBox);
+    EXPECT_TRUE(Form->DeleteTaskBox->Checked());
+    Key(VK_UP);
+    Key(VK_UP);
+    EXPECT_TRUE(Form->InstallTaskBox->Checked());
+    Key(VK_TAB, ssShift);
+    EXPECT_EQ(Form->ActiveControl(), Form->NextButton);
+    Key(VK_TAB, ssShift);
+    EXPECT_EQ(Form->ActiveControl(), Form->PrevButton);
+    Key(VK_TAB);
+    Key(VK_RETURN);
+    ASSERT_EQ(Form->MainPageList->ActivePage(), Form->TargetPage);
+    EXPECT_EQ(Form->WizardMode, wmTaskChoice);
+
+    // Target page: Space checks the focused button; the arrows skip the undetected IDEs.
+    Key(VK_TAB);
+    ASSERT_EQ(Form->ActiveControl(), Form->TargetButtons[0]);
+    const std::vector<TColor> delphi6Focused = PixelsOf(*Form->TargetButtons[0]);
+    Key(VK_DOWN);
+    EXPECT_EQ(Form->ActiveControl(), Form->TargetButtons[1]);
+    EXPECT_TRUE(Form->TargetButtons[1]->Checked());
+    EXPECT_NE(PixelsOf(*Form->TargetButtons[0]), delphi6Focused) << "the mark left Delphi 6";
+    Key(VK_DOWN);
+    EXPECT_EQ(Form->ActiveControl(), Form->TargetButtons[0]) << "round to the first detected IDE";
+    EXPECT_TRUE(Form->TargetButtons[0]->Checked());
+    Key(VK_RETURN);
+    ASSERT_EQ(Form->MainPageList->ActivePage(), Form->ChoosePackagePage);
+
+    // Package tree: the focus left the target page for the new page's first control, the tree. The
+    // arrows move and open, Space flips a package's tick.
+    ASSERT_EQ(Form->ActiveControl(), Form->PackageView);
+    Key(VK_HOME);
+    TTreeNode* first = Form->PackageView->Items().Root(0);
+    ASSERT_EQ(Form->PackageView->Selected(), first);
+    Key(VK_DOWN);
+    EXPECT_EQ(Form->PackageView->Selected(), Form->PackageView->Items().Root(1));
+    Key(VK_UP);
+    Key(VK_RIGHT);
+    EXPECT_TRUE(first->Expanded());
+    Key(VK_LEFT);
+    EXPECT_FALSE(first->Expanded());
+    ASSERT_EQ(first->StateIndex(), 2);
+    Key(VK_SPACE);
+    EXPECT_EQ(first->StateIndex(), 1);
+    Key(VK_SPACE);
+    EXPECT_EQ(first->StateIndex(), 2);
+    Key(VK_RETURN);
+    EXPECT_EQ(Form->MainPageList->ActivePage(), Form->ProcessPage);
+}
+
+// The automation dump shows every page's header: a header panel's two captions, a header label's one.
+TEST_F(MainFormTest, DumpCarriesTheHeaderCaptions) {
+    Open({"-uninst"});
+    const std::string dump = TScriptRunner::DumpText();
+    for (const char* line :
+         {"MainForm.TagetHeader TOrvHeaderPanel caption=\"Choisissez votre IDE\" subcaption=\"Choisissez "
+          "votre "
+          "version de Delphi où est installée la OrvalisVCL\" visible=true enabled=true\n",
+          "MainForm.TaskHeader TOrvHeaderPanel caption=\"Nouvelle Tache\" subcaption=\"Choisissez une "
+          "nouvelle "
+          "tache\" visible=true enabled=true\n",
+          "MainForm.WelcomeLabel TOrvHeaderLabel caption=\"Bienvenue !\" visible=true enabled=true\n",
+          "MainForm.EndLabel TOrvHeaderLabel caption=\"Fin du process\" visible=true enabled=true\n"})
+        EXPECT_NE(dump.find(line), std::string::npos) << line << "\nin\n" << dump;
+}
+
+// The branding on the left panel: drawn one at a time, no two of its labels and picture ink a common
+// pixel (the release name stays clear of the big initial it sits beside). A pixel is inked when some
+// channel stands more than a fifth of the way off the dark background, which leaves out the faintest
+// anti-aliased fringe of a glyph.
+TEST_F(MainFormTest, LeftPanelLabelsDoNotOverlap) {
+    Open();
+    const TColor branding = RGB(21, 21, 21);
+    auto inked = [&](TColor c) {
+        return std::abs(int(GetRValue(c)) - 21) > 48 || std::abs(int(GetGValue(c)) - 21) > 48 ||
+               std::abs(int(GetBValue(c)) - 21) > 48;
+    };
+    std::vector<TControl*> parts;
+    for (int i = 0; i < Form->LeftPanel->ControlCount(); ++i)
+        if (Form->LeftPanel->Controls(i)->Visible())
+            parts.push_back(Form->LeftPanel->Controls(i));
+    ASSERT_EQ(parts.size(), 6u) << "O, rvalisVCL, release name, emblem, version, date";
+    std::vector<std::vector<bool>> ink;
+    for (TControl* shown : parts) {
+        for (TControl* part : parts)
+            part->SetVisible(part == shown);
+        const TBitmap& frame = Form->ComposeAll();
+        std::vector<bool> covered(169 * 411);
+        int count = 0;
+        for (int y = 0; y < 411; ++y)
+            for (int x = 0; x < 169; ++x)
+                if (frame.Pixel(x, y) != branding && inked(frame.Pixel(x, y))) {
+                    covered[std::size_t(y * 169 + x)] = true;
+                    ++count;
+                }
+        EXPECT_GT(count, 0) << shown->Name() << " draws nothing";
+        ink.push_back(std::move(covered));
+    }
+    for (std::size_t a = 0; a < parts.size(); ++a)
+        for (std::size_t b = a + 1; b < parts.size(); ++b) {
+            int shared = 0;
+            for (std::size_t i = 0; i < ink[a].size(); ++i)
+                shared += ink[a][i] && ink[b][i];
+            EXPECT_EQ(shared, 0) << parts[a]->Name() << " and " << parts[b]->Name() << " share pixels";
+        }
+}
+
+// Each header's sub caption, as drawn: where its last dark pixel lies against the header's fade. With
+// Segoe UI's widths the longer French sub captions reach into the fade, but none reaches its darker half.
+TEST_F(MainFormTest, SubCaptionsStayOnTheLightPartOfTheFade) {
+    Open({"-uninst"});
+    TOrvHeaderPanel* const headers[] = {Form->TaskHeader, Form->TagetHeader, Form->PackageHeader,
+                                        Form->ProcessHeader};
+    for (TOrvHeaderPanel* header : headers) {
+        SCOPED_TRACE(header->Name());
+        Form->MainPageList->SetActivePage(static_cast<TOrvStandardPage*>(header->Parent()));
+        const TBitmap& frame = Form->ComposeAll();
+        const TPoint origin = header->FormOrigin();
+        // The sub caption's rows: the lower third of the 57-pixel strip, clear of the border.
+        int lastInk = -1;
+        for (int y = 30; y < 55; ++y)
+            for (int x = 1; x < header->Width() - 1; ++x) {
+                const TColor c = frame.Pixel(origin.X + x, origin.Y + y);
+                const TColor fade = frame.Pixel(origin.X + x, origin.Y + 2); // the fade's own colour there
+                if (c != fade && GetRValue(c) < 100)
+                    lastInk = std::max(lastInk, x);
+            }
+        ASSERT_GT(lastInk, 30) << "no sub caption drawn";
+        const int fade = header->Width() - header->HeaderImage().GradientSize();
+        EXPECT_LT(lastInk, fade + header->HeaderImage().GradientSize() / 2) << "the fade starts at " << fade;
     }
 }
 
@@ -219,7 +453,7 @@ TEST_F(MainFormTest, AlignedPartsOfTheLayout) {
         {"ContentPanel", nullptr, Bounds(169, 0, 474, 411)},
         {"MainPageList", nullptr, Bounds(170, 1, 472, 363)},
         {"FooterPanel", nullptr, Bounds(170, 364, 472, 46)},
-        {"SeparatorPanel", nullptr, Bounds(170, 364, 472, 1)},
+        {"SeparatorPanel", nullptr, Bounds(171, 365, 470, 1)},
         {"PrevButton", nullptr, Bounds(417, 372, 105, 33)},
         {"NextButton", nullptr, Bounds(530, 372, 105, 33)},
         {"WelcomePage", Form->WelcomePage, Bounds(170, 1, 472, 363)},
@@ -258,12 +492,17 @@ TEST_F(MainFormTest, FixedColoursOfEveryPage) {
         SCOPED_TRACE(p.Page->Name());
         Form->MainPageList->SetActivePage(p.Page);
         EXPECT_EQ(At(p.Background.X, p.Background.Y), p.Colour);
-        // What every page shares: the branding panel, the footer's white top line over its silver.
+        // What every page shares: the branding panel, the footer's silver top border with the white
+        // separator line under it, inside the border's left and right columns.
         EXPECT_EQ(At(100, 250), RGB(21, 21, 21));
         EXPECT_EQ(At(1, 410), RGB(21, 21, 21));
-        EXPECT_EQ(At(170, 364), clWhite);
-        EXPECT_EQ(At(641, 364), clWhite);
-        EXPECT_EQ(At(200, 365), clSilver);
+        for (int x = 170; x <= 641; ++x)
+            ASSERT_EQ(At(x, 364), clSilver) << "row 364, x " << x;
+        for (int x = 171; x <= 640; ++x)
+            ASSERT_EQ(At(x, 365), clWhite) << "row 365, x " << x;
+        EXPECT_EQ(At(170, 365), clSilver);
+        EXPECT_EQ(At(641, 365), clSilver);
+        EXPECT_EQ(At(200, 366), clSilver);
         EXPECT_EQ(At(200, 400), clSilver);
         // The content panel's gray border.
         EXPECT_EQ(At(169, 200), clGray);
@@ -292,8 +531,9 @@ TEST_F(MainFormTest, CheckedTargetButtonShowsItsDotInTheCheckColour) {
         RGB(57, 108, 166));
 }
 
-// Header and info texts the automation dump does not carry.
-TEST_F(MainFormTest, ProcessPageTextsOfTheUninstallStayForTheInstall) {
+// Entering the process page writes the texts of the task the button starts: after a visit as an
+// uninstall, the install's page no longer speaks of uninstalling.
+TEST_F(MainFormTest, ProcessPageTextsFollowTheTaskOnEveryEntry) {
     Installed({D7Key});
     Open();
     Form->NextButtonClick(nullptr); // task page
@@ -312,6 +552,18 @@ TEST_F(MainFormTest, ProcessPageTextsOfTheUninstallStayForTheInstall) {
     EXPECT_EQ(Form->WizardMode, wmTaskChoice);
     EXPECT_EQ(Form->MainPageList->ActivePage(), Form->ProcessPage);
     EXPECT_EQ(Form->NextButton->Caption(), "Installer");
+    EXPECT_EQ(Form->ProcessHeader->HeaderCaptions().MainCaption(), "Démarrer l'installation");
+    EXPECT_EQ(Form->ProcessHeader->HeaderCaptions().SubCaption(),
+              "Cliquez sur installer pour lancer le process.");
+    EXPECT_EQ(Form->LblInfo->Caption(), "Installer");
+    // And back again to the uninstall.
+    for (int i = 0; i < 3; ++i)
+        Form->PrevButtonClick(nullptr);
+    Form->DeleteIconLabelClick(nullptr);
+    Form->NextButtonClick(nullptr);
+    Form->NextButtonClick(nullptr);
+    EXPECT_EQ(Form->MainPageList->ActivePage(), Form->ProcessPage);
+    EXPECT_EQ(Form->NextButton->Caption(), "Désinstaller");
     EXPECT_EQ(Form->ProcessHeader->HeaderCaptions().MainCaption(), "Démarrer la désinstallation");
     EXPECT_EQ(Form->LblInfo->Caption(), "Désinstaller");
 }
@@ -344,8 +596,21 @@ TEST_F(MainFormTest, EndPageMessageShowsEveryLine) {
     EXPECT_EQ(Form->NextButton->Caption(), "Fermer");
 }
 
+// Whether any pixel of the control's rectangle in the frame is black: an enabled footer button draws
+// its caption in black, a disabled one embossed in grey and white.
+bool HasBlackPixel(TMainForm& form, TControl& control) {
+    const TBitmap& frame = form.Frame();
+    const TPoint origin = control.FormOrigin();
+    for (int y = 0; y < control.Height(); ++y)
+        for (int x = 0; x < control.Width(); ++x)
+            if (frame.Pixel(origin.X + x, origin.Y + y) == clBlack)
+                return true;
+    return false;
+}
+
 // A press of Next that arrives while the install runs (the run lets the window handle its messages)
-// starts nothing: every package is built once, and the page stays until the run is over.
+// starts nothing: the button is disabled for the run (its caption drawn embossed), every package is
+// built once, and the page stays until the run is over, when "Terminer" is enabled again.
 TEST_F(MainFormTest, NextPressedDuringTheRunStartsNothing) {
     const fs::path demo = FRoot / "demo";
     const std::string command =
@@ -358,17 +623,24 @@ TEST_F(MainFormTest, NextPressedDuringTheRunStartsNothing) {
         Form->NextButtonClick(nullptr);
     ASSERT_EQ(Form->MainPageList->ActivePage(), Form->ProcessPage);
 
+    ASSERT_TRUE(HasBlackPixel(*Form, *Form->NextButton));
     int pressesDuringRun = 0;
+    bool disabledLook = false;
     TNotifyEvent scroll = Form->ProcessLog->OnChange;
     Form->ProcessLog->OnChange = [&](TObject* Sender) {
         scroll(Sender);
         if (Form->ProcessRunning() && pressesDuringRun < 3) {
             ++pressesDuringRun;
+            EXPECT_FALSE(Form->NextButton->Enabled());
+            disabledLook = !HasBlackPixel(*Form, *Form->NextButton);
             Form->NextButtonClick(nullptr);
         }
     };
     Form->NextButtonClick(nullptr);
     EXPECT_EQ(pressesDuringRun, 3);
+    EXPECT_TRUE(disabledLook) << "the disabled button shows no black caption";
+    EXPECT_TRUE(Form->NextButton->Enabled());
+    EXPECT_TRUE(HasBlackPixel(*Form, *Form->NextButton));
     EXPECT_TRUE(Form->ProcessDone);
     EXPECT_EQ(Form->MainPageList->ActivePage(), Form->ProcessPage);
     EXPECT_EQ(Form->NextButton->Caption(), "Terminer");

@@ -383,6 +383,29 @@ TEST_F(CompileFixture, AUserStopReadsAbortedByUserAndStopsLogging) {
     EXPECT_EQ(ErrorReason, "Aborted by user.");
 }
 
+// "Annuler" pressed while a line is being classified (every dialog update pumps the queue): that line
+// is not logged either, whatever its kind.
+TEST_F(CompileFixture, AUserStopDuringTheClassificationLogsNotEvenThatLine) {
+    for (const char* line : {"x.pas(4) Hint: H2077 Value assigned is never used",
+                             "x.pas(5) Warning: W1000 Symbol 'Y' is deprecated"}) {
+        SCOPED_TRACE(line);
+        Start();
+        Log->Lines().Clear();
+        LastLoggedLine.clear();
+        Feed({"Building"});
+        // The counter's update pumps the queue, where the press on "Annuler" waits.
+        Dialog->ProcessMessagesHook = [this] {
+            if (!Dialog->Aborted())
+                Dialog->BtnOk->Click();
+        };
+        Feed({line});
+        Dialog->ProcessMessagesHook = nullptr;
+        EXPECT_TRUE(Dialog->Aborted());
+        EXPECT_EQ(LogLines(), (std::vector<std::string>{"Building"}));
+        EXPECT_EQ(LastLoggedLine, "Building");
+    }
+}
+
 TEST_F(CompileFixture, TheLinkerBannerSwitchesToLinkingWithTheInfoLabelsName) {
     Start();
     Info->SetCaption("Compiling: C:\\Pkg\\OrvCoreD11R.dpk (1 of 3)");

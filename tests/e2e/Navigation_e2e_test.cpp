@@ -29,15 +29,16 @@ struct TStep {
 const std::string Next = "click NextButton";
 const std::string Back = "click PrevButton";
 
-// Pixels every frame of the window shows, whatever the page: the dark left panel, the white line over
-// the footer and the footer's silver.
+// Pixels every frame of the window shows, whatever the page: the dark left panel, the footer's silver
+// top border with the white line under it, and the footer's silver.
 void ExpectWindowFrame(const fs::path& png) {
     TBitmap frame;
     frame.LoadFromFile(png.string());
     ASSERT_EQ(frame.Width(), 643) << png;
     ASSERT_EQ(frame.Height(), 411) << png;
     EXPECT_EQ(frame.Pixel(100, 250), RGB(21, 21, 21)) << png;
-    EXPECT_EQ(frame.Pixel(300, 364), clWhite) << png;
+    EXPECT_EQ(frame.Pixel(300, 364), clSilver) << png;
+    EXPECT_EQ(frame.Pixel(300, 365), clWhite) << png;
     EXPECT_EQ(frame.Pixel(200, 390), clSilver) << png;
 }
 
@@ -207,10 +208,19 @@ TEST(NavigationE2E, InstallChosenAfterVisitingTheUninstallProcessPage) {
                   "ProcessPage",
                   "Désinstaller",
                   "Retour",
-                  {{"LblInfo", "caption", "Désinstaller"}}},
+                  {{"LblInfo", "caption", "Désinstaller"},
+                   {"ProcessHeader", "caption", "Démarrer la désinstallation"},
+                   {"ProcessHeader", "subcaption", "Cliquer sur désinstaller pour lancer le process."}}},
                  {{Back, Back}, "TaskPage", "Suivant", "Retour"},
                  {{"click InstallIconLabel", Next, Next}, "ChoosePackagePage", "Suivant", "Retour"},
-                 {{Next}, "ProcessPage", "Installer", "Retour", {{"LblInfo", "caption", "Désinstaller"}}},
+                 // Entering the page again writes the texts of the task its button starts.
+                 {{Next},
+                  "ProcessPage",
+                  "Installer",
+                  "Retour",
+                  {{"LblInfo", "caption", "Installer"},
+                   {"ProcessHeader", "caption", "Démarrer l'installation"},
+                   {"ProcessHeader", "subcaption", "Cliquez sur installer pour lancer le process."}}},
              });
 }
 

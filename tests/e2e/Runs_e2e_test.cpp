@@ -170,6 +170,7 @@ TEST(RunsE2E, NewerReleasesAreTargetsOfTheWholeRun) {
     ASSERT_EQ(uninstall.ExitCode, 0) << uninstall.Errors;
     EXPECT_EQ(TDump(ReadText(sandbox.Step("end.txt"))).Get("MainForm.MessageLabel", "caption"),
               "La désinstallation a réussie ! Merci...");
+    // The registry layer's lock and spare files and the installer's lock of one run are not the install's.
     std::set<std::string> after = FilesBelow(sandbox.Demo());
     for (const char* own : {"HKCU.reg.lock", "HKCU.reg.tmp", "HKCU.reg.prev", "HKCU.reg.running"})
         after.erase(own);

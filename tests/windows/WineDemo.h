@@ -45,6 +45,10 @@ inline const char* const NewerDemoRoots[] = {"HKCU\\Software\\CodeGear", "HKCU\\
 inline void RemoveDemoKeys() {
     for (const char* Key : DemoKeys)
         RegDeleteKeyA(HKEY_CURRENT_USER, Key);
+}
+
+// Only the tests of the newer releases call this, so that the other tests start no registry tool.
+inline void RemoveNewerDemoKeys() {
     for (const char* Root : NewerDemoRoots)
         RunProgram("reg delete " + QuoteArgument(Root) + " /f");
 }
@@ -55,6 +59,8 @@ inline void RemoveDemoKeys() {
 inline void MakeDemoInRegistry(const std::string& Sandbox, const std::string& Options = "",
                                const std::string& Ides = "70,110") {
     RemoveDemoKeys();
+    if (Ides != "70,110")
+        RemoveNewerDemoKeys();
     TRun Made = RunProgram(QuoteArgument(WindowsPath(MAKE_DEMO_PROGRAM)) + " " + QuoteArgument(Sandbox) +
                            " --ides " + Ides + Options);
     ASSERT_EQ(Made.ExitStatus, 0) << Made.Output;

@@ -17,10 +17,6 @@
 #include <random>
 #include <set>
 #include <sstream>
-#include <windows.h>
-
-// The layer's DeleteFile is ours; windows.h makes the name a macro for its own.
-#undef DeleteFile
 
 namespace {
 
@@ -296,6 +292,8 @@ TEST_F(WizardUnderWine, TheRepairRebuildsWhatIsRegisteredAndCleansTheRegistratio
         ASSERT_TRUE(Registry.OpenKey(Ide.LibraryKey, TRegOpen::roCreate));
         Former = Registry.ReadString("Search Path");
         Registry.WriteString("Search Path", Former + ";C:\\Other;" + Units + "\\;" + Resources);
+        // A key name is relative to the key that is open: each key is opened from the root.
+        Registry.CloseKey();
         ASSERT_TRUE(Registry.OpenKey(IdeBaseKey(70) + "Disabled Packages", TRegOpen::roCreate));
         Registry.WriteString(Ide.BplOutputDir + Kept, "Orv Application");
     }
@@ -330,8 +328,10 @@ TEST_F(WizardUnderWine, TheRepairRebuildsWhatIsRegisteredAndCleansTheRegistratio
     TRegistry Registry;
     ASSERT_TRUE(Registry.OpenKeyReadOnly(Ide.LibraryKey));
     EXPECT_EQ(Registry.ReadString("Search Path"), Former + ";C:\\Other");
+    Registry.CloseKey();
     ASSERT_TRUE(Registry.OpenKeyReadOnly(IdeBaseKey(70) + "Disabled Packages"));
     EXPECT_TRUE(Registry.GetValueNames().empty());
+    Registry.CloseKey();
     ASSERT_TRUE(Registry.OpenKeyReadOnly(IdeBaseKey(70) + "Known Packages"));
     EXPECT_TRUE(Registry.ValueExists(Ide.BplOutputDir + Kept));
 }
@@ -342,6 +342,11 @@ TEST_F(WizardUnderWine, TheRepairRebuildsWhatIsRegisteredAndCleansTheRegistratio
 class NewerWizardRun : public WizardUnderWine, public ::testing::WithParamInterface<TTarget> {
 protected:
     NewerWizardRun() { FIdes = "120,160,190"; }
+    void TearDown() override {
+        if (!FWork.empty())
+            RemoveNewerDemoKeys();
+        WizardUnderWine::TearDown();
+    }
 
     // The release's keys as the system's own tool writes them out.
     std::string Exported(const std::string& Name) {
@@ -437,6 +442,7 @@ TEST_F(WizardUnderWine, WithoutItsVariableANewerIdeUsesTheAllUsersDocuments) {
     const TDelphiCompiler Ide = DetectedIde(160);
     EXPECT_EQ(Ide.BplOutputDir, Common + "\\RAD Studio\\9.0\\Bpl\\");
     EXPECT_EQ(Ide.DcpOutputDir, Common + "\\RAD Studio\\9.0\\Dcp\\");
+    RemoveNewerDemoKeys();
 }
 
 // HKEY_CURRENT_USER as the system's registry editor exports it.
@@ -545,8 +551,9 @@ TEST_F(RegistryJournalUnderWine, AnExpandableSearchPathStaysExpandableThroughIns
 TEST_F(WizardUnderWine, ACompilerThatFailsWithoutAWordFailsTheInstall) {
     const TDelphiCompiler Ide = DetectedIde(70);
     ASSERT_TRUE(DeleteFile(Ide.CompilerPath));
-    ASSERT_TRUE(CopyFileW(fs::u8path(WindowsPath(SILENT_FAILURE_PROGRAM)).c_str(),
-                          fs::u8path(Ide.CompilerPath).c_str(), TRUE));
+    std::error_code Error;
+    fs::copy_file(fs::u8path(WindowsPath(SILENT_FAILURE_PROGRAM)), fs::u8path(Ide.CompilerPath), Error);
+    ASSERT_FALSE(Error) << Error.message();
     const std::string RegistryBefore = RegQuery(BorlandKey);
 
     std::vector<std::string> Script = {Next, Next, Next};
@@ -573,11 +580,14 @@ TEST_F(WizardUnderWine, AnUninstallBesideAReadOnlyFileEndsOnTheErrorText) {
     const std::string Unit = Dist() + "Libs\\D7\\Stuck.dcu";
     ASSERT_TRUE(ForceDirectories(Dist() + "Libs\\D7"));
     WriteTextFile(Unit, {"unit"});
-    ASSERT_TRUE(SetFileAttributesW(fs::u8path(Unit).c_str(), FILE_ATTRIBUTE_READONLY));
+    // Without its write bits the runtime marks the file read-only, which the system refuses to delete.
+    fs::permissions(fs::u8path(Unit),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
 
     const TRun Uninstalled = RunWizard(
         " -uninst", {Next, Next, "dump " + Step("uninstalled.txt"), Next, "dump " + Step("end.txt")});
-    SetFileAttributesW(fs::u8path(Unit).c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::permissions(fs::u8path(Unit), fs::perms::owner_write, fs::perm_options::add);
     ASSERT_EQ(Uninstalled.ExitStatus, 0) << Uninstalled.Output;
     const std::string Ran = StepDump("uninstalled.txt");
     EXPECT_NE(Ran.find("\"Could not delete File: Stuck.dcu ("), std::string::npos) << Ran;

@@ -486,7 +486,11 @@ void MakeDemo(const TDemoOptions& Options, std::ostream& Log) {
         SetString(Registry, Library, "Package DPL Output", Bpl);
         SetString(Registry, Library, "Package DCP Output", Dcp);
         SetString(Registry, Key + "\\Known Packages",
-                  Macro + "\\Bin\\dclstd" + std::to_string(Version) + ".bpl", "Borland Standard Components");
+                  Macro + "\\Bin\\dclstd" + std::to_string(Version) + ".bpl",
+                  std::string(Version >= 140   ? "Embarcadero"
+                              : Version >= 120 ? "CodeGear"
+                                               : "Borland") +
+                      " Standard Components");
         SetString(Registry, Key + "\\Palette", "Standard",
                   "TFrames;TMainMenu;TPopupMenu;TLabel;TEdit;TMemo;TButton;TCheckBox;TRadioButton");
         Log << Ide.Name << ": " << RootDir << "\n";

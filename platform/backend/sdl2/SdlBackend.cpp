@@ -18,6 +18,30 @@
 
 namespace {
 
+// Gives the window the program's icon; a picture without alpha is opaque.
+void SetIcon(SDL_Window* window, const TBitmap& icon) {
+    const int w = icon.Width();
+    const int h = icon.Height();
+    if (w <= 0 || h <= 0)
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return;
+    TBitmap pixels(icon);
+    pixels.SetPixelFormat(pf24bit);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* bgr = pixels.ScanLine(y);
+        const std::uint8_t* alpha = icon.HasAlpha() ? icon.AlphaLine(y) : nullptr;
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                     std::ptrdiff_t(y) * surface->pitch);
+        for (int x = 0; x < w; ++x)
+            out[x] = (std::uint32_t(alpha ? alpha[x] : 255) << 24) | (std::uint32_t(bgr[3 * x + 2]) << 16) |
+                     (std::uint32_t(bgr[3 * x + 1]) << 8) | bgr[3 * x];
+    }
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 TShiftState ModifierShift() {
     SDL_Keymod mods = SDL_GetModState();
     TShiftState shift = 0;
@@ -117,9 +141,10 @@ std::unique_ptr<TBackend> CreateBackendFromEnvironment() {
     const char* choice = std::getenv("ORVL_BACKEND");
     if (choice && std::strcmp(choice, "headless") == 0)
         return CreateHeadlessBackend();
-    if (choice && *choice && std::strcmp(choice, "sdl") != 0)
+    // "sdl2" names the same backend, after the library it runs on.
+    if (choice && *choice && std::strcmp(choice, "sdl") != 0 && std::strcmp(choice, "sdl2") != 0)
         throw std::runtime_error(std::string("ORVL_BACKEND: unknown backend \"") + choice +
-                                 "\" (use sdl or headless)");
+                                 "\" (use sdl, sdl2 or headless)");
     bool displayPresent = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) ||
                           (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
     if (!choice && !displayPresent)
@@ -155,6 +180,8 @@ void TSdlBackend::ShowWindow(TForm* form) {
         if (!window)
             throw std::runtime_error(std::string("cannot create a window: ") + SDL_GetError());
         FWindows[form] = {window, form->Caption(), std::max(1, form->Width()), std::max(1, form->Height())};
+        if (const TBitmap* icon = Application->Icon())
+            SetIcon(window, *icon);
         if (!FDisplay) {
             SDL_SysWMinfo info;
             SDL_VERSION(&info.version);
@@ -380,6 +407,36 @@ TRect TSdlBackend::ScreenRect() {
     if (SDL_GetDisplayBounds(0, &r) != 0)
         return {0, 0, 1280, 1024};
     return {r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+bool TSdlBackend::WindowIcon(TForm* form, int& width, int& height, std::vector<std::uint32_t>& pixels) {
+    SDL_Window* window = WindowOf(form);
+    if (!window || !FDisplay)
+        return false;
+    unsigned long xwindow = XWindowOf(window);
+    if (!xwindow)
+        return false;
+    XSync(FDisplay, False);
+    Atom property = XInternAtom(FDisplay, "_NET_WM_ICON", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(FDisplay, xwindow, property, 0, 1 << 20, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) != Success ||
+        !data)
+        return false;
+    // Format 32 comes as longs: width, height, then the pixels of the first image.
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    bool found = format == 32 && count >= 2 && count >= 2 + values[0] * values[1];
+    if (found) {
+        width = int(values[0]);
+        height = int(values[1]);
+        pixels.assign(values + 2, values + 2 + values[0] * values[1]);
+    }
+    XFree(data);
+    return found;
 }
 
 bool TSdlBackend::CaptureWindow(TForm* form, TBitmap& out) {

@@ -2,7 +2,9 @@
 
 #include "platform/ui/Backend.h"
 
+#include <cstdint>
 #include <map>
+#include <vector>
 
 struct SDL_Surface;
 struct SDL_Window;
@@ -40,6 +42,9 @@ public:
 
     // Reads what the X server shows in the form's window (24-bit, client size). False without a window.
     bool CaptureWindow(TForm* form, TBitmap& out);
+    // The icon the window manager reads from the form's window (_NET_WM_ICON): its size and its pixels as
+    // 0xAARRGGBB, rows from the top. False without a window or an icon.
+    bool WindowIcon(TForm* form, int& width, int& height, std::vector<std::uint32_t>& pixels);
 
 private:
     struct TWindow {

@@ -61,11 +61,12 @@ bool Centred(TPosition position) {
            position == poOwnerFormCenter;
 }
 
-DWORD StyleFor(TBorderIcons icons) {
+DWORD StyleFor(TBorderIcons icons, TFormBorderStyle border) {
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
     if (icons & biSystemMenu) {
         style |= WS_SYSMENU;
-        if (icons & biMinimize)
+        // A dialog frame has a close box only, whatever its icons say.
+        if ((icons & biMinimize) && border != TFormBorderStyle::bsDialog)
             style |= WS_MINIMIZEBOX;
     }
     return style;
@@ -168,10 +169,10 @@ void TWin32Backend::CreateNativeWindow(TForm* form, TWindow& window) {
     DWORD exStyle = owner ? WS_EX_DLGMODALFRAME : WS_EX_APPWINDOW;
     window.Icons = form->BorderIcons();
     window.Caption = form->Caption();
-    HWND handle =
-        CreateWindowExW(exStyle, WindowClassName, Widen(window.Caption).c_str(), StyleFor(window.Icons),
-                        CW_USEDEFAULT, CW_USEDEFAULT, std::max(1, form->Width()), std::max(1, form->Height()),
-                        owner, nullptr, GetModuleHandleW(nullptr), this);
+    HWND handle = CreateWindowExW(exStyle, WindowClassName, Widen(window.Caption).c_str(),
+                                  StyleFor(window.Icons, form->BorderStyle()), CW_USEDEFAULT, CW_USEDEFAULT,
+                                  std::max(1, form->Width()), std::max(1, form->Height()), owner, nullptr,
+                                  GetModuleHandleW(nullptr), this);
     if (!handle)
         throw std::runtime_error("cannot create a window (error " + std::to_string(GetLastError()) + ")");
     window.Handle = handle;
@@ -203,7 +204,8 @@ void TWin32Backend::UpdateFrameStyle(TForm* form, TWindow& window) {
     window.Icons = form->BorderIcons();
     HWND handle = Hwnd(window.Handle);
     DWORD style = DWORD(GetWindowLongPtrW(handle, GWL_STYLE));
-    style = (style & ~DWORD(WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) | StyleFor(window.Icons);
+    style = (style & ~DWORD(WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) |
+            StyleFor(window.Icons, form->BorderStyle());
     SetWindowLongPtrW(handle, GWL_STYLE, LONG_PTR(style));
     // The caption's buttons change with the style; the frame keeps its size around the same client area.
     Place(form, window);

@@ -75,7 +75,7 @@ TEST(FontTest, WindowsNamesMapToFreeFontsAndUnknownNamesFallBack) {
         {"Arial", "Liberation Sans"},
         {"MS Sans Serif", "Liberation Sans"},
         {"segoe ui", "Liberation Sans"},
-        {"Trebuchet MS", "DejaVu Sans"},
+        {"Trebuchet MS", "Clear Sans"},
         {"No Such Font At All", "Liberation Sans"},
         {"", "Liberation Sans"},
     };

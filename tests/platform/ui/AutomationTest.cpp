@@ -131,6 +131,7 @@ TEST_F(AutomationTest, BadScriptLinesEndTheRunWithStatusThreeAndTheReason) {
         {"click OkButton x 3\n", "script line 1: malformed X \"x\"\n"},
         {"jump OkButton\n", "script line 1: unknown command \"jump\"\n"},
         {"key F13\n", "script line 1: unknown key \"F13\"\n"},
+        {"key Shift+x\n", "script line 1: unknown key \"Shift+x\": Shift+ goes with a named key\n"},
         {"wait -5\n", "script line 1: malformed MS \"-5\"\n"},
         {"dump\n", "script line 1: malformed line, expected \"dump FILE\"\n"},
     };
@@ -139,6 +140,13 @@ TEST_F(AutomationTest, BadScriptLinesEndTheRunWithStatusThreeAndTheReason) {
         EXPECT_EQ(run.Status, 3) << c.Script;
         EXPECT_EQ(run.Err, c.Message) << c.Script;
     }
+}
+
+// Shift+Tab goes back to the button Tab left: Enter then presses the button the focus started on.
+TEST_F(AutomationTest, ShiftTabMovesTheFocusBack) {
+    TRun run = RunScript("click OkButton\nkey Tab\nkey Shift+Tab\nkey Enter\n");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "click OkButton\nclick OkButton\n");
 }
 
 TEST_F(AutomationTest, LinesBeforeABadOneHaveRun) {

@@ -80,4 +80,43 @@ TEST_F(SdlTest, WindowContentEqualsTheHeadlessFrame) {
     Application->SetBackend(CreateHeadlessBackend());
 }
 
+// The program's icon, set before the window opens, is what the window manager reads from the window.
+TEST_F(SdlTest, WindowCarriesTheProgramsIcon) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    TBitmap icon(4, 3);
+    for (int y = 0; y < 3; ++y) {
+        std::uint8_t* row = icon.ScanLine(y);
+        for (int x = 0; x < 4; ++x) {
+            row[3 * x] = 200;                      // blue
+            row[3 * x + 1] = std::uint8_t(20 * y); // green
+            row[3 * x + 2] = std::uint8_t(10 * x); // red
+        }
+    }
+    std::vector<std::uint8_t> alpha(12, 255);
+    alpha[0] = 0;
+    icon.SetAlphaPlane(alpha);
+    Application->SetIcon(icon);
+
+    if (__lsan_disable)
+        __lsan_disable();
+    Application->SetBackend(CreateSdlBackend());
+    auto& sdl = dynamic_cast<TSdlBackend&>(Application->Backend());
+    TTestForm* form = ShowTestForm();
+    if (__lsan_enable)
+        __lsan_enable();
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    const bool found = sdl.WindowIcon(form, width, height, pixels);
+    form->Free();
+    Application->SetBackend(CreateHeadlessBackend());
+    ASSERT_TRUE(found) << "the window has no icon";
+    ASSERT_EQ(width, 4);
+    ASSERT_EQ(height, 3);
+    EXPECT_EQ(pixels[0] >> 24, 0u) << "transparent corner";
+    EXPECT_EQ(pixels[1 * 4 + 2], 0xFF1414C8u) << "x 2, y 1: red 20, green 20, blue 200, opaque";
+}
+
 } // namespace

@@ -115,3 +115,47 @@ TEST_F(TreeViewTest, DeletingTheSelectedNodeClearsTheSelection) {
 }
 
 } // namespace
+
+namespace {
+
+// The scroll bar in its classic look: the thumb a raised button face, the track around it a checkerboard
+// of white and button face, so the thumb reads darker than the track it rides on.
+TEST_F(TreeViewTest, ScrollBarThumbIsARaisedFaceOnALighterTrack) {
+    Tree->SetTopRow(0);
+    const TBitmap& frame = Form->Frame();
+    const int bar = 200 - 17; // the bar's left column
+    // Below the up arrow (17 rows) the thumb starts at the track's top while the tree is at its top;
+    // its face ends where its bottom edge begins.
+    int thumbBottom = 19; // below the thumb's two edge rows
+    while (thumbBottom < 120 - 17 && frame.Pixel(bar + 8, thumbBottom) == ColorToRGB(clBtnFace))
+        ++thumbBottom;
+    ASSERT_GT(thumbBottom, 30) << "no thumb below the up arrow";
+    const struct {
+        int X, Y;
+        TColor Colour;
+        const char* Why;
+    } cases[] = {
+        {bar, 17, cl3DLight, "thumb's outer top-left edge"},
+        {bar + 1, 18, clBtnHighlight, "thumb's inner top-left edge"},
+        {bar + 8, 25, clBtnFace, "thumb's face"},
+        {bar + 16, 25, cl3DDkShadow, "thumb's outer right edge"},
+        {bar + 15, 25, clBtnShadow, "thumb's inner right edge"},
+        {bar, 0, cl3DLight, "up arrow button's outer edge"},
+        {bar + 16, 119, cl3DDkShadow, "down arrow button's outer corner"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frame.Pixel(c.X, c.Y), ColorToRGB(c.Colour)) << c.Why;
+    // The track under the thumb: white and face alternating along a row and down a column.
+    const int y = thumbBottom + 2;
+    ASSERT_LT(y + 1, 120 - 17);
+    const TColor first = frame.Pixel(bar + 4, y);
+    const TColor white = ColorToRGB(clBtnHighlight);
+    const TColor face = ColorToRGB(clBtnFace);
+    ASSERT_TRUE(first == white || first == face) << std::hex << first;
+    const TColor other = first == white ? face : white;
+    EXPECT_EQ(frame.Pixel(bar + 5, y), other);
+    EXPECT_EQ(frame.Pixel(bar + 4, y + 1), other);
+    EXPECT_EQ(frame.Pixel(bar + 5, y + 1), first);
+}
+
+} // namespace

@@ -129,10 +129,14 @@ TEST(Win32Files, AWholeWriteReplacesTheFileOrLeavesItAsItWas) {
     const std::wstring Target = std::filesystem::path(Temp / "victim.txt").wstring();
     if (CreateSymbolicLinkW(Link.c_str(), Target.c_str(), 0x2 /* unprivileged create */) ||
         CreateSymbolicLinkW(Link.c_str(), Target.c_str(), 0)) {
-        EXPECT_TRUE(IsLink(Temp / "OrvCoreD7Dsgn.cfg"));
+        // Wine makes such a link a link of the host's file system and does not report it as a reparse
+        // point, so only the replacement itself can be checked there.
+        const bool SeenAsLink = IsLink(Temp / "OrvCoreD7Dsgn.cfg");
         WriteTextFile(Temp / "OrvCoreD7Dsgn.cfg", {"-$A8"});
         EXPECT_EQ(ReadFileBytes(Temp / "victim.txt"), "precious\r\n") << "written through the link";
-        EXPECT_FALSE(IsLink(Temp / "OrvCoreD7Dsgn.cfg"));
+        if (SeenAsLink) {
+            EXPECT_FALSE(IsLink(Temp / "OrvCoreD7Dsgn.cfg"));
+        }
     }
     for (const TFileEntry& Entry : ListFolder(Temp.Path(), "*"))
         EXPECT_EQ(Entry.Name.find(".tmp"), std::string::npos) << Entry.Name << " stayed";

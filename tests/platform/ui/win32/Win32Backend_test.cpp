@@ -195,6 +195,32 @@ TEST_F(Win32BackendTest, FrameFollowsTheFormsCaptionCloseBoxAndPlace) {
     EXPECT_EQ(client.bottom, 120);
 }
 
+// A fixed dialog frame carries a close box only, whatever the form's icons say; a single frame keeps its
+// minimize box.
+TEST_F(Win32BackendTest, DialogFrameHasNoMinimizeOrMaximizeBox) {
+    const struct {
+        TFormBorderStyle Border;
+        bool Minimize;
+    } cases[] = {{TFormBorderStyle::bsDialog, false}, {TFormBorderStyle::bsSingle, true}};
+    for (const auto& c : cases) {
+        TForm* form = NewForm(240, 120);
+        TFreeGuard guard{form};
+        form->SetBorderStyle(c.Border);
+        form->SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
+        form->Show();
+        Application->RunFor(20);
+        HWND window = Window(form);
+        ASSERT_TRUE(window);
+        const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+        EXPECT_TRUE(style & WS_SYSMENU);
+        EXPECT_EQ((style & WS_MINIMIZEBOX) != 0, c.Minimize);
+        EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+        RECT client;
+        GetClientRect(window, &client);
+        EXPECT_EQ(client.right, 240);
+    }
+}
+
 TEST_F(Win32BackendTest, RaisingWithoutActivationLeavesTheFocusedWindow) {
     TForm* back = NewForm();
     TFreeGuard backGuard{back};
