@@ -87,8 +87,11 @@ BENCHMARK(BM_PaintGradientButton)->Unit(benchmark::kMicrosecond);
 void BM_RadioUpdateImages(benchmark::State& state) {
     TOrvRBRadioButton radio(nullptr);
     radio.SetRadioType(rsLarge);
-    for (auto _ : state)
+    for (auto _ : state) {
         radio.UpdateImages();
+        // Asking only marks them; reading one renders all three.
+        benchmark::DoNotOptimize(radio.DefaultImage().Width());
+    }
 }
 BENCHMARK(BM_RadioUpdateImages)->Unit(benchmark::kMicrosecond);
 
