@@ -95,15 +95,27 @@ struct TChildUsage {
 };
 
 // Runs the first-read program on the registry file Path, opening Key; its CPU time (user and system,
-// from its start) and peak resident memory.
+// from its start) and the peak resident memory it reports.
 TChildUsage RunFirstRead(const std::string& Path, const char* Key) {
     TChildUsage Usage;
+    int Output[2];
+    if (pipe(Output) != 0)
+        return Usage;
     const pid_t Pid = fork();
     if (Pid == 0) {
+        dup2(Output[1], 1);
+        close(Output[0]);
+        close(Output[1]);
         setenv("ORVL_REGISTRY", Path.c_str(), 1);
         execl(FIRST_REGISTRY_READ_PROGRAM, FIRST_REGISTRY_READ_PROGRAM, Key, static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(Output[1]);
+    std::string Reported;
+    char Buffer[64];
+    for (ssize_t Got; (Got = read(Output[0], Buffer, sizeof Buffer)) > 0;)
+        Reported.append(Buffer, std::size_t(Got));
+    close(Output[0]);
     int Status = 0;
     rusage Resources{};
     if (Pid < 0 || wait4(Pid, &Status, 0, &Resources) != Pid)
@@ -111,7 +123,7 @@ TChildUsage RunFirstRead(const std::string& Path, const char* Key) {
     Usage.Ok = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
     Usage.CpuSeconds = double(Resources.ru_utime.tv_sec + Resources.ru_stime.tv_sec) +
                        double(Resources.ru_utime.tv_usec + Resources.ru_stime.tv_usec) / 1e6;
-    Usage.PeakKb = Resources.ru_maxrss;
+    Usage.PeakKb = std::atol(Reported.c_str());
     return Usage;
 }
 
