@@ -199,7 +199,7 @@ TEST(PaintGradientTest, EmptyTargetsPaintNothing) {
     EXPECT_EQ(bitmap.Pixel(0, 0), Grey(Expected(-255.0 / 13, 3, 255)));
 }
 
-// The looked-up products must give what the plain double formula gives, ties included.
+// The blend of one byte must give what the plain double formula gives, ties included.
 TEST(PixelMathTest, BlendWeightsMatchTheDoubleFormulaEverywhere) {
     for (int percent = 0; percent <= 100; ++percent) {
         const double keep = (100 - percent) / 100.0;
@@ -214,8 +214,8 @@ TEST(PixelMathTest, BlendWeightsMatchTheDoubleFormulaEverywhere) {
     }
 }
 
-// The row form (integers, eight bytes at a time) gives the same bytes for every pair at every
-// percentage; rows of odd lengths end in the byte-wise path.
+// The row form (integers, sixteen or eight bytes at a time) gives the same bytes for every pair at
+// every percentage; rows of odd lengths end in the byte-wise path.
 TEST(PixelMathTest, BlendRowsMatchTheBytewiseBlendEverywhere) {
     std::vector<std::uint8_t> targets(65536 + 5), overlays(65536 + 5);
     for (std::size_t i = 0; i < targets.size(); ++i) {
