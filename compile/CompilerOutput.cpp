@@ -159,14 +159,18 @@ void HandleCompilerOutput(const std::string& Line, TCompilerOutputTarget& Target
 }
 
 void HandleCompilerText(const std::string& Output, TCompilerOutputTarget& Target) {
+    std::string Line;
     std::size_t Start = 0;
-    while (Start < Output.size()) {
-        std::size_t End = Output.find_first_of("\r\n", Start);
-        if (End == std::string::npos) {
-            HandleCompilerOutput(Output.substr(Start), Target);
+    const std::size_t Size = Output.size();
+    while (Start < Size) {
+        // A plain scan: find_first_of with a two-character set asks memchr once per character.
+        std::size_t End = Start;
+        while (End < Size && Output[End] != '\r' && Output[End] != '\n')
+            ++End;
+        Line.assign(Output, Start, End - Start);
+        HandleCompilerOutput(Line, Target);
+        if (End == Size)
             return;
-        }
-        HandleCompilerOutput(Output.substr(Start, End - Start), Target);
-        Start = End + (Output[End] == '\r' && End + 1 < Output.size() && Output[End + 1] == '\n' ? 2 : 1);
+        Start = End + (Output[End] == '\r' && End + 1 < Size && Output[End + 1] == '\n' ? 2 : 1);
     }
 }

@@ -1,15 +1,31 @@
-// The installer program run as a person's copy runs, on a make-demo sandbox, headless:
+// The installer program run as a person's copy runs, on make-demo sandboxes, on the headless backend
+// and in an SDL2 window (the SDL2 cases need DISPLAY; run the program under xvfb-run on a machine
+// without a screen), beside a trivial SDL2 program as the floor. Every case repeats and reports its
+// median. Goals:
 //
 // - BM_StartToFirstFrame: from starting the process to its first idle turn, which comes right after the
 //   main window's first frame was composed and presented (the script's first line, a dump to standard
-//   output, marks it). Goal: under 150 ms, better under 50 ms.
-// - BM_InstallRunPeakMemory: a whole install into Delphi 7 (20 packages built by the IDE stand-in, the
-//   compile dialog, the registration), then the end page; the counter peak_MB is the process's peak
-//   resident memory. Goal: under 60 MB.
+//   output, marks it). Under SDL2 within 1.1x of BM_TrivialSdlFirstFrame on the same path
+//   (framebuffer), headless under 50 ms.
+// - BM_TrivialSdlFirstFrame: the floor, a program that opens a window, presents once and says so; on
+//   SDL's window-system framebuffer and on its default accelerated (GL) path. peak_MB is its memory.
+// - BM_InstallPeakMemory: a whole install into Delphi 7 (the compile dialog, every package built by the
+//   IDE stand-in, the registration), then the end page; peak_MB, the process's peak resident memory,
+//   under 40 MB on every backend.
+// - BM_InstallLinesPerSecond: the same install while the stand-in compiler prints 2,500 extra progress
+//   lines in each of its 39 runs (97,500 a wizard run; the runs counted from the process log). The time
+//   is the CPU time of the whole run, the installer and the tools it waited for; lines_per_s is the extra
+//   lines over the CPU time they added to the same install without them (run before each), the rate at
+//   which the whole program (pipe reads of 16 bytes with a pump after each, the dialog, the log) takes
+//   compiler output: at least 200,000 on every backend.
+//
+// ORVL_BENCH_INSTALLER names another build of the installer to measure (an older one, for a before and
+// after).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +38,81 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+enum TBackendArg : int { baHeadless = 0, baSdl = 1 };
+
+const char* BackendName(std::int64_t arg) {
+    return arg == baSdl ? "sdl" : "headless";
+}
+
+bool HasDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+std::string InstallerProgram() {
+    const char* other = std::getenv("ORVL_BENCH_INSTALLER");
+    return other && *other ? other : ORVL_INSTALLER;
+}
+
+struct TRun {
+    int Status = -1;
+    long PeakKb = 0;
+    double CpuSeconds = 0; // the process and the children it waited for
+    double FirstOutputSeconds = 0;
+    double WallSeconds = 0;
+};
+
+// Starts argv with its standard output on a pipe and the given environment changes, waits for it.
+TRun RunProgram(const std::vector<std::string>& argv, const std::string& folder,
+                const std::vector<std::string>& environment, bool headless) {
+    TRun run;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return run;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeEnds[1], 1);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        if (!folder.empty() && chdir(folder.c_str()) != 0)
+            _exit(126);
+        if (headless)
+            unsetenv("DISPLAY");
+        for (const std::string& setting : environment)
+            putenv(const_cast<char*>(setting.c_str()));
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    char buffer[4096];
+    bool first = true;
+    for (;;) {
+        ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        if (first) {
+            first = false;
+            run.FirstOutputSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.PeakKb = usage.ru_maxrss;
+    run.CpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
 
 struct TSandbox {
     fs::path Root;
@@ -40,8 +131,10 @@ struct TSandbox {
     }
     // A fresh demo: nothing installed yet.
     void Make() {
+        std::error_code ignored;
+        fs::remove_all(Root / "demo", ignored);
         const std::string command = std::string("\"") + MAKE_DEMO_PROGRAM + "\" \"" +
-                                    (Root / "demo").string() + "\" --installer \"" + ORVL_INSTALLER +
+                                    (Root / "demo").string() + "\" --installer \"" + InstallerProgram() +
                                     "\" > /dev/null";
         Made = std::system(command.c_str()) == 0;
     }
@@ -50,90 +143,157 @@ struct TSandbox {
         for (const std::string& line : lines)
             out << line << "\n";
     }
-
-    // Starts the installer with its standard output on a pipe; returns the read end.
-    pid_t Start(int& output) const {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0)
-            return -1;
-        const std::string program = (Root / "demo" / "ORVL" / "ORVLInstaller.exe").string();
-        const std::string script = "ORVL_SCRIPT=" + (Root / "script.txt").string();
-        const std::string registry = "ORVL_REGISTRY=" + (Root / "demo" / "HKCU.reg").string();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(pipeEnds[1], 1);
-            close(pipeEnds[0]);
-            close(pipeEnds[1]);
-            if (chdir((Root / "demo" / "ORVL").c_str()) != 0)
-                _exit(126);
-            unsetenv("DISPLAY");
-            setenv("ORVL_BACKEND", "headless", 1);
-            putenv(const_cast<char*>(script.c_str()));
-            putenv(const_cast<char*>(registry.c_str()));
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeEnds[1]);
-        output = pipeEnds[0];
-        return pid;
+    TRun RunInstaller(std::int64_t backend, std::vector<std::string> environment = {}) const {
+        environment.push_back("ORVL_SCRIPT=" + (Root / "script.txt").string());
+        environment.push_back("ORVL_REGISTRY=" + (Root / "demo" / "HKCU.reg").string());
+        environment.push_back(std::string("ORVL_BACKEND=") + BackendName(backend));
+        return RunProgram({(Root / "demo" / "ORVL" / "ORVLInstaller.exe").string()},
+                          (Root / "demo" / "ORVL").string(), environment, backend == baHeadless);
     }
 };
 
-// Waits for the child; its exit status, and its peak resident memory in kilobytes.
-int Finish(pid_t pid, int output, long& peakKb) {
-    char buffer[4096];
-    while (read(output, buffer, sizeof buffer) > 0) {
+bool SkipWithoutDisplay(benchmark::State& state, std::int64_t backend) {
+    if (backend == baSdl && !HasDisplay()) {
+        state.SkipWithError("no X display (run under xvfb-run)");
+        return true;
     }
-    close(output);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    peakKb = usage.ru_maxrss;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
 }
 
 void BM_StartToFirstFrame(benchmark::State& state) {
+    if (SkipWithoutDisplay(state, state.range(0)))
+        return;
+    state.SetLabel(BackendName(state.range(0)));
     TSandbox sandbox;
     if (!sandbox.Made)
         return state.SkipWithError("make-demo failed");
     sandbox.WriteScript({"dump /dev/stdout"});
     for (auto _ : state) {
-        int output = -1;
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t pid = sandbox.Start(output);
-        char first = 0;
-        if (pid < 0 || read(output, &first, 1) != 1)
-            return state.SkipWithError("the installer wrote nothing");
-        const auto seen = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(seen - start).count());
-        long peakKb = 0;
-        if (Finish(pid, output, peakKb) != 0)
+        const TRun run = sandbox.RunInstaller(state.range(0));
+        if (run.Status != 0 || run.FirstOutputSeconds <= 0)
             return state.SkipWithError("the installer failed");
+        state.SetIterationTime(run.FirstOutputSeconds);
     }
 }
-BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartToFirstFrame)
+    ->Arg(baHeadless)
+    ->Arg(baSdl)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
-void BM_InstallRunPeakMemory(benchmark::State& state) {
+enum TSdlPath : int { spFramebuffer = 0, spGl = 1 };
+
+void BM_TrivialSdlFirstFrame(benchmark::State& state) {
+    if (SkipWithoutDisplay(state, baSdl))
+        return;
+    const char* path = state.range(0) == spFramebuffer ? "framebuffer" : "gl";
+    state.SetLabel(path);
+    long peakKb = 0;
+    for (auto _ : state) {
+        const TRun run = RunProgram({SDL_FIRST_FRAME_PROGRAM, path}, "", {}, false);
+        if (run.Status != 0 || run.FirstOutputSeconds <= 0)
+            return state.SkipWithError("the trivial SDL2 program failed");
+        state.SetIterationTime(run.FirstOutputSeconds);
+        peakKb = std::max(peakKb, run.PeakKb);
+    }
+    state.counters["peak_MB"] = double(peakKb) / 1024.0;
+}
+BENCHMARK(BM_TrivialSdlFirstFrame)
+    ->Arg(spFramebuffer)
+    ->Arg(spGl)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Welcome, task, target, packages, process; install; end page; close.
+const std::vector<std::string> InstallScript = {"click NextButton", "click NextButton", "click NextButton",
+                                                "click NextButton", "click NextButton", "click NextButton",
+                                                "click NextButton", "click NextButton"};
+
+void BM_InstallPeakMemory(benchmark::State& state) {
+    if (SkipWithoutDisplay(state, state.range(0)))
+        return;
+    state.SetLabel(BackendName(state.range(0)));
     TSandbox sandbox;
     if (!sandbox.Made)
         return state.SkipWithError("make-demo failed");
-    // Welcome, task, target, packages, process; install; end page; close.
-    sandbox.WriteScript({"click NextButton", "click NextButton", "click NextButton", "click NextButton",
-                         "click NextButton", "click NextButton", "click NextButton", "click NextButton"});
+    sandbox.WriteScript(InstallScript);
     long worstKb = 0;
     for (auto _ : state) {
         state.PauseTiming();
         sandbox.Make();
         state.ResumeTiming();
-        int output = -1;
-        const pid_t pid = sandbox.Start(output);
-        long peakKb = 0;
-        if (pid < 0 || Finish(pid, output, peakKb) != 0)
+        const TRun run = sandbox.RunInstaller(state.range(0));
+        if (run.Status != 0)
             return state.SkipWithError("the install run failed");
-        worstKb = std::max(worstKb, peakKb);
+        worstKb = std::max(worstKb, run.PeakKb);
     }
     state.counters["peak_MB"] = double(worstKb) / 1024.0;
 }
-BENCHMARK(BM_InstallRunPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InstallPeakMemory)
+    ->Arg(baHeadless)
+    ->Arg(baSdl)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+constexpr long ExtraLinesPerCompile = 2500;
+
+// Compiler runs and logged compiler lines, from the end page's dump of the process log.
+long CompilerRuns(const fs::path& dump) {
+    std::ifstream in(dump);
+    long runs = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("MainForm.ProcessLog[") == 0 &&
+            line.find("\"Borland Delphi Version") != std::string::npos)
+            ++runs;
+    return runs;
+}
+
+void BM_InstallLinesPerSecond(benchmark::State& state) {
+    if (SkipWithoutDisplay(state, state.range(0)))
+        return;
+    state.SetLabel(BackendName(state.range(0)));
+    TSandbox sandbox;
+    if (!sandbox.Made)
+        return state.SkipWithError("make-demo failed");
+    const fs::path dump = sandbox.Root / "end.txt";
+    std::vector<std::string> script = InstallScript;
+    script.insert(script.begin() + 6, "dump " + dump.string()); // on the end page
+    sandbox.WriteScript(script);
+    double lines = 0;
+    double extraCpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sandbox.Make();
+        const TRun plain = sandbox.RunInstaller(state.range(0));
+        sandbox.Make();
+        state.ResumeTiming();
+        const TRun run = sandbox.RunInstaller(
+            state.range(0), {"IDE_SIM_EXTRA_LINES=" + std::to_string(ExtraLinesPerCompile)});
+        const long runs = CompilerRuns(dump);
+        if (plain.Status != 0 || run.Status != 0 || runs == 0)
+            return state.SkipWithError("the install run failed");
+        state.SetIterationTime(run.CpuSeconds);
+        lines += double(runs * ExtraLinesPerCompile);
+        extraCpu += std::max(1e-3, run.CpuSeconds - plain.CpuSeconds);
+    }
+    state.counters["extra_lines"] = lines / double(state.iterations());
+    state.counters["lines_per_s"] = lines / extraCpu;
+}
+BENCHMARK(BM_InstallLinesPerSecond)
+    ->Arg(baHeadless)
+    ->Arg(baSdl)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

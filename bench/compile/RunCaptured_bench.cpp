@@ -1,6 +1,6 @@
 // A tool writing 1 MB read through RunCaptured, with the headless application's message pump after
-// every 16-byte read, and the same reads with no pump. The pump should cost less than the reads do:
-// the first figure is meant to stay within twice the second.
+// every 16-byte read, and the same reads with no pump: the difference is what the pumps cost. The
+// whole program's goal for compiler output (200,000 lines a second) is measured by app_bench.
 #include "compile/ProcessRunner.h"
 
 #include "platform/ui/Application.h"

@@ -1,5 +1,6 @@
-// One animation frame of the wizard's gradient controls. Goals: a 105 x 33 footer button halfway through
-// both fades (two blends, border, caption) under 30 us; a target radio button under 15 us.
+// One animation frame of the wizard's gradient controls. Goals (CPU time): a 105 x 33 footer button
+// halfway through both fades (two blends, border, caption) under 10 us; a target radio button halfway
+// through its fades under 5 us.
 
 #include "controls/gradient/OrvRBButton.h"
 #include "controls/gradient/OrvRBDrawCore.h"
@@ -86,8 +87,11 @@ BENCHMARK(BM_PaintGradientButton)->Unit(benchmark::kMicrosecond);
 void BM_RadioUpdateImages(benchmark::State& state) {
     TOrvRBRadioButton radio(nullptr);
     radio.SetRadioType(rsLarge);
-    for (auto _ : state)
+    for (auto _ : state) {
         radio.UpdateImages();
+        // Asking only marks them; reading one renders all three.
+        benchmark::DoNotOptimize(radio.DefaultImage().Width());
+    }
 }
 BENCHMARK(BM_RadioUpdateImages)->Unit(benchmark::kMicrosecond);
 

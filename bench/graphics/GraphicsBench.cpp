@@ -2,18 +2,22 @@
 // overhead over writing the same bytes.
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/FontFace.h"
+#include "platform/graphics/PixelOps.h"
 #include "platform/graphics/Region.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
 
-// A footer button's caption: 30 characters, one line, centred both ways, with an end ellipsis.
-void BM_CaptionDrawCached(benchmark::State& state) {
-    TBitmap frame(105, 33);
+// A 30-glyph caption, one line, centred both ways, every glyph drawn (the rectangle is wide enough that
+// the end ellipsis never cuts it), glyphs already in the cache. glyphs counts what the layout drew.
+void BM_Caption30GlyphsDrawCached(benchmark::State& state) {
+    TBitmap frame(300, 33);
     frame.Fill(clWhite);
     TCanvas& canvas = frame.Canvas();
     TFont font;
@@ -23,15 +27,67 @@ void BM_CaptionDrawCached(benchmark::State& state) {
     canvas.Brush().SetStyle(bsClear);
     const std::string text = "Installer les paquets choisis!";
     const TTextFormat format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
-    TRect r{0, 0, 105, 33};
+    TRect r{0, 0, 300, 33};
     canvas.DrawText(text, r, format); // fills the glyph cache
+    TRect measured = r;
+    canvas.DrawText(text, measured, format | DT_CALCRECT);
     for (auto _ : state) {
         canvas.DrawText(text, r, format);
         benchmark::DoNotOptimize(frame.ScanLine(16));
     }
-    state.SetLabel(std::to_string(text.size()) + " characters");
+    state.counters["glyphs"] = double(text.size());
+    state.counters["text_px"] = double(measured.Width());
 }
-BENCHMARK(BM_CaptionDrawCached);
+BENCHMARK(BM_Caption30GlyphsDrawCached);
+
+// The floor for the caption above: the same 30 FreeType glyphs at the same places, taken from a flat
+// array filled beforehand and drawn with the same blend, with no layout, lookup or clipping. The
+// caption's goal is within 1.1x of this.
+void BM_Caption30GlyphsFloor(benchmark::State& state) {
+    TBitmap frame(300, 33);
+    frame.Fill(clWhite);
+    TFont font;
+    font.SetName("Segoe UI");
+    font.SetHeight(-15);
+    TFontFace& face = font.Face();
+    const std::string text = "Installer les paquets choisis!";
+    struct TPlaced {
+        const TGlyph* Glyph;
+        int X;
+        int Y;
+    };
+    std::vector<TPlaced> placed;
+    const int width = face.TextWidth(text);
+    int pen = (300 - width) / 2;
+    const int baseline = (33 - face.Height()) / 2 + face.Ascent();
+    for (char c : text) {
+        const TGlyph& glyph = face.Glyph(char32_t(static_cast<unsigned char>(c)));
+        placed.push_back({&glyph, pen + glyph.Left, baseline - glyph.Top});
+        pen += glyph.Advance;
+    }
+    const TBgr color = ToBgr(font.Color());
+    for (auto _ : state) {
+        for (const TPlaced& p : placed) {
+            const TGlyph& g = *p.Glyph;
+            for (int y = 0; y < g.Rows; ++y) {
+                const std::uint8_t* coverage = g.Coverage.data() + std::size_t(y) * std::size_t(g.Width);
+                std::uint8_t* row = frame.ScanLine(p.Y + y) + 3 * p.X;
+                for (int x = 0; x < g.Width; ++x) {
+                    const std::uint8_t a = coverage[x];
+                    if (a == 0)
+                        continue;
+                    if (a == 255)
+                        StorePixel(row + 3 * x, color);
+                    else
+                        BlendPixel(row + 3 * x, color, a);
+                }
+            }
+        }
+        benchmark::DoNotOptimize(frame.ScanLine(16));
+    }
+    state.counters["glyphs"] = double(placed.size());
+}
+BENCHMARK(BM_Caption30GlyphsFloor);
 
 void BM_FillRect643x411(benchmark::State& state) {
     TBitmap bitmap(643, 411);

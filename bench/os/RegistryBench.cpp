@@ -1,5 +1,7 @@
 // Registry file speed: reading a large file as the first access of a process does, and one durable
-// value write (lock, temporary file, flush, rename) into a file of about a megabyte.
+// value write (lock, temporary file, flush, rename) into a file of about a megabyte. Goal: the first
+// read of a 5 MB file in a fresh process (FirstRegistryReadInFreshProcess) under 40 ms CPU, holding under
+// three times the file's size in memory.
 #include "platform/os/Files.h"
 #include "platform/os/RegFile.h"
 #include "platform/os/Registry.h"
@@ -11,7 +13,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +87,75 @@ void FirstRegistryReadOfFiveMegabytes(benchmark::State& State) {
     State.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(Path));
 }
 BENCHMARK(FirstRegistryReadOfFiveMegabytes)->Unit(benchmark::kMillisecond);
+
+struct TChildUsage {
+    bool Ok = false;
+    double CpuSeconds = 0;
+    long PeakKb = 0;
+};
+
+// Runs the first-read program on the registry file Path, opening Key; its CPU time (user and system,
+// from its start) and the peak resident memory it reports.
+TChildUsage RunFirstRead(const std::string& Path, const char* Key) {
+    TChildUsage Usage;
+    int Output[2];
+    if (pipe(Output) != 0)
+        return Usage;
+    const pid_t Pid = fork();
+    if (Pid == 0) {
+        dup2(Output[1], 1);
+        close(Output[0]);
+        close(Output[1]);
+        setenv("ORVL_REGISTRY", Path.c_str(), 1);
+        execl(FIRST_REGISTRY_READ_PROGRAM, FIRST_REGISTRY_READ_PROGRAM, Key, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(Output[1]);
+    std::string Reported;
+    char Buffer[64];
+    for (ssize_t Got; (Got = read(Output[0], Buffer, sizeof Buffer)) > 0;)
+        Reported.append(Buffer, std::size_t(Got));
+    close(Output[0]);
+    int Status = 0;
+    rusage Resources{};
+    if (Pid < 0 || wait4(Pid, &Status, 0, &Resources) != Pid)
+        return Usage;
+    Usage.Ok = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+    Usage.CpuSeconds = double(Resources.ru_utime.tv_sec + Resources.ru_stime.tv_sec) +
+                       double(Resources.ru_utime.tv_usec + Resources.ru_stime.tv_usec) / 1e6;
+    Usage.PeakKb = std::atol(Reported.c_str());
+    return Usage;
+}
+
+// The installer's first registry access as a new process makes it: the same program on a one-key
+// file is the baseline, so extra_MB is the memory the 5 MB file costs and cpu_ms (the iteration time)
+// the whole process's CPU. Goals: under 40 ms CPU, extra_MB under three times file_MB.
+void FirstRegistryReadInFreshProcess(benchmark::State& State) {
+    const std::string Path = TempFile("fresh5.reg", ExportText(5 << 20));
+    const std::string Small = TempFile("fresh-small.reg", ExportText(1000));
+    long BaselineKb = 0;
+    long PeakKb = 0;
+    for (auto _ : State) {
+        const TChildUsage Baseline = RunFirstRead(Small, "Software");
+        const TChildUsage Run = RunFirstRead(Path, "Software\\Vendor3\\Product 50\\Settings");
+        if (!Run.Ok || !Baseline.Ok)
+            return State.SkipWithError("the first-read program failed");
+        State.SetIterationTime(Run.CpuSeconds);
+        BaselineKb = std::max(BaselineKb, Baseline.PeakKb);
+        PeakKb = std::max(PeakKb, Run.PeakKb);
+    }
+    const double FileMb = double(std::filesystem::file_size(Path)) / (1 << 20);
+    State.counters["file_MB"] = FileMb;
+    State.counters["peak_MB"] = double(PeakKb) / 1024;
+    State.counters["extra_MB"] = double(PeakKb - BaselineKb) / 1024;
+    State.counters["extra_per_file"] = double(PeakKb - BaselineKb) / 1024 / FileMb;
+}
+BENCHMARK(FirstRegistryReadInFreshProcess)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 void DurableWriteIntoOneMegabyte(benchmark::State& State) {
     std::string Path = TempFile("write1.reg", ExportText(1 << 20));

@@ -1,4 +1,6 @@
-// Composing a wizard-sized form and an idle ProcessMessages, on the headless and the SDL2 backends.
+// Composing a made-up form of the wizard's size and kind (not the real main window: main_form_bench
+// drives that) and an idle ProcessMessages, on the headless and the SDL2 backends; nothing is presented
+// here.
 #include "platform/graphics/Bitmap.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Backend.h"
@@ -92,7 +94,7 @@ TForm* BuildWizardForm() {
     return form;
 }
 
-void BM_ComposeUnchangedForm(benchmark::State& state) {
+void BM_ComposeUnchangedSyntheticForm(benchmark::State& state) {
     Application->SetBackend(CreateHeadlessBackend());
     TForm* form = BuildWizardForm();
     form->Show();
@@ -102,10 +104,10 @@ void BM_ComposeUnchangedForm(benchmark::State& state) {
         benchmark::DoNotOptimize(&form->Frame());
     form->Free();
 }
-BENCHMARK(BM_ComposeUnchangedForm);
+BENCHMARK(BM_ComposeUnchangedSyntheticForm);
 
 // For comparison: composing every pixel again.
-void BM_ComposeWholeForm(benchmark::State& state) {
+void BM_ComposeWholeSyntheticForm(benchmark::State& state) {
     Application->SetBackend(CreateHeadlessBackend());
     TForm* form = BuildWizardForm();
     form->Show();
@@ -113,9 +115,9 @@ void BM_ComposeWholeForm(benchmark::State& state) {
         benchmark::DoNotOptimize(&form->ComposeAll());
     form->Free();
 }
-BENCHMARK(BM_ComposeWholeForm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeWholeSyntheticForm)->Unit(benchmark::kMillisecond);
 
-void BM_ProcessMessagesIdleHeadless(benchmark::State& state) {
+void BM_ProcessMessagesIdleSyntheticFormHeadless(benchmark::State& state) {
     Application->SetBackend(CreateHeadlessBackend());
     TForm* form = BuildWizardForm();
     form->Show();
@@ -124,9 +126,9 @@ void BM_ProcessMessagesIdleHeadless(benchmark::State& state) {
         Application->ProcessMessages();
     form->Free();
 }
-BENCHMARK(BM_ProcessMessagesIdleHeadless);
+BENCHMARK(BM_ProcessMessagesIdleSyntheticFormHeadless);
 
-void BM_ProcessMessagesIdleSdl(benchmark::State& state) {
+void BM_ProcessMessagesIdleSyntheticFormSdl(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         state.SkipWithError("no X display");
@@ -144,6 +146,6 @@ void BM_ProcessMessagesIdleSdl(benchmark::State& state) {
     form->Free();
     Application->SetBackend(CreateHeadlessBackend());
 }
-BENCHMARK(BM_ProcessMessagesIdleSdl);
+BENCHMARK(BM_ProcessMessagesIdleSyntheticFormSdl);
 
 } // namespace

@@ -119,14 +119,13 @@ void TOrvRBButton::Click() {
     TOrvRBCustomControl::Click();
 }
 
-void TOrvRBButton::UpdateImages() {
+void TOrvRBButton::BuildImages() {
     const TRect r = Rect(0, 0, Width(), Height());
     for (TBitmap* image : {&FDefaultImage, &FOverImage, &FClickedImage})
         image->SetSize(r.Right, r.Bottom);
     PaintGradient(FDefaultImage, r, FColors.DefaultFrom(), FColors.DefaultTo(), FGradientType);
     PaintGradient(FOverImage, r, FColors.OverFrom(), FColors.OverTo(), FGradientType);
     PaintGradient(FClickedImage, r, FColors.ClickedFrom(), FColors.ClickedTo(), FGradientType);
-    Invalidate();
 }
 
 void TOrvRBButton::Resize() {
@@ -143,6 +142,7 @@ void TOrvRBButton::ComposeFrame(TBitmap& frame) {
     TRect r = Rect(0, 0, w, h);
 
     // Normal gradient with the hover gradient mixed in, one pixel right and down.
+    EnsureImages();
     WhitenFirstRowAndColumn(frame);
     DrawFaded(frame, FDefaultImage, FOverImage, FHoverLevel, r, 1);
 

@@ -67,17 +67,27 @@ public:
 
     // Sets the form's modal result, toggles a grouped button, then raises OnClick.
     void Click() override;
-    void UpdateImages() override;
 
-    const TBitmap& DefaultImage() const { return FDefaultImage; }
-    const TBitmap& OverImage() const { return FOverImage; }
-    const TBitmap& ClickedImage() const { return FClickedImage; }
+    // The state images, brought up to date first.
+    const TBitmap& DefaultImage() {
+        EnsureImages();
+        return FDefaultImage;
+    }
+    const TBitmap& OverImage() {
+        EnsureImages();
+        return FOverImage;
+    }
+    const TBitmap& ClickedImage() {
+        EnsureImages();
+        return FClickedImage;
+    }
 
     // Composes the current look into frame (sized to the button); Paint copies it to the surface.
     void ComposeFrame(TBitmap& frame);
 
 protected:
     void Paint() override;
+    void BuildImages() override;
     void MouseEntered() override;
     void MouseLeft() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -67,6 +67,11 @@ void TOrvRBCustomControl::WndProc(TMessage& Message) {
     TCustomControl::WndProc(Message);
 }
 
+void TOrvRBCustomControl::UpdateImages() {
+    FImagesStale = true;
+    Invalidate();
+}
+
 void TOrvRBCustomControl::StartFade() {
     KillTimer(FADE_TIMER_ID);
     SetTimer(FADE_TIMER_ID, FadeIntervals[FFadeSpeed]);

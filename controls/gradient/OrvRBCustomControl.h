@@ -43,8 +43,10 @@ public:
     // Whether the fade timer is running.
     bool Fading() const { return FFading; }
 
-    // Rebuilds the state images at the current size and colours, then repaints.
-    virtual void UpdateImages() = 0;
+    // Asks for the state images at the current size and colours, then repaints. They are rendered when
+    // next painted or read, so a control on a page not shown yet costs nothing at start-up, and several
+    // changes in a row render once.
+    virtual void UpdateImages();
 
     void WndProc(TMessage& Message) override;
 
@@ -56,6 +58,15 @@ protected:
 
     // Makes frame a 24-bit bitmap of the control's size; false when the control has no area to paint.
     bool PrepareFrame(TBitmap& frame) const;
+    // Renders the state images; EnsureImages calls it when they are out of date.
+    virtual void BuildImages() = 0;
+    // Brings the state images up to date before they are drawn or read.
+    void EnsureImages() {
+        if (!FImagesStale)
+            return;
+        FImagesStale = false;
+        BuildImages();
+    }
 
     // One timer step towards the normal look.
     virtual void FadeOutStep();
@@ -85,4 +96,5 @@ private:
     TFadeSpeed FFadeSpeed = fsMedium;
     TOrvRBStyleManager* FStyleManager = nullptr;
     bool FFading = false;
+    bool FImagesStale = true;
 };

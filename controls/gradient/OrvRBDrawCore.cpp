@@ -224,8 +224,7 @@ void BlendBitmap(TBitmap& target, const TBitmap& overlay, const TRect& rect, int
     for (int y = area.Top; y < area.Bottom; ++y) {
         std::uint8_t* t = target.ScanLine(y) + area.Left * BytesPerPixel;
         const std::uint8_t* o = overlay.ScanLine(y - rect.Top) + (area.Left - rect.Left) * BytesPerPixel;
-        for (int i = 0; i < bytes; ++i)
-            t[i] = blend(t[i], o[i]);
+        blend.Row(t, o, bytes);
     }
 }
 

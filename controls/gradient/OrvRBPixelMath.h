@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,27 +40,96 @@ inline std::uint8_t RoundToByte(double value) {
 }
 
 // The blend of one percentage: round(target * keep + overlay * mix) with keep = (100 - percent) / 100.0
-// and mix = 1.0 - keep, as doubles. Both products are looked up, so a byte costs one addition and one
-// conversion, and the sums are the very doubles the formula gives (ties included, which are common at the
-// round percentages fades use). percent must be 0..100.
+// and mix = 1.0 - keep, as doubles (ties included, which are common at the round percentages fades use).
+// percent must be 0..100.
+//
+// A row at a time (Row) the same results come from integers: the exact value is
+// n / 100 with n = target * (100 - percent) + overlay * percent, and the doubles differ from it by less
+// than 1e-12, so wherever n / 100 is not halfway between two integers both round alike. Halfway (n mod
+// 100 = 50) the doubles decide: at 0, 25, 50, 75 and 100 % they are exact and round the half to even;
+// at other percentages the looked-up sum of that byte is rounded as above.
 class TBlendWeights {
 public:
-    explicit TBlendWeights(int percent) {
-        const double keep = (100 - percent) / 100.0;
-        const double mix = 1.0 - keep;
-        for (int v = 0; v < 256; ++v) {
-            FKeep[v] = v * keep;
-            FMix[v] = v * mix;
-        }
-    }
+    // No tables: a frame blends a few thousand bytes, and the doubles are needed only at the row ends and
+    // for halfway bytes, where computing them costs less than filling 512 entries per blend would.
+    explicit TBlendWeights(int percent)
+        : FKeep((100 - percent) / 100.0), FMix(1.0 - FKeep), FPercent(percent),
+          FExactHalves(percent % 25 == 0) {}
     // keep + mix never exceeds 1 by more than an ulp, so the result stays within 0..255.
     std::uint8_t operator()(std::uint8_t target, std::uint8_t overlay) const {
-        return static_cast<std::uint8_t>(RoundHalfEven(FKeep[target] + FMix[overlay]));
+        return static_cast<std::uint8_t>(RoundHalfEven(target * FKeep + overlay * FMix));
+    }
+
+    // target[i] = (*this)(target[i], overlay[i]) for i < count.
+    void Row(std::uint8_t* target, const std::uint8_t* overlay, int count) const {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i keep = _mm_set1_epi16(short(100 - FPercent));
+        const __m128i mix = _mm_set1_epi16(short(FPercent));
+        const __m128i hundred = _mm_set1_epi16(100);
+        const __m128i half = _mm_set1_epi16(50);
+        const __m128i one = _mm_set1_epi16(1);
+        // m / 100 for m <= 25550 as (m * 5243) >> 19: off by under 0.006, never across an integer.
+        const __m128i reciprocal = _mm_set1_epi16(5243);
+        // Eight channels of 16 bits: q = floor((n + 50) / 100) rounds halves up; a half (n + 50 a multiple
+        // of 100) whose q is odd goes down to the even neighbour. halfway marks the halves.
+        auto blend8 = [&](__m128i t, __m128i o, __m128i& halfway) {
+            const __m128i m =
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(t, keep), _mm_mullo_epi16(o, mix)), half);
+            const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(m, reciprocal), 3);
+            halfway = _mm_cmpeq_epi16(_mm_mullo_epi16(q, hundred), m);
+            // Right at the exact percentages; the other halfway bytes are done again below.
+            return _mm_sub_epi16(q, _mm_and_si128(halfway, _mm_and_si128(q, one)));
+        };
+        for (; i + 16 <= count; i += 16) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
+            const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(overlay + i));
+            __m128i lowHalfway, highHalfway;
+            const __m128i low = blend8(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(o, zero), lowHalfway);
+            const __m128i high = blend8(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(o, zero), highHalfway);
+            const __m128i result = _mm_packus_epi16(low, high);
+            if (FExactHalves) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), result);
+                continue;
+            }
+            const int lanes = _mm_movemask_epi8(_mm_packs_epi16(lowHalfway, highHalfway));
+            alignas(16) std::uint8_t bytes[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(bytes), result);
+            for (int lane = 0; lanes != 0 && lane < 16; ++lane)
+                if (lanes & (1 << lane))
+                    bytes[lane] = (*this)(target[i + lane], overlay[i + lane]);
+            std::memcpy(target + i, bytes, 16);
+        }
+        for (; i + 8 <= count; i += 8) {
+            const __m128i t =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(target + i)), zero);
+            const __m128i o =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(overlay + i)), zero);
+            __m128i halfway;
+            const __m128i q = blend8(t, o, halfway);
+            if (FExactHalves) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(target + i), _mm_packus_epi16(q, zero));
+                continue;
+            }
+            const int lanes = _mm_movemask_epi8(halfway);
+            alignas(16) std::uint8_t bytes[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(q, zero));
+            for (int lane = 0; lane < 8; ++lane)
+                if (lanes & (1 << (2 * lane)))
+                    bytes[lane] = (*this)(target[i + lane], overlay[i + lane]);
+            std::memcpy(target + i, bytes, 8);
+        }
+#endif
+        for (; i < count; ++i)
+            target[i] = (*this)(target[i], overlay[i]);
     }
 
 private:
-    double FKeep[256];
-    double FMix[256];
+    double FKeep;
+    double FMix;
+    int FPercent;
+    bool FExactHalves;
 };
 
 // Grey level of a pixel: the truncated mean of its three channels.

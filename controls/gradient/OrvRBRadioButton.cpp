@@ -105,7 +105,7 @@ TRect TOrvRBRadioButton::CircleRect() const {
     return Bounds(2, (Height() - FCircleSize) / 2, FCircleSize, FCircleSize);
 }
 
-void TOrvRBRadioButton::UpdateImages() {
+void TOrvRBRadioButton::BuildImages() {
     const TRect r = Rect(0, 0, FCircleSize, FCircleSize);
     const TRegion disc = CreateEllipticRgnIndirect(r);
     const TColor background = ColorToRGB(Color());
@@ -122,7 +122,6 @@ void TOrvRBRadioButton::UpdateImages() {
         PaintGradient(look.image, r, look.from, look.to, gtFromTopLeft, &disc);
         DrawCircleBorder(look.image);
     }
-    Invalidate();
 }
 
 void TOrvRBRadioButton::DrawCircleBorder(TBitmap& image) {
@@ -161,6 +160,7 @@ void TOrvRBRadioButton::ComposeFrame(TBitmap& frame) {
     frame.Fill(ColorToRGB(Color()));
 
     // The disc: normal with hover mixed in, or, while pressed, hover with the pressed disc mixed in.
+    EnsureImages();
     const TRect circle = CircleRect();
     DrawFaded(frame, FDefaultImage, FOverImage, FHoverLevel, circle, 0);
     if (FPressLevel > 0)

@@ -51,13 +51,22 @@ public:
     // Where the disc lies in the control.
     TRect CircleRect() const;
 
-    void UpdateImages() override;
     bool WantsKey(std::uint16_t Key) const override;
     void DumpKeys(TDumpKeys& keys) const override;
 
-    const TBitmap& DefaultImage() const { return FDefaultImage; }
-    const TBitmap& OverImage() const { return FOverImage; }
-    const TBitmap& ClickedImage() const { return FClickedImage; }
+    // The state images, brought up to date first.
+    const TBitmap& DefaultImage() {
+        EnsureImages();
+        return FDefaultImage;
+    }
+    const TBitmap& OverImage() {
+        EnsureImages();
+        return FOverImage;
+    }
+    const TBitmap& ClickedImage() {
+        EnsureImages();
+        return FClickedImage;
+    }
 
     // Composes the current look into frame (sized to the control); pixels of the control's Color are
     // the ones Paint leaves out.
@@ -67,6 +76,7 @@ public:
 
 protected:
     void Paint() override;
+    void BuildImages() override;
     void MouseEntered() override;
     void MouseLeft() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

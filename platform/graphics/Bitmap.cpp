@@ -1,6 +1,7 @@
 #include "platform/graphics/Bitmap.h"
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/PixelOps.h"
 
 #include <algorithm>
 #include <cassert>
@@ -193,12 +194,13 @@ TColor TBitmap::Pixel(int x, int y) const {
 void TBitmap::Fill(TColor color) {
     SetPixelFormat(pf24bit);
     TColor c = ColorToRGB(color);
-    std::uint8_t bgr[3] = {GetBValue(c), GetGValue(c), GetRValue(c)};
-    for (int y = 0; y < FHeight; ++y) {
-        std::uint8_t* row = ScanLine(y);
-        for (int x = 0; x < FWidth; ++x)
-            std::memcpy(row + 3 * x, bgr, 3);
-    }
+    if (FWidth <= 0 || FHeight <= 0)
+        return;
+    // One row filled, the others copies of it.
+    std::uint8_t* first = ScanLine(0);
+    FillPixels(first, FWidth, {GetBValue(c), GetGValue(c), GetRValue(c)});
+    for (int y = 1; y < FHeight; ++y)
+        std::memcpy(ScanLine(y), first, std::size_t(FWidth) * 3);
 }
 
 TColor TBitmap::TransparentColor() const {

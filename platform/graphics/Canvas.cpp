@@ -102,6 +102,11 @@ public:
     void Line(int x0, int y0, int x1, int y1) {
         std::int64_t dx = x1 - x0, dy = y1 - y0;
         std::int64_t adx = std::abs(dx), ady = std::abs(dy);
+        if (dy == 0 && dx != 0 && FStyle == psSolid && !FDisc) {
+            // A thin solid horizontal line is one span (every frame's button border has four of them).
+            FRaster.Span(y0, dx > 0 ? x0 : x1 + 1, dx > 0 ? x1 : x0 + 1, FColor);
+            return;
+        }
         if (adx > ady) {
             int sx = dx > 0 ? 1 : -1;
             for (std::int64_t i = 0; i < adx; ++i)
@@ -135,6 +140,9 @@ TOutline RoundOutline(int l, int t, int r, int b, int w, int h) {
     TOutline out;
     out.Top = t;
     out.Rows.resize(std::size_t(b - t));
+    // Most rows hold a corner's few pixels on each side, or the two sides: one allocation each.
+    for (std::vector<int>& row : out.Rows)
+        row.reserve(4);
     auto place = [&](int ex, int ey) {
         int x = ex <= (w - 1) / 2 ? l + ex : r - w + ex;
         int y = ey <= (h - 1) / 2 ? t + ey : b - h + ey;
@@ -184,6 +192,7 @@ TOutline RoundOutline(int l, int t, int r, int b, int w, int h) {
             continue;
         int from = edge->front(), to = edge->back();
         edge->clear();
+        edge->reserve(std::size_t(to - from + 1));
         for (int x = from; x <= to; ++x)
             edge->push_back(x);
     }
@@ -556,6 +565,54 @@ void StretchPixels(const TRaster& raster, const TRect& dest, const TBitmap& src,
     if (!IntersectRect(visible, dest, raster.Clip))
         return;
     std::int64_t dw = dest.Width(), dh = dest.Height(), sw = sr.Width(), sh = sr.Height();
+    if (dw == sw && dh == sh) {
+        // Unscaled, the common case of every frame: the pixels that reach the target in row-long copies,
+        // or, with a key or alpha, in runs between the pixels left out.
+        const int dx = sr.Left - dest.Left;
+        const int dy = sr.Top - dest.Top;
+        TRect inside;
+        if (!IntersectRect(inside, visible, {-dx, -dy, src.Width() - dx, src.Height() - dy}))
+            return;
+        const std::size_t columns = std::size_t(inside.Width());
+        // Four key pixels, to pass over left-out runs twelve bytes at a time.
+        std::uint8_t keyRun[12] = {};
+        if (key)
+            for (int i = 0; i < 4; ++i)
+                StorePixel(keyRun + 3 * i, *key);
+        for (int y = inside.Top; y < inside.Bottom; ++y) {
+            const std::uint8_t* from = src.ScanLine(y + dy) + 3 * (inside.Left + dx);
+            std::uint8_t* to = raster.Bitmap.ScanLine(y) + 3 * inside.Left;
+            if (!key && !useAlpha) {
+                std::memcpy(to, from, 3 * columns);
+                continue;
+            }
+            const std::uint8_t* alpha = useAlpha ? src.AlphaLine(y + dy) + inside.Left + dx : nullptr;
+            std::size_t x = 0;
+            while (x < columns) {
+                if (key) {
+                    while (x + 4 <= columns && std::memcmp(from + 3 * x, keyRun, sizeof keyRun) == 0)
+                        x += 4;
+                    if (x == columns)
+                        break;
+                    if (SamePixel(from + 3 * x, *key)) {
+                        ++x;
+                        continue;
+                    }
+                }
+                if (alpha) {
+                    BlendPixel(to + 3 * x, {from[3 * x], from[3 * x + 1], from[3 * x + 2]}, alpha[x]);
+                    ++x;
+                    continue;
+                }
+                std::size_t run = x + 1;
+                while (run < columns && !SamePixel(from + 3 * run, *key))
+                    ++run;
+                std::memcpy(to + 3 * x, from + 3 * x, 3 * (run - x));
+                x = run;
+            }
+        }
+        return;
+    }
     std::vector<int> columns(std::size_t(visible.Width()));
     for (int x = visible.Left; x < visible.Right; ++x)
         columns[std::size_t(x - visible.Left)] = sr.Left + int((x - dest.Left) * sw / dw);

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -112,6 +113,7 @@ TProcess::~TProcess() {
 void TProcess::CloseAll() {
     CloseFd(FOutputRead);
     CloseFd(FInputWrite);
+    FReadyBytes = 0;
 }
 
 bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingFolder) {
@@ -210,8 +212,10 @@ std::ptrdiff_t TProcess::Read(void* Buffer, std::size_t Size) {
         return 0;
     for (;;) {
         ssize_t Count = read(FOutputRead, Buffer, Size);
-        if (Count >= 0)
+        if (Count >= 0) {
+            FReadyBytes -= std::min(FReadyBytes, std::size_t(Count));
             return Count;
+        }
         if (errno != EINTR) {
             FLastError = errno;
             return -1;
@@ -220,13 +224,18 @@ std::ptrdiff_t TProcess::Read(void* Buffer, std::size_t Size) {
 }
 
 bool TProcess::WaitForOutput(int TimeoutMs) {
-    if (FOutputRead < 0)
+    if (FOutputRead < 0 || FReadyBytes > 0)
         return true;
     pollfd Wanted{FOutputRead, POLLIN, 0};
     int Result = poll(&Wanted, 1, TimeoutMs < 0 ? 0 : TimeoutMs);
     if (Result < 0)
         return errno != EINTR; // a signal cut the slice short; anything else shows in the read
     // POLLHUP and POLLERR count as ready too: the read then reports the end or the error.
+    if (Result > 0 && (Wanted.revents & POLLIN)) {
+        int Available = 0;
+        if (ioctl(FOutputRead, FIONREAD, &Available) == 0 && Available > 0)
+            FReadyBytes = std::size_t(Available);
+    }
     return Result > 0;
 }
 

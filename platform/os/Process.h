@@ -97,6 +97,9 @@ private:
 
     pid_t FPid = -1;
     int FOutputRead = -1;
+    // Output known to wait in the pipe: reads of it need no wait first, which spares a system call
+    // for each of the small reads a captured run makes.
+    std::size_t FReadyBytes = 0;
     int FInputWrite = -1;
     int FExitStatus = -1;
     int FSignal = 0; // the signal that ended the child (Linux), 0 for none

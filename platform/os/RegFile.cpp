@@ -236,6 +236,14 @@ TRegFileValue* TRegFileKey::FindValue(std::string_view Name) {
 TRegFile::TRegFile() = default;
 
 TRegFile TRegFile::Parse(std::string_view Bytes, const std::string& FileName) {
+    return ParseBytes(Bytes, nullptr, FileName);
+}
+
+TRegFile TRegFile::ParseReleasing(std::string& Bytes, const std::string& FileName) {
+    return ParseBytes(Bytes, &Bytes, FileName);
+}
+
+TRegFile TRegFile::ParseBytes(std::string_view Bytes, std::string* Owner, const std::string& FileName) {
     TRegFile File;
     TParser Parser(FileName);
     std::string Text;
@@ -280,6 +288,10 @@ TRegFile TRegFile::Parse(std::string_view Bytes, const std::string& FileName) {
     } else {
         Text.assign(Bytes);
         File.FEncoding = TRegFileEncoding::reUtf8;
+    }
+    if (Owner) {
+        Bytes = {};
+        std::string().swap(*Owner);
     }
 
     bool LastLineEnded = true;
@@ -333,6 +345,12 @@ TRegFile TRegFile::Parse(std::string_view Bytes, const std::string& FileName) {
     auto AtCutEnd = [&](std::size_t Index) { return !LastLineEnded && Index + 1 == Lines.size(); };
 
     TRegFileKey* Current = nullptr;
+    // A key's values grew by doubling; the spare room (about a fifth of a large file's memory) is given
+    // back when its lines end.
+    auto LeaveKey = [&] {
+        if (Current)
+            Current->Values.shrink_to_fit();
+    };
     bool InDeletedKey = false;
     std::string PendingComments;
     for (std::size_t Index = 1; Index < Lines.size(); ++Index) {
@@ -360,6 +378,7 @@ TRegFile TRegFile::Parse(std::string_view Bytes, const std::string& FileName) {
                 Parser.Fail(Line.Number, "\"" + std::string(Root) + "\" is not a registry root key");
             if (Path.find("\\\\") != std::string_view::npos || Path.back() == '\\')
                 Parser.Fail(Line.Number, "a key name is empty");
+            LeaveKey();
             if (Delete) {
                 File.DeleteKey(Path);
                 Current = nullptr;
@@ -491,6 +510,7 @@ TRegFile TRegFile::Parse(std::string_view Bytes, const std::string& FileName) {
         else
             Current->Values.push_back(std::move(Value));
     }
+    LeaveKey();
     File.FTrailingComments = std::move(PendingComments);
     return File;
 }

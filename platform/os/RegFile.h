@@ -43,6 +43,9 @@ public:
 
     // Raises ERegistryFileError naming FileName and the line when Bytes are not a registry file.
     static TRegFile Parse(std::string_view Bytes, const std::string& FileName);
+    // Parse, emptying Bytes (and giving its memory back) as soon as its text is decoded, so that a large
+    // file is not held twice while its keys are built.
+    static TRegFile ParseReleasing(std::string& Bytes, const std::string& FileName);
 
     // The file's bytes in its own format, encoding and line ends. Raises ERegistryException when a
     // changed value cannot be written in the file's encoding (a character outside Windows-1252 in
@@ -73,6 +76,7 @@ public:
     bool DeleteValue(TRegFileKey& Key, std::string_view Name);
 
 private:
+    static TRegFile ParseBytes(std::string_view Bytes, std::string* Owner, const std::string& FileName);
     TRegFileKey& CreateKeyAt(std::string_view Path, bool& Created, bool Append);
     void AddPrefixes(std::string_view Folded);
     void RebuildIndex();

@@ -253,7 +253,7 @@ TRegFile& Adopt(const std::string& Path, std::uint64_t Generation, TSnapshot& Sh
     if (Shot.Cached)
         return Cache.File;
     Invalidate();
-    Cache.File = Shot.Bytes.empty() ? TRegFile() : TRegFile::Parse(Shot.Bytes, Path);
+    Cache.File = Shot.Bytes.empty() ? TRegFile() : TRegFile::ParseReleasing(Shot.Bytes, Path);
     Cache.Path = Path;
     Cache.Exists = Shot.Exists;
     Cache.Stamp = Shot.Stamp;

@@ -100,11 +100,17 @@ void AppendUtf8(std::string& Out, std::uint32_t C) {
 bool Utf16LeToUtf8(std::string_view Bytes, std::string& Result) {
     if (Bytes.size() % 2 != 0)
         return false;
-    // At most three bytes of UTF-8 per UTF-16 unit (a surrogate pair, two units, gives four).
-    std::string Out(Bytes.size() / 2 * 3, '\0');
-    char* Put = Out.data();
     const unsigned char* In = reinterpret_cast<const unsigned char*>(Bytes.data());
     const std::size_t Units = Bytes.size() / 2;
+    // The exact length first: allocating (and zeroing) the worst case, three bytes a unit, would touch
+    // three times the memory a mostly ASCII registry file needs. Surrogates are checked below.
+    std::size_t Length = 0;
+    for (std::size_t I = 0; I < Units; ++I) {
+        const std::uint32_t C = In[2 * I] | static_cast<std::uint32_t>(In[2 * I + 1]) << 8;
+        Length += C < 0x80 ? 1 : C < 0x800 ? 2 : C >= 0xD800 && C <= 0xDFFF ? 2 : 3;
+    }
+    std::string Out(Length, '\0');
+    char* Put = Out.data();
     for (std::size_t I = 0; I < Units; ++I) {
         std::uint32_t C = In[2 * I] | static_cast<std::uint32_t>(In[2 * I + 1]) << 8;
         if (C < 0x80) {

@@ -450,12 +450,12 @@ std::int64_t SteadyMs() {
 void TApplication::PresentForm(TForm* form) {
     if (!form || !form->Visible())
         return;
-    bool composed = form->NeedsCompose() || !form->FPresented;
-    const TBitmap& frame = form->Frame();
-    if (composed) {
+    bool changed = form->NeedsPresent() || !form->FPresented;
+    form->Frame();
+    if (changed) {
         form->FPresented = true;
         form->FPresentedAt = SteadyMs();
-        Backend().Present(form, frame);
+        form->PresentChanged(Backend());
     }
 }
 
@@ -463,7 +463,7 @@ void TApplication::PresentForms(bool Force) {
     std::int64_t now = 0;
     for (std::size_t i = 0; i < FZOrder.size(); ++i) {
         TForm* form = FZOrder[i];
-        if (!form->NeedsCompose() && form->FPresented)
+        if (!form->NeedsPresent() && form->FPresented)
             continue;
         // The clock is read only when something waits, which keeps an idle pump cheap.
         if (!Force && form->FPresented) {

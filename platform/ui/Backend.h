@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TBitmap;
 class TForm;
@@ -22,10 +23,13 @@ public:
     virtual void ShowWindow(TForm* form) = 0;
     virtual void HideWindow(TForm* form) = 0;
     virtual void DestroyWindow(TForm* form) = 0;
+    // Called when the form's caption changes (and not on every present).
     virtual void SetWindowCaption(TForm* form, const std::string& caption) = 0;
     // Window order; activate false leaves the keyboard focus where it is.
     virtual void RaiseWindow(TForm* form, bool activate) = 0;
-    virtual void Present(TForm* form, const TBitmap& frame) = 0;
+    // Shows the form's current frame. changed lists the parts (frame pixels) that differ from the frame
+    // presented last; empty means all of it (the first present, a new size). A backend copies only those.
+    virtual void Present(TForm* form, const TBitmap& frame, const std::vector<TRect>& changed) = 0;
 
     // Handles native events that are already waiting; must cost next to nothing when there are none.
     virtual void PumpEvents() = 0;

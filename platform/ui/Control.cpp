@@ -45,7 +45,8 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     FWidth = AWidth;
     FHeight = AHeight;
     Invalidate();
-    if (auto* self = dynamic_cast<TWinControl*>(this)) {
+    if (IsWindowed()) {
+        auto* self = static_cast<TWinControl*>(this);
         if (resized) {
             self->Realign();
             if (self->HandleAllocated())
@@ -69,13 +70,15 @@ void TControl::SetClientSize(int width, int height) {
 TPoint TControl::FormOrigin() const {
     TPoint p{0, 0};
     const TControl* c = this;
-    if (auto* w = dynamic_cast<const TWinControl*>(c); w && !dynamic_cast<const TForm*>(c))
-        p = {w->ClientOffset(), w->ClientOffset()};
-    while (c && !dynamic_cast<const TForm*>(c)) {
+    if (IsWindowed() && !FIsForm) {
+        int off = static_cast<const TWinControl*>(this)->ClientOffset();
+        p = {off, off};
+    }
+    while (c && !c->FIsForm) {
         p.X += c->FLeft;
         p.Y += c->FTop;
         TWinControl* parent = c->FParent;
-        if (parent && !dynamic_cast<TForm*>(parent)) {
+        if (parent && !parent->FIsForm) {
             p.X += parent->ClientOffset();
             p.Y += parent->ClientOffset();
         }
@@ -89,8 +92,8 @@ TPoint TControl::ClientOrigin() const {
     if (TForm* form = ParentForm()) {
         p.X += form->Left();
         p.Y += form->Top();
-    } else if (auto* self = dynamic_cast<const TForm*>(this)) {
-        p = {self->Left(), self->Top()};
+    } else if (FIsForm) {
+        p = {FLeft, FTop};
     }
     return p;
 }
@@ -133,7 +136,7 @@ bool TControl::Showing() const {
     while (c) {
         if (!c->FVisible)
             return false;
-        if (dynamic_cast<const TForm*>(c))
+        if (c->FIsForm)
             return true;
         c = c->FParent;
     }
@@ -215,19 +218,17 @@ void TControl::SetCaption(const std::string& value) {
 }
 
 TForm* TControl::ParentForm() const {
-    for (TWinControl* p = FParent; p; p = p->Parent())
-        if (auto* form = dynamic_cast<TForm*>(p))
-            return form;
-    return nullptr;
+    return FParent ? FParent->FHostForm : nullptr;
+}
+
+void TControl::HostFormChanged() {
+    if (!FIsForm)
+        FHostForm = ParentForm();
 }
 
 void TControl::InvalidateRect(const TRect& r) {
-    if (!Showing())
-        return;
-    TForm* form = dynamic_cast<TForm*>(this);
-    if (!form)
-        form = ParentForm();
-    if (!form)
+    TForm* form = FHostForm;
+    if (!form || !Showing())
         return;
     TPoint o = FormOrigin();
     TRect fr = r;
@@ -236,30 +237,24 @@ void TControl::InvalidateRect(const TRect& r) {
 }
 
 void TControl::Invalidate() {
-    if (!Showing())
+    TForm* form = FHostForm;
+    if (!form || !Showing())
         return;
-    TForm* form = dynamic_cast<TForm*>(this);
-    if (form) {
+    if (FIsForm) {
         form->InvalidateFormRect(form->ClientRect());
         return;
     }
-    form = ParentForm();
-    if (!form)
-        return;
     // The whole window, edges and border included.
     TPoint o = FormOrigin();
     int off = 0;
-    if (auto* w = dynamic_cast<const TWinControl*>(this))
-        off = w->ClientOffset();
+    if (IsWindowed())
+        off = static_cast<const TWinControl*>(this)->ClientOffset();
     form->InvalidateFormRect(Bounds(o.X - off, o.Y - off, FWidth, FHeight));
 }
 
 void TControl::Update() {
-    TForm* form = dynamic_cast<TForm*>(this);
-    if (!form)
-        form = ParentForm();
-    if (form)
-        Application->PresentForm(form);
+    if (FHostForm)
+        Application->PresentForm(FHostForm);
 }
 
 void TControl::Repaint() {
@@ -319,7 +314,7 @@ bool TControl::AcceptsInput() const {
     for (const TControl* c = this; c; c = c->Parent()) {
         if (!c->Enabled())
             return false;
-        if (dynamic_cast<const TForm*>(c))
+        if (c->FIsForm)
             break;
         if (!c->Visible())
             return false;

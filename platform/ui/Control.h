@@ -68,6 +68,7 @@
 class TWinControl;
 class TForm;
 class TCanvas;
+class TControlCanvas;
 
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
@@ -171,6 +172,9 @@ public:
 
     // The form the control lies on, nullptr when none.
     TForm* ParentForm() const;
+    // The form whose frame the control paints on: ParentForm, or the form itself. Kept up to date as
+    // parents change, so painting and invalidating never search for it.
+    TForm* HostForm() const { return FHostForm; }
 
     void DumpKeys(TDumpKeys& keys) const override;
     // In design mode, with csSetCaption, a caption that still equals the old name follows a new name. At
@@ -218,6 +222,10 @@ protected:
 
     // Windowed or not: the two branches of the composition.
     virtual bool IsWindowed() const { return false; }
+    // The canvas the composition binds to the frame before Paint (TCustomControl, TGraphicControl).
+    virtual TControlCanvas* PaintCanvas() { return nullptr; }
+    // Takes the host form of the new parent (for this control and, when windowed, its children).
+    virtual void HostFormChanged();
 
 private:
     friend class TWinControl;
@@ -228,6 +236,8 @@ private:
     void FontAttributeChanged();
 
     TWinControl* FParent = nullptr;
+    TForm* FHostForm = nullptr;
+    bool FIsForm = false;
     int FLeft = 0;
     int FTop = 0;
     int FWidth = 0;

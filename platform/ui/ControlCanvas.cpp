@@ -21,10 +21,7 @@ void TControlCanvas::Bind(TBitmap& target) {
 TCanvas& TControlCanvas::Canvas() {
     if (FPainting)
         return *FCanvas;
-    TForm* form = FControl->ParentForm();
-    if (!form && dynamic_cast<TForm*>(FControl))
-        form = static_cast<TForm*>(FControl);
-    if (form) {
+    if (TForm* form = FControl->HostForm()) {
         TBitmap& frame = form->FrameBuffer();
         Bind(frame);
         TPoint origin = FControl->FormOrigin();

@@ -20,6 +20,7 @@ public:
 
 protected:
     void Paint() override;
+    TControlCanvas* PaintCanvas() override { return FCanvas.get(); }
 
 private:
     friend class TFrameComposer;

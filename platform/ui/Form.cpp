@@ -9,6 +9,7 @@
 #include "platform/ui/GraphicControl.h"
 
 #include <stdexcept>
+#include <vector>
 
 // Composes a form's frame: every control in z-order, clipped to its parents and to the part being
 // repainted (see Control.h).
@@ -73,16 +74,15 @@ private:
             fc.SetClipRect(clientVisible);
             Fill(fc, clientVisible, w->Color());
         }
-        if (auto* custom = dynamic_cast<TCustomControl*>(w)) {
-            custom->Canvas(); // created on first use
-            custom->FCanvas->BeginPaint(frame, origin, clientVisible);
+        if (TControlCanvas* canvas = w->PaintCanvas()) {
+            canvas->BeginPaint(frame, origin, clientVisible);
             try {
                 w->Perform(WM_PAINT);
             } catch (...) {
-                custom->FCanvas->EndPaint();
+                canvas->EndPaint();
                 throw;
             }
-            custom->FCanvas->EndPaint();
+            canvas->EndPaint();
         } else {
             w->Perform(WM_PAINT);
         }
@@ -91,8 +91,8 @@ private:
             if (!Shown(child))
                 continue;
             TPoint childTopLeft{origin.X + child->Left(), origin.Y + child->Top()};
-            if (auto* windowed = dynamic_cast<TWinControl*>(child)) {
-                PaintWindowed(frame, windowed, childTopLeft, clientVisible, false);
+            if (child->IsWindowed()) {
+                PaintWindowed(frame, static_cast<TWinControl*>(child), childTopLeft, clientVisible, false);
                 continue;
             }
             TRect childVisible;
@@ -100,16 +100,15 @@ private:
                                Bounds(childTopLeft.X, childTopLeft.Y, child->Width(), child->Height()),
                                clientVisible))
                 continue;
-            if (auto* graphic = dynamic_cast<TGraphicControl*>(child)) {
-                graphic->Canvas();
-                graphic->FCanvas->BeginPaint(frame, childTopLeft, childVisible);
+            if (TControlCanvas* canvas = child->PaintCanvas()) {
+                canvas->BeginPaint(frame, childTopLeft, childVisible);
                 try {
                     child->Perform(WM_PAINT);
                 } catch (...) {
-                    graphic->FCanvas->EndPaint();
+                    canvas->EndPaint();
                     throw;
                 }
-                graphic->FCanvas->EndPaint();
+                canvas->EndPaint();
             } else {
                 child->Perform(WM_PAINT);
             }
@@ -118,6 +117,8 @@ private:
 };
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), FFrame(std::make_unique<TBitmap>(1, 1)) {
+    FIsForm = true;
+    FHostForm = this;
     FVisible = false;
     FColor = clBtnFace;
     FParentColor = false;
@@ -203,6 +204,7 @@ void TForm::SetVisible(bool value) {
         DoShow();
         TWinControl::SetVisible(true);
         FDirty = ClientRect();
+        FChangedAll = true;
         FPresented = false;
         Application->FormShown(this);
     } else {
@@ -364,6 +366,41 @@ void TForm::InvalidateFormRect(const TRect& r) {
     if (!IntersectRect(clipped, r, ClientRect()))
         return;
     UnionRect(FDirty, FDirty, clipped);
+    NoteChanged(clipped);
+}
+
+void TForm::NoteChanged(const TRect& r) {
+    if (FChangedAll)
+        return;
+    if (r == ClientRect()) {
+        FChangedAll = true;
+        FChangedCount = 0;
+        return;
+    }
+    for (std::size_t i = 0; i < FChangedCount; ++i) {
+        TRect common;
+        if (IntersectRect(common, FChanged[i], r) && common == r)
+            return;
+    }
+    if (FChangedCount < MaxChangedRects) {
+        FChanged[FChangedCount++] = r;
+        return;
+    }
+    // Many small changes at once (a whole dialog of counters): one rectangle around them all.
+    TRect merged = r;
+    for (const TRect& known : FChanged)
+        UnionRect(merged, merged, known);
+    FChanged[0] = merged;
+    FChangedCount = 1;
+}
+
+void TForm::PresentChanged(TBackend& backend) {
+    std::vector<TRect> changed;
+    if (!FChangedAll)
+        changed.assign(FChanged.begin(), FChanged.begin() + std::ptrdiff_t(FChangedCount));
+    backend.Present(this, *FFrame, changed);
+    FChangedCount = 0;
+    FChangedAll = false;
 }
 
 bool TForm::NeedsCompose() const {
@@ -376,6 +413,7 @@ const TBitmap& TForm::Frame() {
     if (FFrame->Width() != w || FFrame->Height() != h) {
         FFrame->SetSize(w, h);
         FDirty = ClientRect();
+        FChangedAll = true;
     }
     if (!FDirty.IsEmpty()) {
         TRect dirty = FDirty;
@@ -387,6 +425,7 @@ const TBitmap& TForm::Frame() {
 
 const TBitmap& TForm::ComposeAll() {
     FDirty = ClientRect();
+    FChangedAll = true;
     return Frame();
 }
 
@@ -409,6 +448,13 @@ bool TForm::DialogKey(std::uint16_t Key, TShiftState Shift) {
     default:
         return false;
     }
+}
+
+void TForm::TextChanged() {
+    TWinControl::TextChanged();
+    // The window's title follows at once; presents never touch it.
+    if (Application->FBackend)
+        Application->FBackend->SetWindowCaption(this, Caption());
 }
 
 void TForm::WndProc(TMessage& Message) {

@@ -2,8 +2,10 @@
 
 #include "platform/ui/WinControl.h"
 
+#include <array>
 #include <memory>
 
+class TBackend;
 class TBitmap;
 
 enum class TFormBorderStyle : std::uint8_t {
@@ -95,6 +97,8 @@ public:
     // The frame bitmap as it stands, without composing (controls' canvases draw on it).
     TBitmap& FrameBuffer() { return *FFrame; }
     bool NeedsCompose() const;
+    // Something changed since the window last showed the frame (composed or not yet).
+    bool NeedsPresent() const { return NeedsCompose() || FChangedAll || FChangedCount > 0; }
 
     void WndProc(TMessage& Message) override;
     bool CanFocus() const override;
@@ -115,6 +119,7 @@ protected:
     virtual void DoHide();
     virtual void DoClose(TCloseAction& Action);
     bool DialogKey(std::uint16_t Key, TShiftState Shift) override;
+    void TextChanged() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void Destroying() override;
 
@@ -125,6 +130,9 @@ private:
     friend class TFrameComposer;
     void PlaceOnScreen();
     void InvalidateFormRect(const TRect& r);
+    void NoteChanged(const TRect& r);
+    // Hands the parts changed since the last present to the backend and forgets them.
+    void PresentChanged(TBackend& backend);
     void SetActive(bool value);
     void CloseModalIfDone();
 
@@ -141,5 +149,12 @@ private:
     std::int64_t FPresentedAt = 0; // steady-clock milliseconds of the last present
     bool FDestroyRaised = false;
     std::unique_ptr<TBitmap> FFrame;
-    TRect FDirty;
+    TRect FDirty; // what the next compose paints again
+    // What changed since the last present, kept apart from FDirty because a `shot` or a test may
+    // compose in between; FChangedAll: everything (the first present, a new size). A plain array: the
+    // children invalidate the form while it is being destroyed, after its own members are gone.
+    static constexpr std::size_t MaxChangedRects = 8;
+    std::array<TRect, MaxChangedRects> FChanged;
+    std::size_t FChangedCount = 0;
+    bool FChangedAll = true;
 };

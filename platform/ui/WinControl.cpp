@@ -34,6 +34,7 @@ void TWinControl::InsertControl(TControl* AControl) {
         FControls.insert(firstWindowed, AControl);
     }
     AControl->FParent = this;
+    AControl->HostFormChanged();
     if (AControl->FParentFont)
         AControl->ParentFontChanged();
     if (AControl->FParentColor)
@@ -50,17 +51,24 @@ void TWinControl::RemoveControl(TControl* AControl) {
         return;
     AControl->Invalidate();
     Application->ControlHiddenOrDisabled(AControl);
-    if (TForm* form = ParentForm() ? ParentForm() : dynamic_cast<TForm*>(this)) {
+    if (TForm* form = FHostForm) {
         TWinControl* active = form->ActiveControl();
-        auto* windowed = dynamic_cast<TWinControl*>(AControl);
+        auto* windowed = AControl->IsWindowed() ? static_cast<TWinControl*>(AControl) : nullptr;
         if (active && windowed && (active == windowed || windowed->ContainsControl(active)))
             form->SetFocusedControl(nullptr);
     }
     FControls.erase(std::remove(FControls.begin(), FControls.end(), AControl), FControls.end());
     FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), AControl), FTabList.end());
     AControl->FParent = nullptr;
+    AControl->HostFormChanged();
     if (AControl->FAlign != alNone)
         Realign();
+}
+
+void TWinControl::HostFormChanged() {
+    TControl::HostFormChanged();
+    for (TControl* child : FControls)
+        child->HostFormChanged();
 }
 
 bool TWinControl::ContainsControl(const TControl* AControl) const {

@@ -97,6 +97,7 @@ protected:
     // Places aligned children inside r (the adjusted client rectangle).
     virtual void AlignControls(TControl* AControl, TRect& r);
     bool IsWindowed() const override { return true; }
+    void HostFormChanged() override;
     // Width of a sunken 3D edge drawn around the control outside its client area (2 for a classic
     // bsSingle border, 0 for none).
     virtual int EdgeWidth() const { return 0; }

@@ -467,6 +467,11 @@ int TCommandLineCompiler::Run(const std::vector<std::string>& Arguments) {
     }
     Line(CompilerBanner(FProfile.Version));
     Line(CompilerCopyright(FProfile.Version));
+    // Written in blocks, not flushed line by line: the flood is to test the reader, not the writer.
+    for (long Count = 1; Count <= FProfile.ExtraLines; ++Count)
+        FOut << "OrvalisFlood.pas(" << Count << ")\r\n";
+    if (FProfile.ExtraLines > 0)
+        FOut.flush();
 
     std::vector<std::string> Projects, Switches;
     for (const std::string& Argument : Arguments) {

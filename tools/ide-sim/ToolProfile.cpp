@@ -72,5 +72,12 @@ TToolProfile LoadToolProfile(const std::string& ToolFolder) {
             throw EProfileError(std::string(MakeLinesVariable) + "=" + Override + " is not 0 or 1");
         Profile.MakeLines = std::string(Override) == "1";
     }
+    if (const char* Override = std::getenv(ExtraLinesVariable); Override && *Override) {
+        char* End = nullptr;
+        const long Count = std::strtol(Override, &End, 10);
+        if (*End != '\0' || Count < 0)
+            throw EProfileError(std::string(ExtraLinesVariable) + "=" + Override + " is not a count of lines");
+        Profile.ExtraLines = Count;
+    }
     return Profile;
 }

@@ -14,7 +14,8 @@
 //
 // The environment variable IDE_SIM_LANGUAGE (en, de or fr) overrides the language of every run, so an
 // end-to-end test can ask for German or French output without touching the demo; IDE_SIM_MAKE_LINES
-// (0 or 1) overrides MakeLines the same way.
+// (0 or 1) overrides MakeLines the same way. IDE_SIM_EXTRA_LINES (a count) makes every compiler run print
+// that many extra progress lines.
 
 enum class TToolLanguage { tlEnglish, tlGerman, tlFrench };
 
@@ -25,6 +26,9 @@ struct TToolProfile {
     // character of code 1, a bracketed target line, "\tLoaded " lines, the linker's banner and
     // "PackagesAreUpToDate": the line forms the installer styles besides the compiler's own.
     bool MakeLines = false;
+    // Progress lines the compiler prints before its real work, for measuring how fast the installer
+    // takes a flood of output (IDE_SIM_EXTRA_LINES; 0 by default).
+    long ExtraLines = 0;
 };
 
 class EProfileError : public std::runtime_error {
@@ -35,6 +39,7 @@ public:
 inline constexpr const char* ToolProfileFileName = "ide-sim.ini";
 inline constexpr const char* LanguageVariable = "IDE_SIM_LANGUAGE";
 inline constexpr const char* MakeLinesVariable = "IDE_SIM_MAKE_LINES";
+inline constexpr const char* ExtraLinesVariable = "IDE_SIM_EXTRA_LINES";
 
 // Reads ToolFolder's profile (the defaults when there is none) and applies IDE_SIM_LANGUAGE. Raises
 // EProfileError naming the file or the variable when a value is not one of those above.

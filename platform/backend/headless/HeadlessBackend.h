@@ -14,7 +14,7 @@ public:
     void DestroyWindow(TForm*) override {}
     void SetWindowCaption(TForm*, const std::string&) override {}
     void RaiseWindow(TForm*, bool) override {}
-    void Present(TForm*, const TBitmap&) override {}
+    void Present(TForm*, const TBitmap&, const std::vector<TRect>&) override {}
 
     void PumpEvents() override {}
     void WaitEvents(std::int64_t timeoutMs) override;

@@ -4,8 +4,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
+// After the framework's headers: the X11 headers SDL includes define names such as KeyPress.
+#include "platform/backend/sdl2/SdlLibrary.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -23,7 +25,7 @@ void SetIcon(SDL_Window* window, const TBitmap& icon) {
     const int h = icon.Height();
     if (w <= 0 || h <= 0)
         return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = Sdl().CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface)
         return;
     TBitmap pixels(icon);
@@ -37,12 +39,12 @@ void SetIcon(SDL_Window* window, const TBitmap& icon) {
             out[x] = (std::uint32_t(alpha ? alpha[x] : 255) << 24) | (std::uint32_t(bgr[3 * x + 2]) << 16) |
                      (std::uint32_t(bgr[3 * x + 1]) << 8) | bgr[3 * x];
     }
-    SDL_SetWindowIcon(window, surface);
-    SDL_FreeSurface(surface);
+    Sdl().SetWindowIcon(window, surface);
+    Sdl().FreeSurface(surface);
 }
 
 TShiftState ModifierShift() {
-    SDL_Keymod mods = SDL_GetModState();
+    SDL_Keymod mods = Sdl().GetModState();
     TShiftState shift = 0;
     if (mods & KMOD_SHIFT)
         shift |= ssShift;
@@ -110,23 +112,26 @@ std::uint16_t FrameworkKey(SDL_Keycode sym) {
 
 TSdlBackend::TSdlBackend() {
     // Ctrl+C ends the program as usual instead of becoming a quit event nobody asked for.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Sdl().SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // An installer has no reason to keep the screen saver away (and this spares SDL a D-Bus session).
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    Sdl().SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The window surface on the X server's framebuffer (shared memory when it can), never through a
+    // renderer: see the class comment.
+    Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A busy or just-started X server now and then refuses a connection; a few tries ride over that.
-    for (int attempt = 1; SDL_Init(SDL_INIT_VIDEO) != 0; ++attempt) {
+    for (int attempt = 1; Sdl().Init(SDL_INIT_VIDEO) != 0; ++attempt) {
         if (attempt == 5)
-            throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
-        SDL_Delay(100);
+            throw std::runtime_error(std::string("cannot open the display: ") + Sdl().GetError());
+        Sdl().Delay(100);
     }
 }
 
 TSdlBackend::~TSdlBackend() {
     for (auto& [form, window] : FWindows)
-        SDL_DestroyWindow(window.Window);
+        Sdl().DestroyWindow(window.Window);
     FWindows.clear();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Sdl().QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 std::unique_ptr<TBackend> CreateSdlBackend() {
@@ -155,7 +160,7 @@ SDL_Window* TSdlBackend::WindowOf(TForm* form) const {
 
 TForm* TSdlBackend::FormOf(std::uint32_t windowId) const {
     for (const auto& [form, window] : FWindows)
-        if (SDL_GetWindowID(window.Window) == windowId)
+        if (Sdl().GetWindowID(window.Window) == windowId)
             return form;
     return nullptr;
 }
@@ -163,7 +168,7 @@ TForm* TSdlBackend::FormOf(std::uint32_t windowId) const {
 unsigned long TSdlBackend::XWindowOf(SDL_Window* window) const {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    if (!Sdl().GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return 0;
     return info.info.x11.window;
 }
@@ -171,35 +176,36 @@ unsigned long TSdlBackend::XWindowOf(SDL_Window* window) const {
 void TSdlBackend::ShowWindow(TForm* form) {
     SDL_Window* window = WindowOf(form);
     if (!window) {
-        window = SDL_CreateWindow(form->Caption().c_str(), form->Left(), form->Top(),
-                                  std::max(1, form->Width()), std::max(1, form->Height()), SDL_WINDOW_HIDDEN);
+        window =
+            Sdl().CreateWindow(form->Caption().c_str(), form->Left(), form->Top(), std::max(1, form->Width()),
+                               std::max(1, form->Height()), SDL_WINDOW_HIDDEN);
         if (!window)
-            throw std::runtime_error(std::string("cannot create a window: ") + SDL_GetError());
-        FWindows[form] = {window, form->Caption()};
+            throw std::runtime_error(std::string("cannot create a window: ") + Sdl().GetError());
+        FWindows[form] = {window, form->Caption(), std::max(1, form->Width()), std::max(1, form->Height())};
         if (const TBitmap* icon = Application->Icon())
             SetIcon(window, *icon);
         if (!FDisplay) {
             SDL_SysWMinfo info;
             SDL_VERSION(&info.version);
-            if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+            if (Sdl().GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
                 FDisplay = info.info.x11.display;
                 FFd = ConnectionNumber(FDisplay);
             }
         }
     }
-    SDL_ShowWindow(window);
+    Sdl().ShowWindow(window);
 }
 
 void TSdlBackend::HideWindow(TForm* form) {
     if (SDL_Window* window = WindowOf(form))
-        SDL_HideWindow(window);
+        Sdl().HideWindow(window);
 }
 
 void TSdlBackend::DestroyWindow(TForm* form) {
     auto it = FWindows.find(form);
     if (it == FWindows.end())
         return;
-    SDL_DestroyWindow(it->second.Window);
+    Sdl().DestroyWindow(it->second.Window);
     FWindows.erase(it);
 }
 
@@ -208,7 +214,7 @@ void TSdlBackend::SetWindowCaption(TForm* form, const std::string& caption) {
     if (it == FWindows.end() || it->second.Caption == caption)
         return;
     it->second.Caption = caption;
-    SDL_SetWindowTitle(it->second.Window, caption.c_str());
+    Sdl().SetWindowTitle(it->second.Window, caption.c_str());
 }
 
 void TSdlBackend::RaiseWindow(TForm* form, bool activate) {
@@ -216,7 +222,7 @@ void TSdlBackend::RaiseWindow(TForm* form, bool activate) {
     if (!window)
         return;
     if (activate) {
-        SDL_RaiseWindow(window);
+        Sdl().RaiseWindow(window);
         return;
     }
     // SDL raises only together with the keyboard focus; the X call moves the window alone.
@@ -228,32 +234,70 @@ void TSdlBackend::RaiseWindow(TForm* form, bool activate) {
     }
 }
 
-void TSdlBackend::Present(TForm* form, const TBitmap& frame) {
-    SDL_Window* window = WindowOf(form);
-    if (!window)
+void TSdlBackend::Present(TForm* form, const TBitmap& frame, const std::vector<TRect>& changed) {
+    auto it = FWindows.find(form);
+    if (it == FWindows.end())
         return;
-    SetWindowCaption(form, form->Caption());
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    if (w != frame.Width() || h != frame.Height())
-        SDL_SetWindowSize(window, frame.Width(), frame.Height());
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!surface)
-        throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
-    int cw = std::min(surface->w, frame.Width());
-    int ch = std::min(surface->h, frame.Height());
-    if (cw > 0 && ch > 0) {
-        SDL_LockSurface(surface);
-        SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_BGR24, frame.ScanLine(0), frame.BytesPerLine(),
-                          surface->format->format, surface->pixels, surface->pitch);
-        SDL_UnlockSurface(surface);
+    TWindow& window = it->second;
+    bool whole = changed.empty();
+    if (window.Width != frame.Width() || window.Height != frame.Height()) {
+        Sdl().SetWindowSize(window.Window, frame.Width(), frame.Height());
+        window.Width = frame.Width();
+        window.Height = frame.Height();
+        whole = true;
     }
-    SDL_UpdateWindowSurface(window);
+    SDL_Surface* surface = Sdl().GetWindowSurface(window.Window);
+    if (!surface)
+        throw std::runtime_error(std::string("cannot draw into the window: ") + Sdl().GetError());
+    const TRect bounds{0, 0, std::min(surface->w, frame.Width()), std::min(surface->h, frame.Height())};
+    SDL_Rect rects[16];
+    int count = 0;
+    auto copy = [&](const TRect& part) {
+        TRect r;
+        if (!IntersectRect(r, part, bounds) || count == int(std::size(rects)))
+            return;
+        CopyToSurface(frame, r, *surface);
+        rects[count++] = {r.Left, r.Top, r.Width(), r.Height()};
+    };
+    Sdl().LockSurface(surface);
+    if (whole)
+        copy(bounds);
+    else
+        for (const TRect& part : changed)
+            copy(part);
+    Sdl().UnlockSurface(surface);
+    if (count > 0)
+        Sdl().UpdateWindowSurfaceRects(window.Window, rects, count);
+}
+
+void TSdlBackend::CopyToSurface(const TBitmap& frame, const TRect& r, SDL_Surface& surface) {
+    const std::size_t rowBytes = std::size_t(surface.pitch);
+    std::uint8_t* target = static_cast<std::uint8_t*>(surface.pixels);
+    if (surface.format->format == SDL_PIXELFORMAT_RGB888) {
+        // The X server's usual 24-bit visual: blue, green, red, unused in memory, so a pixel is the
+        // frame's three bytes and a fourth.
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            const std::uint8_t* from = frame.ScanLine(y) + 3 * r.Left;
+            std::uint8_t* to = target + rowBytes * std::size_t(y) + 4 * std::size_t(r.Left);
+            for (int x = r.Left; x < r.Right; ++x, from += 3, to += 4) {
+                to[0] = from[0];
+                to[1] = from[1];
+                to[2] = from[2];
+                to[3] = 0;
+            }
+        }
+        return;
+    }
+    const int bytesPerPixel = surface.format->BytesPerPixel;
+    Sdl().ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_BGR24, frame.ScanLine(r.Top) + 3 * r.Left,
+                        frame.BytesPerLine(), surface.format->format,
+                        target + rowBytes * std::size_t(r.Top) +
+                            std::size_t(bytesPerPixel) * std::size_t(r.Left),
+                        surface.pitch);
 }
 
 bool TSdlBackend::NativePending() {
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+    if (Sdl().HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
         return true;
     if (!FDisplay)
         return false;
@@ -277,7 +321,7 @@ void TSdlBackend::PumpEvents() {
 
 void TSdlBackend::TranslatePending() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (Sdl().PollEvent(&event)) {
         switch (event.type) {
         case SDL_MOUSEMOTION:
             if (TForm* form = FormOf(event.motion.windowID))
@@ -294,14 +338,14 @@ void TSdlBackend::TranslatePending() {
                                                                              : mbLeft;
             Application->InputMouseButton(
                 form, {event.button.x, event.button.y}, button, event.type == SDL_MOUSEBUTTONDOWN,
-                ModifierShift() | ButtonsHeld(SDL_GetMouseState(nullptr, nullptr)), event.button.clicks);
+                ModifierShift() | ButtonsHeld(Sdl().GetMouseState(nullptr, nullptr)), event.button.clicks);
             break;
         }
         case SDL_MOUSEWHEEL:
             if (TForm* form = FormOf(event.wheel.windowID)) {
                 int x = 0;
                 int y = 0;
-                SDL_GetMouseState(&x, &y);
+                Sdl().GetMouseState(&x, &y);
                 Application->InputMouseWheel(form, {x, y}, event.wheel.y * 120);
             }
             break;
@@ -332,7 +376,7 @@ void TSdlBackend::TranslatePending() {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 Application->InputClose(form);
             else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
-                SDL_UpdateWindowSurface(WindowOf(form));
+                Sdl().UpdateWindowSurface(WindowOf(form));
             break;
         }
         default:
@@ -350,7 +394,7 @@ void TSdlBackend::WaitEvents(std::int64_t timeoutMs) {
         pollfd fd{FFd, POLLIN, 0};
         poll(&fd, 1, int(std::max<std::int64_t>(0, timeoutMs)));
     } else {
-        SDL_Delay(Uint32(std::max<std::int64_t>(0, timeoutMs)));
+        Sdl().Delay(Uint32(std::max<std::int64_t>(0, timeoutMs)));
     }
     TranslatePending();
 }
@@ -362,7 +406,7 @@ std::int64_t TSdlBackend::NowMs() {
 
 TRect TSdlBackend::ScreenRect() {
     SDL_Rect r;
-    if (SDL_GetDisplayBounds(0, &r) != 0)
+    if (Sdl().GetDisplayBounds(0, &r) != 0)
         return {0, 0, 1280, 1024};
     return {r.x, r.y, r.x + r.w, r.y + r.h};
 }

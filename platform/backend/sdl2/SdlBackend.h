@@ -6,13 +6,20 @@
 #include <map>
 #include <vector>
 
+struct SDL_Surface;
 struct SDL_Window;
+class TBitmap;
 struct _XDisplay;
 
 // One SDL2 window per visible form, fixed size, placed where the form says; frames are copied into the
-// window surface. Native events are fetched only when the X connection has something to read (or SDL
-// or Xlib already queued some); the connection itself is polled at most once a millisecond, so an idle
-// ProcessMessages costs neither a round trip to the X server nor, most of the time, a system call.
+// window surface, only the parts that changed, and only those are sent on (SDL_UpdateWindowSurfaceRects).
+// The surface lives on the X server's own framebuffer path (SDL_HINT_FRAMEBUFFER_ACCELERATION "0"), not
+// on a texture of SDL's accelerated renderer: without a GPU that renderer is software OpenGL, which
+// costs four times the CPU a present and five times the memory (the environment variable
+// SDL_FRAMEBUFFER_ACCELERATION still overrides the choice). Native events are fetched only when the X
+// connection has something to read (or SDL or Xlib already queued some); the connection itself is polled at
+// most once a millisecond, so an idle ProcessMessages costs neither a round trip to the X server nor, most of
+// the time, a system call.
 class TSdlBackend : public TBackend {
 public:
     TSdlBackend();
@@ -26,7 +33,7 @@ public:
     void DestroyWindow(TForm* form) override;
     void SetWindowCaption(TForm* form, const std::string& caption) override;
     void RaiseWindow(TForm* form, bool activate) override;
-    void Present(TForm* form, const TBitmap& frame) override;
+    void Present(TForm* form, const TBitmap& frame, const std::vector<TRect>& changed) override;
 
     void PumpEvents() override;
     void WaitEvents(std::int64_t timeoutMs) override;
@@ -43,12 +50,15 @@ private:
     struct TWindow {
         SDL_Window* Window = nullptr;
         std::string Caption;
+        int Width = 0; // the client size last given to SDL
+        int Height = 0;
     };
     SDL_Window* WindowOf(TForm* form) const;
     TForm* FormOf(std::uint32_t windowId) const;
     bool NativePending();
     void TranslatePending();
     unsigned long XWindowOf(SDL_Window* window) const;
+    static void CopyToSurface(const TBitmap& frame, const TRect& r, SDL_Surface& surface);
 
     std::map<TForm*, TWindow> FWindows;
     _XDisplay* FDisplay = nullptr;

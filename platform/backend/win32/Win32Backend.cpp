@@ -262,41 +262,58 @@ void TWin32Backend::RaiseWindow(TForm* form, bool activate) {
     }
 }
 
-void TWin32Backend::Present(TForm* form, const TBitmap& frame) {
+void TWin32Backend::Present(TForm* form, const TBitmap& frame, const std::vector<TRect>& changed) {
     TWindow* window = Find(form);
     if (!window)
         return;
-    SetWindowCaption(form, form->Caption());
     UpdateFrameStyle(form, *window);
     if (window->Placed != Bounds(form->Left(), form->Top(), form->Width(), form->Height()))
         Place(form, *window);
     int width = frame.Width();
     int height = frame.Height();
     std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
+    bool whole = changed.empty() || window->FrameWidth != width || window->FrameHeight != height;
     window->Pixels.resize(stride * std::size_t(height));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(window->Pixels.data() + stride * std::size_t(y), frame.ScanLine(y),
-                    std::size_t(width) * 3);
     window->FrameWidth = width;
     window->FrameHeight = height;
-    // Drawn now rather than at the next paint message: the frame is already at the screen's pace.
     HWND handle = Hwnd(window->Handle);
-    InvalidateRect(handle, nullptr, FALSE);
+    const TRect bounds{0, 0, width, height};
+    auto copy = [&](const TRect& part) {
+        TRect r;
+        if (!IntersectRect(r, part, bounds))
+            return;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            std::memcpy(window->Pixels.data() + stride * std::size_t(y) + 3 * std::size_t(r.Left),
+                        frame.ScanLine(y) + 3 * r.Left, std::size_t(r.Width()) * 3);
+        RECT invalid{r.Left, r.Top, r.Right, r.Bottom};
+        InvalidateRect(handle, &invalid, FALSE);
+    };
+    if (whole)
+        copy(bounds);
+    else
+        for (const TRect& part : changed)
+            copy(part);
+    // Drawn now rather than at the next paint message: the frame is already at the screen's pace.
     UpdateWindow(handle);
 }
 
-void TWin32Backend::Paint(TWindow& window, void* dc) const {
-    if (window.Pixels.empty())
+void TWin32Backend::Paint(TWindow& window, void* dc, const TRect& part) const {
+    TRect r;
+    if (window.Pixels.empty() || !IntersectRect(r, part, {0, 0, window.FrameWidth, window.FrameHeight}))
         return;
+    std::size_t stride = (std::size_t(window.FrameWidth) * 3 + 3) & ~std::size_t(3);
+    // The rows of the rectangle as a top-down image of their own, so that no source row offset (which
+    // counts differently for top-down images) is involved; the columns are picked by the source x.
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = window.FrameWidth;
-    info.bmiHeader.biHeight = -window.FrameHeight; // top row first, as the bitmap keeps them
+    info.bmiHeader.biHeight = -r.Height();
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(static_cast<HDC>(dc), 0, 0, DWORD(window.FrameWidth), DWORD(window.FrameHeight), 0, 0,
-                      0, UINT(window.FrameHeight), window.Pixels.data(), &info, DIB_RGB_COLORS);
+    SetDIBitsToDevice(static_cast<HDC>(dc), r.Left, r.Top, DWORD(r.Width()), DWORD(r.Height()), r.Left, 0, 0,
+                      UINT(r.Height()), window.Pixels.data() + stride * std::size_t(r.Top), &info,
+                      DIB_RGB_COLORS);
 }
 
 void TWin32Backend::DrainMessages() {
@@ -418,7 +435,8 @@ std::intptr_t TWin32Backend::HandleMessage(void* handle, unsigned message, std::
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(hwnd, &paint);
         if (TWindow* window = Find(form); window && !window->Pixels.empty())
-            Paint(*window, dc);
+            Paint(*window, dc,
+                  {paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom});
         else
             FillRect(dc, &paint.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
         EndPaint(hwnd, &paint);

@@ -9,7 +9,8 @@
 #include <vector>
 
 // The system's own windows: one per visible form with a fixed dialog frame, the composed frame copied to
-// the screen with SetDIBitsToDevice, input from the window messages of the one thread, waiting with
+// the screen with SetDIBitsToDevice (only the parts that changed, and on a paint message only the
+// invalid rectangle), input from the window messages of the one thread, waiting with
 // MsgWaitForMultipleObjects. Nothing here needs <windows.h> in the caller: handles are kept as pointers.
 class TWin32Backend : public TBackend {
 public:
@@ -26,7 +27,7 @@ public:
     void DestroyWindow(TForm* form) override;
     void SetWindowCaption(TForm* form, const std::string& caption) override;
     void RaiseWindow(TForm* form, bool activate) override;
-    void Present(TForm* form, const TBitmap& frame) override;
+    void Present(TForm* form, const TBitmap& frame, const std::vector<TRect>& changed) override;
 
     void PumpEvents() override;
     void WaitEvents(std::int64_t timeoutMs) override;
@@ -60,7 +61,8 @@ private:
     void CreateNativeWindow(TForm* form, TWindow& window);
     void Place(TForm* form, TWindow& window);
     void UpdateFrameStyle(TForm* form, TWindow& window);
-    void Paint(TWindow& window, void* dc) const;
+    // Copies the part of the kept frame inside the rectangle the system asks to repaint.
+    void Paint(TWindow& window, void* dc, const TRect& part) const;
     void DrainMessages();
 
     std::map<TForm*, TWindow> FWindows;

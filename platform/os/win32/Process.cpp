@@ -4,6 +4,7 @@
 #include "platform/os/ProcessLayer.h"
 #include "platform/os/win32/Win32Text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
@@ -141,6 +142,7 @@ TProcess::~TProcess() {
 void TProcess::CloseAll() {
     CloseFd(FOutputRead);
     CloseFd(FInputWrite);
+    FReadyBytes = 0;
 }
 
 bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingFolder) {
@@ -242,21 +244,27 @@ std::ptrdiff_t TProcess::Read(void* Buffer, std::size_t Size) {
             return -1;
         }
         // A writer's empty write arrives as an empty read; only the pipe's end means the end.
-        if (Count > 0 || Wanted == 0)
+        if (Count > 0 || Wanted == 0) {
+            FReadyBytes -= std::min<std::size_t>(FReadyBytes, Count);
             return static_cast<std::ptrdiff_t>(Count);
+        }
     }
 }
 
 bool TProcess::WaitForOutput(int TimeoutMs) {
     HANDLE Pipe = HandleOf(FOutputRead);
-    if (Pipe == INVALID_HANDLE_VALUE)
+    if (Pipe == INVALID_HANDLE_VALUE || FReadyBytes > 0)
         return true;
     const ULONGLONG Deadline = GetTickCount64() + static_cast<ULONGLONG>(TimeoutMs > 0 ? TimeoutMs : 0);
     for (;;) {
         DWORD Available = 0;
         // A pipe that has ended or fails is ready too: the read then reports the end or the error.
-        if (!PeekNamedPipe(Pipe, nullptr, 0, nullptr, &Available, nullptr) || Available > 0)
+        if (!PeekNamedPipe(Pipe, nullptr, 0, nullptr, &Available, nullptr))
             return true;
+        if (Available > 0) {
+            FReadyBytes = Available;
+            return true;
+        }
         ULONGLONG Now = GetTickCount64();
         if (Now >= Deadline)
             return false;

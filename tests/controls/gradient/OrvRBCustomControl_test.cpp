@@ -19,6 +19,7 @@ public:
     using TOrvRBCustomControl::TOrvRBCustomControl;
 
     void UpdateImages() override { ++Rebuilds; }
+    void BuildImages() override {}
 
     void Start(int hover, int press, TOrvRBMouseState state, bool fadeIn) {
         FHoverLevel = hover;

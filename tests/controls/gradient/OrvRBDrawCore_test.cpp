@@ -10,6 +10,7 @@
 #include <cmath>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -198,7 +199,7 @@ TEST(PaintGradientTest, EmptyTargetsPaintNothing) {
     EXPECT_EQ(bitmap.Pixel(0, 0), Grey(Expected(-255.0 / 13, 3, 255)));
 }
 
-// The looked-up products must give what the plain double formula gives, ties included.
+// The blend of one byte must give what the plain double formula gives, ties included.
 TEST(PixelMathTest, BlendWeightsMatchTheDoubleFormulaEverywhere) {
     for (int percent = 0; percent <= 100; ++percent) {
         const double keep = (100 - percent) / 100.0;
@@ -210,6 +211,24 @@ TEST(PixelMathTest, BlendWeightsMatchTheDoubleFormulaEverywhere) {
                 ASSERT_EQ(blend(std::uint8_t(t), std::uint8_t(o)), expected)
                     << "target " << t << ", overlay " << o << ", percent " << percent;
             }
+    }
+}
+
+// The row form (integers, sixteen or eight bytes at a time) gives the same bytes for every pair at
+// every percentage; rows of odd lengths end in the byte-wise path.
+TEST(PixelMathTest, BlendRowsMatchTheBytewiseBlendEverywhere) {
+    std::vector<std::uint8_t> targets(65536 + 5), overlays(65536 + 5);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        targets[i] = std::uint8_t(i >> 8);
+        overlays[i] = std::uint8_t(i);
+    }
+    for (int percent = 0; percent <= 100; ++percent) {
+        const OrvRBPixelMath::TBlendWeights blend(percent);
+        std::vector<std::uint8_t> row = targets;
+        blend.Row(row.data(), overlays.data(), int(row.size()));
+        for (std::size_t i = 0; i < row.size(); ++i)
+            ASSERT_EQ(row[i], blend(targets[i], overlays[i])) << "target " << int(targets[i]) << ", overlay "
+                                                              << int(overlays[i]) << ", percent " << percent;
     }
 }
 

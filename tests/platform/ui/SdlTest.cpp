@@ -26,6 +26,25 @@ TTestForm* ShowTestForm() {
     return form;
 }
 
+// The window shows exactly the form's frame: read back until it does (the X server maps and draws it in
+// its own time) or a second has passed.
+bool WindowShowsFrame(TSdlBackend& sdl, TForm* form, TBitmap& seen) {
+    const TBitmap& expected = form->Frame();
+    bool same = false;
+    for (int attempt = 0; attempt < 50 && !same; ++attempt) {
+        Application->ProcessMessages();
+        if (!sdl.CaptureWindow(form, seen))
+            return false;
+        same = seen.Width() == expected.Width() && seen.Height() == expected.Height();
+        for (int y = 0; same && y < expected.Height(); ++y)
+            for (int x = 0; same && x < expected.Width(); ++x)
+                same = seen.Pixel(x, y) == expected.Pixel(x, y);
+        if (!same)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return same;
+}
+
 TEST_F(SdlTest, WindowContentEqualsTheHeadlessFrame) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
@@ -42,21 +61,23 @@ TEST_F(SdlTest, WindowContentEqualsTheHeadlessFrame) {
     if (__lsan_enable)
         __lsan_enable();
     TBitmap seen;
-    bool same = false;
-    // The window needs a moment to be mapped and drawn by the X server.
-    for (int attempt = 0; attempt < 50 && !same; ++attempt) {
-        Application->ProcessMessages();
-        ASSERT_TRUE(sdl.CaptureWindow(form, seen));
-        same = seen.Width() == expected.Width() && seen.Height() == expected.Height();
-        for (int y = 0; same && y < expected.Height(); ++y)
-            for (int x = 0; same && x < expected.Width(); ++x)
-                same = seen.Pixel(x, y) == expected.Pixel(x, y);
-        if (!same)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    bool same = WindowShowsFrame(sdl, form, seen);
+    EXPECT_TRUE(same);
+    for (int y = 0; same && y < expected.Height(); ++y)
+        for (int x = 0; same && x < expected.Width(); ++x)
+            same = form->Frame().Pixel(x, y) == expected.Pixel(x, y);
+    EXPECT_TRUE(same) << "the SDL2 form's frame is the headless one";
+    // Later presents copy only what changed: two labels far apart, one changed twice, then the colour
+    // of the whole form; each time the window and the frame agree to the pixel.
+    form->Title->SetCaption("Changed title");
+    form->Note->SetCaption("A note, changed");
+    EXPECT_TRUE(WindowShowsFrame(sdl, form, seen)) << "after two labels changed";
+    form->Note->SetCaption("Changed again");
+    EXPECT_TRUE(WindowShowsFrame(sdl, form, seen)) << "after one label changed again";
+    form->SetColor(clAqua);
+    EXPECT_TRUE(WindowShowsFrame(sdl, form, seen)) << "after the whole form changed";
     form->Free();
     Application->SetBackend(CreateHeadlessBackend());
-    EXPECT_TRUE(same);
 }
 
 // The program's icon, set before the window opens, is what the window manager reads from the window.

@@ -69,20 +69,31 @@ TEST_F(Win32BackendTest, ScreenShowsTheHeadlessFrameInEveryPixel) {
     Application->SetBackend(CreateWin32Backend());
     TTestForm* form = ShowTestForm();
     TFreeGuard guard{form};
-    TBitmap seen;
-    int differing = -1;
-    // The display server needs a moment to map and draw the window.
-    for (int attempt = 0; attempt < 50 && differing != 0; ++attempt) {
-        Application->RunFor(20);
-        ASSERT_TRUE(Backend().CaptureWindow(form, seen));
-        ASSERT_EQ(seen.Width(), expected.Width());
-        ASSERT_EQ(seen.Height(), expected.Height());
-        differing = 0;
-        for (int y = 0; y < expected.Height(); ++y)
-            for (int x = 0; x < expected.Width(); ++x)
-                differing += seen.Pixel(x, y) != expected.Pixel(x, y);
-    }
-    EXPECT_EQ(differing, 0);
+    // The pixels that differ between the screen and the frame, once the display server caught up.
+    auto differingPixels = [&](const TBitmap& wanted) {
+        TBitmap seen;
+        int differing = -1;
+        for (int attempt = 0; attempt < 50 && differing != 0; ++attempt) {
+            Application->RunFor(20);
+            if (!Backend().CaptureWindow(form, seen) || seen.Width() != wanted.Width() ||
+                seen.Height() != wanted.Height())
+                return -1;
+            differing = 0;
+            for (int y = 0; y < wanted.Height(); ++y)
+                for (int x = 0; x < wanted.Width(); ++x)
+                    differing += seen.Pixel(x, y) != wanted.Pixel(x, y);
+        }
+        return differing;
+    };
+    EXPECT_EQ(differingPixels(expected), 0);
+    // Later presents paint only what changed: two labels far apart, then one of them again.
+    form->Title->SetCaption("Changed title");
+    form->Note->SetCaption("A note, changed");
+    Application->RunFor(20);
+    EXPECT_EQ(differingPixels(form->Frame()), 0) << "after two labels changed";
+    form->Note->SetCaption("Changed again");
+    Application->RunFor(20);
+    EXPECT_EQ(differingPixels(form->Frame()), 0) << "after one label changed again";
 }
 
 TEST_F(Win32BackendTest, NativeMouseAndKeysReachTheControls) {
@@ -155,6 +166,11 @@ TEST_F(Win32BackendTest, FrameFollowsTheFormsCaptionCloseBoxAndPlace) {
     wchar_t caption[64] = {};
     GetWindowTextW(window, caption, 64);
     EXPECT_EQ(std::wstring(caption), L"\u00DCbersicht \u2014 1");
+    // A new caption reaches the title bar by itself, with no frame to present.
+    form->SetCaption("Zweite Seite");
+    Application->ProcessMessages();
+    GetWindowTextW(window, caption, 64);
+    EXPECT_EQ(std::wstring(caption), L"Zweite Seite");
     EXPECT_FALSE(GetWindowLongPtrW(window, GWL_STYLE) & WS_SYSMENU);
     EXPECT_TRUE(GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION);
     EXPECT_FALSE(GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME);
