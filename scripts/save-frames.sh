@@ -5,6 +5,8 @@
 #   scripts/save-frames.sh build/app/ORVLInstaller /tmp/frames-before
 #   scripts/save-frames.sh build/app/ORVLInstaller /tmp/frames-after
 #   diff -r /tmp/frames-before /tmp/frames-after && echo identical
+# The stand-in compiler prints its real elapsed seconds and the process log's last line names the run's
+# log file after its start time, so the frames that show those lines may differ in these digits alone.
 # Usage: scripts/save-frames.sh INSTALLER OUT [MAKE_DEMO]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
