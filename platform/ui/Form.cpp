@@ -129,6 +129,10 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), FFrame(std::make_unique<
 }
 
 TForm::~TForm() {
+    // The controls are freed after this destructor, when the form is no longer a TForm: from here on
+    // they have no form to invalidate or to ask for its focus.
+    FHostForm = nullptr;
+    TWinControl::HostFormChanged();
     Application->FormDestroyed(this);
 }
 
