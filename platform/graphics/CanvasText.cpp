@@ -12,12 +12,38 @@ namespace {
 
 constexpr std::string_view Ellipsis = "...";
 
-// A line ready to draw: its text and, when a prefix marked one, the byte range of the underlined
-// character.
+// A line ready to draw: its text, its width once measured (-1 before) and, when a prefix marked one, the
+// byte range of the underlined character.
 struct TLine {
     std::string Text;
     std::size_t UnderlineFrom = std::string::npos;
     std::size_t UnderlineTo = 0;
+    int Width = -1;
+};
+
+// The lines of one DrawText call. Lines handed out before are reused with their string buffers, so a
+// caption drawn every frame allocates nothing once it has been drawn.
+class TLineList {
+public:
+    TLine& Add() {
+        if (FCount == FLines.size())
+            FLines.emplace_back();
+        TLine& line = FLines[FCount++];
+        line.Text.clear();
+        line.UnderlineFrom = std::string::npos;
+        line.UnderlineTo = 0;
+        line.Width = -1;
+        return line;
+    }
+    void Clear() { FCount = 0; }
+    std::size_t Size() const { return FCount; }
+    TLine* begin() { return FLines.data(); }
+    TLine* end() { return FLines.data() + FCount; }
+    TLine& operator[](std::size_t i) { return FLines[i]; }
+
+private:
+    std::vector<TLine> FLines;
+    std::size_t FCount = 0;
 };
 
 // Width of a line in pixels; a tab moves to the next multiple of tabWidth from the line's start (no tab
@@ -34,10 +60,15 @@ int LineWidth(TFontFace& face, std::string_view text, int tabWidth) {
     return x;
 }
 
-// Removes mnemonic prefixes: "&x" keeps x and marks it, "&&" keeps one '&', a final lone '&' stays. The
-// last marked character is the one underlined, as the classic call does.
-TLine StripPrefixes(std::string_view text) {
-    TLine line;
+int MeasuredWidth(TFontFace& face, TLine& line, int tabWidth) {
+    if (line.Width < 0)
+        line.Width = LineWidth(face, line.Text, tabWidth);
+    return line.Width;
+}
+
+// Removes mnemonic prefixes into an emptied line: "&x" keeps x and marks it, "&&" keeps one '&', a final
+// lone '&' stays. The last marked character is the one underlined, as the classic call does.
+void StripPrefixes(std::string_view text, TLine& line) {
     line.Text.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '&' || i + 1 == text.size()) {
@@ -59,27 +90,25 @@ TLine StripPrefixes(std::string_view text) {
         }
         i = pos - 1;
     }
-    return line;
 }
 
-// The part [from, to) of a line, keeping the underline when it falls inside.
-TLine Slice(const TLine& line, std::size_t from, std::size_t to) {
-    TLine part;
-    part.Text = line.Text.substr(from, to - from);
+// Adds the part [from, to) of a line, keeping the underline when it falls inside.
+void Slice(const TLine& line, std::size_t from, std::size_t to, TLineList& out) {
+    TLine& part = out.Add();
+    part.Text.assign(line.Text, from, to - from);
     if (line.UnderlineFrom != std::string::npos && line.UnderlineFrom >= from && line.UnderlineTo <= to) {
         part.UnderlineFrom = line.UnderlineFrom - from;
         part.UnderlineTo = line.UnderlineTo - from;
     }
-    return part;
 }
 
 // Breaks one hard line into lines no wider than width where spaces allow: after the last word that fits,
 // dropping one space at the break. A word wider than width stays whole on its own line.
-void WrapLine(TFontFace& face, const TLine& line, int width, int tabWidth, std::vector<TLine>& out) {
+void WrapLine(TFontFace& face, const TLine& line, int width, int tabWidth, TLineList& out) {
     const std::string& s = line.Text;
     std::size_t start = 0;
     if (s.empty()) {
-        out.push_back(line);
+        out.Add();
         return;
     }
     while (start < s.size()) {
@@ -99,7 +128,7 @@ void WrapLine(TFontFace& face, const TLine& line, int width, int tabWidth, std::
             }
         }
         if (!overflow) {
-            out.push_back(Slice(line, start, s.size()));
+            Slice(line, start, s.size(), out);
             return;
         }
         if (breakAt == std::string::npos || breakAt == start) {
@@ -107,14 +136,14 @@ void WrapLine(TFontFace& face, const TLine& line, int width, int tabWidth, std::
             std::size_t wordStart = s.find_first_not_of(' ', start);
             std::size_t end = wordStart == std::string::npos ? std::string::npos : s.find(' ', wordStart);
             if (end == std::string::npos) {
-                out.push_back(Slice(line, start, s.size()));
+                Slice(line, start, s.size(), out);
                 return;
             }
-            out.push_back(Slice(line, start, end));
+            Slice(line, start, end, out);
             start = end + 1;
             continue;
         }
-        out.push_back(Slice(line, start, breakAt));
+        Slice(line, start, breakAt, out);
         start = breakAt + 1;
     }
 }
@@ -122,7 +151,7 @@ void WrapLine(TFontFace& face, const TLine& line, int width, int tabWidth, std::
 // Shortens a line wider than width to the longest head that fits with "..." after it; "..." alone when
 // nothing fits.
 void AddEllipsis(TFontFace& face, TLine& line, int width, int tabWidth) {
-    if (LineWidth(face, line.Text, tabWidth) <= width)
+    if (MeasuredWidth(face, line, tabWidth) <= width)
         return;
     std::vector<std::size_t> starts;
     for (std::size_t pos = 0; pos < line.Text.size();) {
@@ -138,7 +167,9 @@ void AddEllipsis(TFontFace& face, TLine& line, int width, int tabWidth) {
             break;
         }
     }
-    line.Text = line.Text.substr(0, keep) + std::string(Ellipsis);
+    line.Text.resize(keep);
+    line.Text += Ellipsis;
+    line.Width = -1;
     if (line.UnderlineTo > keep)
         line.UnderlineFrom = std::string::npos;
 }
@@ -155,12 +186,13 @@ public:
 
     TFontFace& Face() { return FFace; }
 
-    // One line with its cell's top-left corner at (x, y), logical coordinates, within clip (device).
-    void Line(int x, int y, const TLine& line, int tabWidth, const TRect& clip, bool prefixUnderline) {
+    // One line of the given width with its cell's top-left corner at (x, y), logical coordinates, within
+    // clip (device).
+    void Line(int x, int y, const TLine& line, int width, int tabWidth, const TRect& clip,
+              bool prefixUnderline) {
         TBitmap& bitmap = *FCanvas.FBitmap;
         x += FCanvas.FOrigin.X;
         y += FCanvas.FOrigin.Y;
-        int width = LineWidth(FFace, line.Text, tabWidth);
         if (FCanvas.FBackgroundMode == bkOpaque) {
             TRect cell{x, y, x + width, y + FFace.Height()}, visible;
             if (IntersectRect(visible, cell, clip)) {
@@ -205,18 +237,22 @@ private:
         if (!IntersectRect(visible, box, clip))
             return;
         TBitmap& bitmap = *FCanvas.FBitmap;
+        const int width = visible.Width();
         for (int y = visible.Top; y < visible.Bottom; ++y) {
-            const std::uint8_t* coverage =
-                g.Coverage.data() + std::size_t(y - box.Top) * std::size_t(g.Width);
-            std::uint8_t* row = bitmap.ScanLine(y);
-            for (int x = visible.Left; x < visible.Right; ++x) {
-                std::uint8_t a = coverage[x - box.Left];
+            // Both pointers start at the first visible column so the loop indexes from zero.
+            const std::uint8_t* coverage = g.Coverage.data() +
+                                           std::size_t(y - box.Top) * std::size_t(g.Width) +
+                                           std::size_t(visible.Left - box.Left);
+            std::uint8_t* row = bitmap.ScanLine(y) + 3 * visible.Left;
+            const TBgr color = FColor;
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t a = coverage[x];
                 if (a == 0)
                     continue;
                 if (a == 255)
-                    StorePixel(row + 3 * x, FColor);
+                    StorePixel(row + 3 * x, color);
                 else
-                    BlendPixel(row + 3 * x, FColor, a);
+                    BlendPixel(row + 3 * x, color, a);
             }
         }
     }
@@ -238,8 +274,8 @@ int TCanvas::TextOut(int x, int y, std::string_view text) {
     TTextPainter painter(*this);
     TLine line;
     line.Text = std::string(text);
-    painter.Line(x, y, line, 0, DeviceClip(), false);
-    int width = painter.Face().TextWidth(text);
+    int width = LineWidth(painter.Face(), text, 0);
+    painter.Line(x, y, line, width, 0, DeviceClip(), false);
     FPenPos = {x + width, y};
     return width;
 }
@@ -261,7 +297,7 @@ void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
     // The rectangle is already painted; the text cell must not paint again outside the glyphs' order.
     TBackgroundMode mode = FBackgroundMode;
     FBackgroundMode = bkTransparent;
-    painter.Line(x, y, line, 0, clip, false);
+    painter.Line(x, y, line, LineWidth(painter.Face(), text, 0), 0, clip, false);
     FBackgroundMode = mode;
 }
 
@@ -296,29 +332,41 @@ int TCanvas::DrawText(std::string_view text, TRect& r, TTextFormat format) {
     bool prefixes = (format & DT_NOPREFIX) == 0;
 
     // Hard lines first (CR, LF, CRLF and LFCR each end one), then prefixes, word breaks and ellipses.
-    std::vector<std::string_view> hard;
+    // DrawText calls nothing that draws text, so one list per thread is never in use twice.
+    thread_local TLineList lines;
+    thread_local TLine unwrapped;
+    lines.Clear();
+    const bool wrap = !singleLine && (format & DT_WORDBREAK) != 0;
+    auto addHard = [&](std::string_view h) {
+        TLine& line = wrap ? unwrapped : lines.Add();
+        if (wrap) {
+            line.Text.clear();
+            line.UnderlineFrom = std::string::npos;
+            line.UnderlineTo = 0;
+        }
+        if (prefixes)
+            StripPrefixes(h, line);
+        else
+            line.Text.assign(h);
+        if (wrap)
+            WrapLine(face, line, r.Width(), tabWidth, lines);
+    };
     if (singleLine) {
-        hard.push_back(text);
+        addHard(text);
     } else {
         std::size_t start = 0;
+        bool any = false;
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] != '\r' && text[i] != '\n')
                 continue;
-            hard.push_back(text.substr(start, i - start));
+            addHard(text.substr(start, i - start));
+            any = true;
             if (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') && text[i + 1] != text[i])
                 ++i;
             start = i + 1;
         }
-        if (start < text.size() || hard.empty())
-            hard.push_back(text.substr(start));
-    }
-    std::vector<TLine> lines;
-    for (std::string_view h : hard) {
-        TLine line = prefixes ? StripPrefixes(h) : TLine{std::string(h)};
-        if (!singleLine && (format & DT_WORDBREAK) != 0)
-            WrapLine(face, line, r.Width(), tabWidth, lines);
-        else
-            lines.push_back(std::move(line));
+        if (start < text.size() || !any)
+            addHard(text.substr(start));
     }
     if ((format & DT_END_ELLIPSIS) != 0) {
         for (TLine& line : lines)
@@ -326,7 +374,7 @@ int TCanvas::DrawText(std::string_view text, TRect& r, TTextFormat format) {
     }
 
     int y = r.Top;
-    int textHeight = int(lines.size()) * lineHeight;
+    int textHeight = int(lines.Size()) * lineHeight;
     if (text.empty())
         textHeight = singleLine ? lineHeight : 0;
     if (singleLine && (format & DT_VCENTER) != 0)
@@ -336,8 +384,8 @@ int TCanvas::DrawText(std::string_view text, TRect& r, TTextFormat format) {
 
     if ((format & DT_CALCRECT) != 0) {
         int widest = 0;
-        for (const TLine& line : lines)
-            widest = std::max(widest, LineWidth(face, line.Text, tabWidth));
+        for (TLine& line : lines)
+            widest = std::max(widest, MeasuredWidth(face, line, tabWidth));
         r.Right = r.Left + (text.empty() ? 0 : widest);
         r.Bottom = r.Top + textHeight;
         return textHeight;
@@ -353,16 +401,16 @@ int TCanvas::DrawText(std::string_view text, TRect& r, TTextFormat format) {
     }
     TTextPainter painter(*this);
     bool underline = prefixes && (format & DT_HIDEPREFIX) == 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const TLine& line = lines[i];
-        int width = LineWidth(face, line.Text, tabWidth);
+    for (std::size_t i = 0; i < lines.Size(); ++i) {
+        TLine& line = lines[i];
+        int width = MeasuredWidth(face, line, tabWidth);
         int x = r.Left;
         if ((format & DT_CENTER) != 0)
             x = (r.Left + r.Right - width) / 2;
         else if ((format & DT_RIGHT) != 0)
             x = r.Right - width;
         if (!clip.IsEmpty())
-            painter.Line(x, y + int(i) * lineHeight, line, tabWidth, clip, underline);
+            painter.Line(x, y + int(i) * lineHeight, line, width, tabWidth, clip, underline);
     }
     if (singleLine && (format & (DT_VCENTER | DT_BOTTOM)) != 0)
         return y - r.Top + textHeight;

@@ -46,7 +46,12 @@ public:
     int UnderlineThickness() const { return FUnderlineThickness; }
     int StrikeOutPosition() const { return FStrikeOutPosition; } // rows above the baseline
 
-    const TGlyph& Glyph(char32_t codepoint);
+    // Inline so that text drawn every frame pays no call for a glyph already cached.
+    const TGlyph& Glyph(char32_t codepoint) {
+        if (codepoint < 256 && FLatin[codepoint])
+            return *FLatin[codepoint];
+        return LoadGlyph(codepoint);
+    }
     // Advance width of UTF-8 text in pixels (no kerning, as the classic text calls).
     int TextWidth(std::string_view utf8);
 
@@ -55,6 +60,8 @@ private:
     explicit TFontFace(std::unique_ptr<TImpl> impl);
     // Each system's own: the face for a description not found before (height already not 0).
     static std::unique_ptr<TFontFace> Create(const std::string& name, int height, bool bold, bool italic);
+    // Each system's own: the glyph for a code point outside the quick path, rendered on first use.
+    const TGlyph& LoadGlyph(char32_t codepoint);
 
     std::unique_ptr<TImpl> FImpl;
     std::string FFamily;

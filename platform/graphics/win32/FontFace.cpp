@@ -86,9 +86,7 @@ std::unique_ptr<TFontFace> TFontFace::Create(const std::string& name, int height
     return result;
 }
 
-const TGlyph& TFontFace::Glyph(char32_t codepoint) {
-    if (codepoint < 256 && FLatin[codepoint])
-        return *FLatin[codepoint];
+const TGlyph& TFontFace::LoadGlyph(char32_t codepoint) {
     auto [it, inserted] = FImpl->Glyphs.try_emplace(codepoint);
     TGlyph& glyph = it->second;
     // Control characters take no room, as line breaks and tabs are laid out by the caller.
