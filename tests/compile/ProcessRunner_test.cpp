@@ -191,7 +191,9 @@ public:
     std::int64_t ClickAtNs = 0;
 
     std::int64_t NowMs() override { return MonotonicNs() / 1000000; }
-    void Present(TForm*, const TBitmap&, const std::vector<TRect>&) override { PresentedAtNs.push_back(MonotonicNs()); }
+    void Present(TForm*, const TBitmap&, const std::vector<TRect>&) override {
+        PresentedAtNs.push_back(MonotonicNs());
+    }
     void PumpEvents() override {
         if (!ClickForm || MonotonicNs() < ClickAtNs)
             return;

@@ -76,7 +76,8 @@ TToolProfile LoadToolProfile(const std::string& ToolFolder) {
         char* End = nullptr;
         const long Count = std::strtol(Override, &End, 10);
         if (*End != '\0' || Count < 0)
-            throw EProfileError(std::string(ExtraLinesVariable) + "=" + Override + " is not a count of lines");
+            throw EProfileError(std::string(ExtraLinesVariable) + "=" + Override +
+                                " is not a count of lines");
         Profile.ExtraLines = Count;
     }
     return Profile;
