@@ -422,7 +422,7 @@ TEST(EndPageE2E, AFailedRunNamesThePackageAndEveryRunOffersItsLog) {
         << processLog.back();
 
     const TDump end(ReadText(sandbox.Step("end.txt")));
-    // The specification's texts stay as they are; the new line comes under them.
+    // The end page's own texts stay as they are; the new line comes under them.
     EXPECT_EQ(end.Get("MainForm.EndLabel", "caption"), "Fin du process");
     EXPECT_EQ(end.Get("MainForm.MessageLabel", "caption"), InstallFailed);
     EXPECT_EQ(end.Get("MainForm.NextButton", "caption"), "Fermer");
