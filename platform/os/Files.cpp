@@ -243,47 +243,30 @@ void WriteTextFile(const std::string& Path, const std::vector<std::string>& Line
     WriteFileWhole(Path, CrlfText(Lines));
 }
 
-std::string ReadFileBytes(const std::string& Path) {
-    std::string Native = ResolvePath(Path);
-    int Fd = open(Native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0)
-        throw EFOpenError("Cannot open file \"" + Path + "\". " + ErrnoText(errno));
-    struct stat Info;
-    if (fstat(Fd, &Info) == 0 && S_ISDIR(Info.st_mode)) {
-        close(Fd);
-        throw EFOpenError("Cannot open file \"" + Path + "\". " + ErrnoText(EISDIR));
-    }
-    std::string Bytes;
-    if (Info.st_size > 0)
-        Bytes.reserve(static_cast<std::size_t>(Info.st_size));
-    char Buffer[65536];
-    for (;;) {
-        ssize_t Count = read(Fd, Buffer, sizeof Buffer);
-        if (Count < 0 && errno == EINTR)
-            continue;
-        if (Count < 0) {
-            int Code = errno;
-            close(Fd);
-            throw EFOpenError("Cannot read file \"" + Path + "\". " + ErrnoText(Code));
-        }
-        if (Count == 0)
-            break;
-        Bytes.append(Buffer, static_cast<std::size_t>(Count));
-    }
-    close(Fd);
-    return Bytes;
-}
+namespace {
 
-void ReadFilePieces(const std::string& Path, const std::function<bool(std::string_view Piece)>& Visit) {
+// Opens a file to read, refusing a folder with the same words as a file that cannot be opened; its size
+// lets a caller reserve room for it.
+int OpenToRead(const std::string& Path, off_t& Size) {
     const std::string Native = ResolvePath(Path);
     const int Fd = open(Native.c_str(), O_RDONLY | O_CLOEXEC);
     if (Fd < 0)
         throw EFOpenError("Cannot open file \"" + Path + "\". " + ErrnoText(errno));
     struct stat Info;
-    if (fstat(Fd, &Info) == 0 && S_ISDIR(Info.st_mode)) {
-        close(Fd);
-        throw EFOpenError("Cannot open file \"" + Path + "\". " + ErrnoText(EISDIR));
+    Size = 0;
+    if (fstat(Fd, &Info) == 0) {
+        if (S_ISDIR(Info.st_mode)) {
+            close(Fd);
+            throw EFOpenError("Cannot open file \"" + Path + "\". " + ErrnoText(EISDIR));
+        }
+        Size = Info.st_size;
     }
+    return Fd;
+}
+
+// Hands the file's bytes to Visit in 64 KB pieces until the end or until Visit returns false, then
+// closes the file, also when the read fails.
+void ReadPieces(int Fd, const std::string& Path, const std::function<bool(std::string_view Piece)>& Visit) {
     char Buffer[65536];
     for (;;) {
         const ssize_t Count = read(Fd, Buffer, sizeof Buffer);
@@ -298,4 +281,24 @@ void ReadFilePieces(const std::string& Path, const std::function<bool(std::strin
             break;
     }
     close(Fd);
+}
+
+} // namespace
+
+std::string ReadFileBytes(const std::string& Path) {
+    off_t Size = 0;
+    const int Fd = OpenToRead(Path, Size);
+    std::string Bytes;
+    if (Size > 0)
+        Bytes.reserve(static_cast<std::size_t>(Size));
+    ReadPieces(Fd, Path, [&Bytes](std::string_view Piece) {
+        Bytes.append(Piece);
+        return true;
+    });
+    return Bytes;
+}
+
+void ReadFilePieces(const std::string& Path, const std::function<bool(std::string_view Piece)>& Visit) {
+    off_t Size = 0;
+    ReadPieces(OpenToRead(Path, Size), Path, Visit);
 }

@@ -224,7 +224,10 @@ void WriteTextFile(const std::string& Path, const std::vector<std::string>& Line
     WriteFileWhole(Path, CrlfText(Lines));
 }
 
-std::string ReadFileBytes(const std::string& Path) {
+namespace {
+
+// Opens a file to read; a folder is refused in words, as the system's own error would not say why.
+HANDLE OpenToRead(const std::string& Path) {
     if (DirectoryExists(Path))
         throw EFOpenError("Cannot open file \"" + Path + "\". It is a folder.");
     HANDLE File = CreateFileW(NativeWide(Path).c_str(), GENERIC_READ,
@@ -232,32 +235,12 @@ std::string ReadFileBytes(const std::string& Path) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (File == INVALID_HANDLE_VALUE)
         RaiseOpen("open", Path, GetLastError());
-    THandleGuard Guard(File);
-    std::string Bytes;
-    LARGE_INTEGER Size;
-    if (GetFileSizeEx(File, &Size) && Size.QuadPart > 0)
-        Bytes.reserve(static_cast<std::size_t>(Size.QuadPart));
-    char Buffer[65536];
-    for (;;) {
-        DWORD Count = 0;
-        if (!ReadFile(File, Buffer, sizeof Buffer, &Count, nullptr))
-            RaiseOpen("read", Path, GetLastError());
-        if (Count == 0)
-            break;
-        Bytes.append(Buffer, Count);
-    }
-    return Bytes;
+    return File;
 }
 
-void ReadFilePieces(const std::string& Path, const std::function<bool(std::string_view Piece)>& Visit) {
-    if (DirectoryExists(Path))
-        throw EFOpenError("Cannot open file \"" + Path + "\". It is a folder.");
-    HANDLE File = CreateFileW(NativeWide(Path).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (File == INVALID_HANDLE_VALUE)
-        RaiseOpen("open", Path, GetLastError());
-    THandleGuard Guard(File);
+// Hands the file's bytes to Visit in 64 KB pieces until the end or until Visit returns false.
+void ReadPieces(HANDLE File, const std::string& Path,
+                const std::function<bool(std::string_view Piece)>& Visit) {
     char Buffer[65536];
     for (;;) {
         DWORD Count = 0;
@@ -266,4 +249,26 @@ void ReadFilePieces(const std::string& Path, const std::function<bool(std::strin
         if (Count == 0 || !Visit(std::string_view(Buffer, Count)))
             break;
     }
+}
+
+} // namespace
+
+std::string ReadFileBytes(const std::string& Path) {
+    HANDLE File = OpenToRead(Path);
+    THandleGuard Guard(File);
+    std::string Bytes;
+    LARGE_INTEGER Size;
+    if (GetFileSizeEx(File, &Size) && Size.QuadPart > 0)
+        Bytes.reserve(static_cast<std::size_t>(Size.QuadPart));
+    ReadPieces(File, Path, [&Bytes](std::string_view Piece) {
+        Bytes.append(Piece);
+        return true;
+    });
+    return Bytes;
+}
+
+void ReadFilePieces(const std::string& Path, const std::function<bool(std::string_view Piece)>& Visit) {
+    HANDLE File = OpenToRead(Path);
+    THandleGuard Guard(File);
+    ReadPieces(File, Path, Visit);
 }
