@@ -7,6 +7,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Timer.h"
+#include "tests/platform/os/ProcessTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -204,16 +205,6 @@ public:
     }
 };
 
-bool Alive(pid_t Pid) {
-    // A killed process that nobody has collected yet is a zombie: it no longer runs.
-    std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
-    std::string Line;
-    if (!std::getline(Stat, Line))
-        return false;
-    const std::size_t Close = Line.rfind(')');
-    return Close != std::string::npos && Close + 2 < Line.size() && Line[Close + 2] != 'Z';
-}
-
 // The compile dialog's "Annuler" pressed while the tool hangs without a word: the tool and the process
 // it started are ended a grace time after the press, and the run is over well within five seconds.
 TEST(RunTool, AnnulerEndsAHangingToolAndWhatItStarted) {
@@ -255,8 +246,8 @@ TEST(RunTool, AnnulerEndsAHangingToolAndWhatItStarted) {
     EXPECT_LT(EndedNs - StartNs, 5000000000) << "the run did not end within five seconds";
     EXPECT_GE(EndedNs - StartNs, 500000000 + std::int64_t(StopGraceMs) * 1000000 - 100000000)
         << "the tool was not given its grace time";
-    EXPECT_FALSE(Alive(Tool)) << "the tool still runs";
-    EXPECT_FALSE(Alive(Started)) << "the process the tool started still runs";
+    EXPECT_FALSE(ProcessAlive(Tool)) << "the tool still runs";
+    EXPECT_FALSE(ProcessAlive(Started)) << "the process the tool started still runs";
 }
 
 TEST(RunCaptured, KeepsTheWindowPresentedAndTakesClicksWhileAToolIsSilent) {

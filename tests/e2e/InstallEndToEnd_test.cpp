@@ -9,6 +9,7 @@
 #include "platform/os/Files.h"
 #include "platform/os/PeResources.h"
 #include "platform/os/Registry.h"
+#include "tests/platform/os/ProcessTestSupport.h"
 #include "tests/tools/ToolTestSupport.h"
 
 #include <chrono>
@@ -481,15 +482,6 @@ TEST_F(InstallEndToEnd, AResourceCompilerThatFailsStopsBeforeAnyPackage) {
     EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
 }
 
-bool Alive(pid_t Pid) {
-    std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
-    std::string Line;
-    if (!std::getline(Stat, Line))
-        return false;
-    const std::size_t Close = Line.rfind(')');
-    return Close != std::string::npos && Close + 2 < Line.size() && Line[Close + 2] != 'Z';
-}
-
 // "Annuler" during a compiler run that hangs: the compiler and what it started are ended, the run stops
 // as the user asked, and nothing is registered. (The press comes as the package starts; the compile
 // tests press it while the tool sleeps.)
@@ -511,8 +503,8 @@ TEST_F(InstallEndToEnd, AnnulerEndsAHangingCompiler) {
     pid_t Compiler = 0, Sleeper = 0;
     PidFile >> Compiler >> Sleeper;
     ASSERT_GT(Sleeper, 0) << "the compiler never started";
-    EXPECT_FALSE(Alive(Compiler));
-    EXPECT_FALSE(Alive(Sleeper));
+    EXPECT_FALSE(ProcessAlive(Compiler));
+    EXPECT_FALSE(ProcessAlive(Sleeper));
     EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore);
     EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
 }
