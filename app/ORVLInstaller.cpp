@@ -4,14 +4,12 @@
 // closes. Every run of the wizard and every unattended run keeps a log.
 #include "app/CommandLine.h"
 #include "app/MainUnit.h"
-#include "app/OrvDelphiUtils.h"
-#include "app/RegistryHealth.h"
 #include "app/RunReport.h"
+#include "app/StartUp.h"
 #include "app/Unattended.h"
 #include "compile/RunLog.h"
 #include "install/RegistryJournal.h"
 #include "platform/graphics/Bitmap.h"
-#include "platform/os/InstanceLock.h"
 #include "platform/os/ProgramArguments.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
@@ -20,17 +18,6 @@
 #include <exception>
 
 namespace {
-
-TOrvDelphiUtils* OrvDelphiUtils = nullptr;
-
-// Frees the helper when start-up ends, also when an exception leaves it.
-struct TDelphiUtilsGuard {
-    ~TDelphiUtilsGuard() {
-        if (OrvDelphiUtils)
-            OrvDelphiUtils->Free();
-        OrvDelphiUtils = nullptr;
-    }
-};
 
 // The wizard's log is current while the wizard lives; a run that never started an operation still
 // leaves its log, under the wizard's name, when it ends.
@@ -59,28 +46,23 @@ int RunWizard(const std::vector<std::string>& Arguments) {
     TBitmap icon;
     icon.LoadFromResourceName("APPICON");
     Application->SetIcon(icon);
-    TDelphiUtilsGuard guard;
-    OrvDelphiUtils = new TOrvDelphiUtils(nullptr);
     try {
-        if (OrvDelphiUtils->IsDelphiRunning()) {
-            Refuse(Wizard.Log, IdeRunningText, "Delphi is running");
+        std::string Refusal;
+        TRegistryRecovery Recovery;
+        switch (CheckStartUp(Refusal, Recovery)) {
+        case TStartCheck::scIdeRunning:
+            Refuse(Wizard.Log, Refusal, "Delphi is running");
             return 0;
-        }
-        // Detection would read a damaged registry as "no IDE installed" and say nothing of the file;
-        // checked first, so that nothing at all is written beside it.
-        if (const std::string Damaged = DamagedRegistryText(); !Damaged.empty()) {
-            Wizard.Log.Write("error", Damaged);
-            MessageBox(Damaged, std::string(), MB_OK | MB_ICONERROR);
+        case TStartCheck::scDamagedRegistry:
+            Wizard.Log.Write("error", Refusal);
+            MessageBox(Refusal, std::string(), MB_OK | MB_ICONERROR);
             return 1;
-        }
-        // Held until the program ends; the system lets it go also when the program is killed.
-        static TInstanceLock Running;
-        if (!Running.Acquire()) {
-            Refuse(Wizard.Log, AnotherInstallerText, "another installer is running");
+        case TStartCheck::scOtherInstaller:
+            Refuse(Wizard.Log, Refusal, "another installer is running");
             return 1;
+        case TStartCheck::scPassed:
+            break;
         }
-        // Before detection reads the IDEs' settings, which an interrupted run may have left half-changed.
-        const TRegistryRecovery Recovery = RecoverInterruptedRegistryRun();
         for (const std::string& Line : Recovery.LogLines)
             Wizard.Log.Write("registry", Line);
         if (Recovery.RolledBack) {

@@ -1,8 +1,8 @@
 #include "app/Unattended.h"
 
 #include "app/MainUnit.h"
-#include "app/OrvDelphiUtils.h"
 #include "app/RunReport.h"
+#include "app/StartUp.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/OrvStringList.h"
 #include "catalogue/PackageTree.h"
@@ -15,7 +15,6 @@
 #include "install/RegistryJournal.h"
 #include "platform/os/Console.h"
 #include "platform/os/ExeDir.h"
-#include "platform/os/InstanceLock.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Backend.h"
@@ -178,23 +177,22 @@ int TSilentRun::Perform() {
     if (!PrepareResultFile())
         return esUsage;
 
-    auto* DelphiUtils = new TOrvDelphiUtils(nullptr);
-    const bool IdeRunning = DelphiUtils->IsDelphiRunning();
-    DelphiUtils->Free();
-    if (IdeRunning) {
-        MessageBox(IdeRunningText);
-        return Stop(esIdeRunning, "Delphi is running: close it before any operation");
-    }
-
     TRegistryRecovery Recovery;
     try {
-        // Held until the program ends, as the wizard holds it.
-        static TInstanceLock Running;
-        if (!Running.Acquire()) {
-            MessageBox(AnotherInstallerText);
+        std::string Refusal;
+        switch (CheckStartUp(Refusal, Recovery)) {
+        case TStartCheck::scIdeRunning:
+            MessageBox(Refusal);
+            return Stop(esIdeRunning, "Delphi is running: close it before any operation");
+        case TStartCheck::scDamagedRegistry:
+            MessageBox(Refusal);
+            return Stop(esFailed, "the registry file cannot be read; nothing was written");
+        case TStartCheck::scOtherInstaller:
+            MessageBox(Refusal);
             return Stop(esOtherInstaller, "another installer is running");
+        case TStartCheck::scPassed:
+            break;
         }
-        Recovery = RecoverInterruptedRegistryRun();
         for (const std::string& Line : Recovery.LogLines)
             FLog.Write("registry", Line);
         if (Recovery.RolledBack)

@@ -19,11 +19,6 @@ class TDelphiCompilers;
 // message box: every message box's text goes to standard error and to the run log, the process log's
 // lines to standard output as they come. It ends with one of the statuses below.
 
-// The wizard's refusals, which the unattended run gives on standard error.
-inline constexpr const char* IdeRunningText = "Vous devez fermer Delphi avant toute opération.";
-inline constexpr const char* AnotherInstallerText =
-    "Une autre installation de la librairie est déjà en cours.";
-
 enum TExitStatus : int {
     esSuccess = 0,
     esFailed = 1,     // the operation failed: a build error, a tool that failed, a registry or file error

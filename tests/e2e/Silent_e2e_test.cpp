@@ -318,6 +318,24 @@ TEST(SilentE2E, RefusalsEndWithTheirStatusAndChangeNothing) {
     }
     EXPECT_EQ(ReadText(sandbox.Registry()), registryBefore);
 
+    {
+        // A registry file that does not read: named with its line, status 1, nothing written.
+        TSandbox damaged("silent-damaged-registry");
+        ASSERT_TRUE(damaged.Made);
+        std::ofstream(damaged.Registry(), std::ios::binary | std::ios::trunc)
+            << "Windows Registry Editor Version 5.00\r\n\r\n"
+               "[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\7.0]\r\n"
+               "this line is no value\r\n";
+        const std::string damagedBefore = ReadText(damaged.Registry());
+        const TRunResult run = Silent(damaged, {"-ide", "D7"});
+        EXPECT_EQ(run.ExitCode, 1) << run.Errors;
+        EXPECT_NE(run.Errors.find("Les réglages de Delphi ne peuvent pas être lus"), std::string::npos)
+            << run.Errors;
+        EXPECT_NE(run.Errors.find("line 4"), std::string::npos) << run.Errors;
+        EXPECT_EQ(ReadText(damaged.Registry()), damagedBefore);
+        EXPECT_FALSE(fs::exists(damaged.Registry().string() + ".running"));
+    }
+
     // The one IDE detected needs no -ide.
     const TRunResult alone = Silent(single, {"-packages", "OrvApp"});
     EXPECT_EQ(alone.ExitCode, 0) << alone.Errors;
