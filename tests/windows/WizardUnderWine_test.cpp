@@ -43,6 +43,16 @@ std::vector<std::string> UntickAllButFirstPackage() {
     return Clicks;
 }
 
+// A wizard script: ToPackages leads to the package page, every package but the first is unticked, then
+// the rest of the run.
+std::vector<std::string> FirstPackageOnly(std::vector<std::string> ToPackages,
+                                          const std::vector<std::string>& Rest) {
+    const std::vector<std::string> Clicks = UntickAllButFirstPackage();
+    ToPackages.insert(ToPackages.end(), Clicks.begin(), Clicks.end());
+    ToPackages.insert(ToPackages.end(), Rest.begin(), Rest.end());
+    return ToPackages;
+}
+
 // The value of Key on Component's line of a dump ("<none>" when either is missing); quoted texts
 // lose their quotes and their escapes.
 std::string DumpValue(const std::string& Dump, const std::string& Component, const std::string& Key) {
@@ -157,11 +167,10 @@ TEST_P(WizardInstall, BuildsTheTickedPackagesRegistersThemAndEndsOnTheEndPage) {
     const TDelphiCompiler Ide = DetectedIde(T.Version);
     const std::string SearchBefore = RegQuery(Ide.LibraryKey, "/v \"Search Path\"");
 
-    std::vector<std::string> Script = {Next, Next, std::string("click ") + T.Button, Next};
-    for (const std::string& Click : UntickAllButFirstPackage())
-        Script.push_back(Click);
-    Script.insert(Script.end(), {"dump " + Step("packages.txt"), Next, Next, "dump " + Step("ran.txt"), Next,
-                                 "dump " + Step("end.txt")});
+    std::vector<std::string> Script =
+        FirstPackageOnly({Next, Next, std::string("click ") + T.Button, Next},
+                         {"dump " + Step("packages.txt"), Next, Next, "dump " + Step("ran.txt"), Next,
+                          "dump " + Step("end.txt")});
     const TRun Run = RunWizard("", Script);
     EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
     EXPECT_EQ(Run.Output.find("message box"), std::string::npos) << Run.Output;
@@ -214,11 +223,9 @@ TEST_F(WizardUnderWine, AFailingPackageStopsTheBuildAndLeavesTheRegistryAlone) {
     WriteTextFile(Unit, Lines);
     const std::string RegistryBefore = RegQuery(BorlandKey);
 
-    std::vector<std::string> Script = {Next, Next, Next};
-    for (const std::string& Click : UntickAllButFirstPackage())
-        Script.push_back(Click);
-    Script.insert(Script.end(), {Next, Next, "dump " + Step("dialog.txt"), "click BtnOk",
-                                 "dump " + Step("ran.txt"), Next, "dump " + Step("end.txt")});
+    std::vector<std::string> Script =
+        FirstPackageOnly({Next, Next, Next}, {Next, Next, "dump " + Step("dialog.txt"), "click BtnOk",
+                                              "dump " + Step("ran.txt"), Next, "dump " + Step("end.txt")});
     const TRun Run = RunWizard("", Script);
     EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
 
@@ -241,10 +248,8 @@ TEST_F(WizardUnderWine, TheUninstallRemovesWhatTheInstallAdded) {
     const std::set<std::string> FilesBefore = DemoFiles();
     const std::string RegistryBefore = RegQuery(BorlandKey);
 
-    std::vector<std::string> Install = {Next, Next, Next};
-    for (const std::string& Click : UntickAllButFirstPackage())
-        Install.push_back(Click);
-    Install.insert(Install.end(), {Next, Next, "dump " + Step("installed.txt")});
+    std::vector<std::string> Install =
+        FirstPackageOnly({Next, Next, Next}, {Next, Next, "dump " + Step("installed.txt")});
     const TRun Installed = RunWizard("", Install);
     ASSERT_EQ(Installed.ExitStatus, 0) << Installed.Output;
     ASSERT_EQ(DumpValue(StepDump("installed.txt"), "MainForm.NextButton", "caption"), "Terminer");
@@ -274,10 +279,8 @@ TEST_F(WizardUnderWine, TheUninstallRemovesWhatTheInstallAdded) {
 // folder is listed once with the other entries in their order, the disabled package is enabled again,
 // and Delphi 2007, where the library is not registered, is not offered.
 TEST_F(WizardUnderWine, TheRepairRebuildsWhatIsRegisteredAndCleansTheRegistration) {
-    std::vector<std::string> Install = {Next, Next, Next};
-    for (const std::string& Click : UntickAllButFirstPackage())
-        Install.push_back(Click);
-    Install.insert(Install.end(), {Next, Next, "dump " + Step("installed.txt")});
+    std::vector<std::string> Install =
+        FirstPackageOnly({Next, Next, Next}, {Next, Next, "dump " + Step("installed.txt")});
     const TRun Installed = RunWizard("", Install);
     ASSERT_EQ(Installed.ExitStatus, 0) << Installed.Output;
     ASSERT_EQ(DumpValue(StepDump("installed.txt"), "MainForm.NextButton", "caption"), "Terminer");
@@ -378,11 +381,9 @@ TEST_P(NewerWizardRun, InstallsIntoTheReleasesFoldersAndTheUninstallRestoresItsK
     const std::string RegistryBefore = Exported("before");
     const std::string SearchBefore = RegQuery(IdeLibraryKey(T.Version), "/v \"Search Path\"");
 
-    std::vector<std::string> Script = {Next, Next, "dump " + Step("target.txt"),
-                                       std::string("click ") + T.Button, Next};
-    for (const std::string& Click : UntickAllButFirstPackage())
-        Script.push_back(Click);
-    Script.insert(Script.end(), {Next, Next, "dump " + Step("ran.txt")});
+    std::vector<std::string> Script =
+        FirstPackageOnly({Next, Next, "dump " + Step("target.txt"), std::string("click ") + T.Button, Next},
+                         {Next, Next, "dump " + Step("ran.txt")});
     const TRun Run = RunWizard("", Script);
     ASSERT_EQ(Run.ExitStatus, 0) << Run.Output;
     EXPECT_EQ(Run.Output.find("message box"), std::string::npos) << Run.Output;
@@ -473,11 +474,8 @@ protected:
     // Delphi 7 with the core and one design-time package: the registration writes "Search Path" and
     // one known package, in that order.
     std::vector<std::string> InstallScript() const {
-        std::vector<std::string> Script = {Next, Next, "click TargetButton2", Next};
-        for (const std::string& Click : UntickAllButFirstPackage())
-            Script.push_back(Click);
-        Script.insert(Script.end(), {Next, Next, "dump " + Step("ran.txt"), Next, "dump " + Step("end.txt")});
-        return Script;
+        return FirstPackageOnly({Next, Next, "click TargetButton2", Next},
+                                {Next, Next, "dump " + Step("ran.txt"), Next, "dump " + Step("end.txt")});
     }
 };
 
@@ -556,11 +554,9 @@ TEST_F(WizardUnderWine, ACompilerThatFailsWithoutAWordFailsTheInstall) {
     ASSERT_FALSE(Error) << Error.message();
     const std::string RegistryBefore = RegQuery(BorlandKey);
 
-    std::vector<std::string> Script = {Next, Next, Next};
-    for (const std::string& Click : UntickAllButFirstPackage())
-        Script.push_back(Click);
-    Script.insert(Script.end(), {Next, Next, "dump " + Step("dialog.txt"), "click BtnOk",
-                                 "dump " + Step("ran.txt"), Next, "dump " + Step("end.txt")});
+    std::vector<std::string> Script =
+        FirstPackageOnly({Next, Next, Next}, {Next, Next, "dump " + Step("dialog.txt"), "click BtnOk",
+                                              "dump " + Step("ran.txt"), Next, "dump " + Step("end.txt")});
     const TRun Run = RunWizard("", Script);
     EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
 
