@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         File.SetValue(First, First.Values.front().Name, REG_DWORD, std::string(4, '\xFF'));
     if (File.KeyCount() > 2) {
         // A key in the middle, with whatever lies below it; its parents stay.
-        std::string Middle = File.KeyAt(File.KeyCount() / 2).Path;
+        std::string Middle(File.KeyAt(File.KeyCount() / 2).Path);
         File.DeleteKey(Middle);
         Check(!File.FindKey(Middle));
     }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -67,9 +69,9 @@ public:
         throw ERegistryFileError(FFileName, Line, Reason);
     }
 
-    // Reads a quoted text starting at Pos (on the opening quote); Pos ends after the closing quote.
-    std::string Quoted(std::string_view S, std::size_t& Pos, int Line) const {
-        std::string Result;
+    // Reads a quoted text starting at Pos (on the opening quote) into Result; Pos ends after the
+    // closing quote.
+    void Quoted(std::string_view S, std::size_t& Pos, int Line, std::pmr::string& Result) const {
         ++Pos;
         while (Pos < S.size()) {
             std::size_t Stop = S.find_first_of("\"\\", Pos);
@@ -79,7 +81,7 @@ public:
             Pos = Stop;
             if (S[Pos] == '"') {
                 ++Pos;
-                return Result;
+                return;
             }
             char Next = Pos + 1 < S.size() ? S[Pos + 1] : '\0';
             if (Next == '\\' || Next == '"') {
@@ -104,8 +106,8 @@ public:
             Fail(Line, "unexpected text after the value: \"" + std::string(Rest) + "\"");
     }
 
-    std::string HexBytes(std::string_view List, int Line) const {
-        std::string Bytes;
+    void HexBytes(std::string_view List, int Line, std::string& Bytes) const {
+        Bytes.clear();
         std::size_t Pos = 0;
         while (true) {
             std::size_t Comma = List.find(',', Pos);
@@ -127,37 +129,49 @@ public:
                 break;
             Pos = Comma + 1;
         }
-        return Bytes;
     }
 
 private:
     const std::string& FFileName;
 };
 
-// Lines ended by CR LF, LF or a lone CR. FirstCrlf tells whether the first line end is CR LF (true
-// when there is none); LastEnded whether the last line has its line end.
-std::vector<TLine> SplitLines(std::string_view Text, bool& FirstCrlf, bool& LastEnded) {
-    std::vector<TLine> Lines;
-    Lines.reserve(Text.size() / 32 + 1);
-    std::size_t Start = 0;
-    FirstCrlf = true;
-    for (std::size_t Pos = 0; Pos < Text.size(); ++Pos) {
-        char C = Text[Pos];
-        if (C != '\r' && C != '\n')
-            continue;
-        bool Pair = C == '\r' && Pos + 1 < Text.size() && Text[Pos + 1] == '\n';
-        if (Lines.empty())
-            FirstCrlf = Pair;
-        Lines.push_back({Text.substr(Start, Pos - Start), static_cast<int>(Lines.size()) + 1});
-        if (Pair)
-            ++Pos;
-        Start = Pos + 1;
+// Lines ended by CR LF, LF or a lone CR, read one at a time from the text.
+class TLineReader {
+public:
+    explicit TLineReader(std::string_view Text) : FText(Text) {}
+
+    // False once no line is left. Ended tells whether the line has its line end.
+    bool Next(TLine& Line) {
+        if (FPos >= FText.size())
+            return false;
+        const char* Begin = FText.data() + FPos;
+        const char* End = FText.data() + FText.size();
+        const char* Stop = Begin;
+        while (Stop < End && *Stop != '\r' && *Stop != '\n')
+            ++Stop;
+        Line.Text = std::string_view(Begin, static_cast<std::size_t>(Stop - Begin));
+        Line.Number = ++FNumber;
+        FEnded = Stop < End;
+        bool Pair = FEnded && *Stop == '\r' && Stop + 1 < End && Stop[1] == '\n';
+        if (FNumber == 1)
+            FFirstCrlf = !FEnded || Pair;
+        FPos = static_cast<std::size_t>(Stop - FText.data()) + (Pair ? 2 : FEnded ? 1 : 0);
+        return true;
     }
-    LastEnded = Start >= Text.size();
-    if (!LastEnded)
-        Lines.push_back({Text.substr(Start), static_cast<int>(Lines.size()) + 1});
-    return Lines;
-}
+
+    // Whether the line read last is the text's last one and has no line end: a file cut short there.
+    bool AtCutEnd() const { return !FEnded && FPos >= FText.size(); }
+    bool AtEnd() const { return FPos >= FText.size(); }
+    // Whether the first line ends with CR LF (true when it has no line end).
+    bool FirstCrlf() const { return FFirstCrlf; }
+
+private:
+    std::string_view FText;
+    std::size_t FPos = 0;
+    int FNumber = 0;
+    bool FEnded = true;
+    bool FFirstCrlf = true;
+};
 
 // Whether a hexadecimal list that ends the file could have been written that way in full: registry
 // editors write two digits a byte, never end a list with a comma, and end string data with its
@@ -185,17 +199,18 @@ bool LooksWhole(std::string_view List, std::string_view Raw, DWORD Type, TRegFil
     return Type != REG_MULTI_SZ || Raw.size() == Unit || ZeroUnitAt(Raw.size() - Unit);
 }
 
+// Text whose lines end with CR LF, LF or a lone CR, written with LineEnd instead.
 void AppendWithLineEnds(std::string& Out, std::string_view Text, std::string_view LineEnd) {
     std::size_t Pos = 0;
     while (true) {
-        std::size_t Next = Text.find('\n', Pos);
+        std::size_t Next = Text.find_first_of("\r\n", Pos);
         if (Next == std::string_view::npos) {
             Out.append(Text.substr(Pos));
             return;
         }
         Out.append(Text.substr(Pos, Next - Pos));
         Out.append(LineEnd);
-        Pos = Next + 1;
+        Pos = Next + (Text[Next] == '\r' && Next + 1 < Text.size() && Text[Next + 1] == '\n' ? 2 : 1);
     }
 }
 
@@ -233,20 +248,51 @@ TRegFileValue* TRegFileKey::FindValue(std::string_view Name) {
     return nullptr;
 }
 
-TRegFile::TRegFile() = default;
+TRegFile::TRegFile()
+    : FMemory(std::make_unique<TBulkMemory>()), FTrailingComments(FMemory.get()), FIndex(FMemory.get()),
+      FPrefixes(FMemory.get()) {}
+
+TRegFile::~TRegFile() = default;
+
+TRegFile::TRegFile(TRegFile&& Other) noexcept
+    : FMemory(std::move(Other.FMemory)), FFormat(Other.FFormat), FEncoding(Other.FEncoding),
+      FByteOrderMark(Other.FByteOrderMark), FCrlf(Other.FCrlf), FText(Other.FText),
+      FTrailingComments(std::move(Other.FTrailingComments)), FKeys(std::move(Other.FKeys)),
+      FIndex(std::move(Other.FIndex)), FPrefixes(std::move(Other.FPrefixes)) {
+    // Its containers still name the memory this file took over: it starts again as a new file.
+    std::destroy_at(&Other);
+    std::construct_at(&Other);
+}
+
+TRegFile& TRegFile::operator=(TRegFile&& Other) noexcept {
+    if (this != &Other) {
+        std::destroy_at(this);
+        std::construct_at(this, std::move(Other));
+    }
+    return *this;
+}
 
 TRegFile TRegFile::Parse(std::string_view Bytes, const std::string& FileName) {
     return ParseBytes(Bytes, nullptr, FileName);
 }
 
-TRegFile TRegFile::ParseReleasing(std::string& Bytes, const std::string& FileName) {
-    return ParseBytes(Bytes, &Bytes, FileName);
+TRegFile TRegFile::ParseReleasing(TByteBuffer& Bytes, const std::string& FileName) {
+    return ParseBytes(Bytes.View(), &Bytes, FileName);
 }
 
-TRegFile TRegFile::ParseBytes(std::string_view Bytes, std::string* Owner, const std::string& FileName) {
+TRegFile TRegFile::ParseBytes(std::string_view Bytes, TByteBuffer* Owner, const std::string& FileName) {
     TRegFile File;
     TParser Parser(FileName);
-    std::string Text;
+    TBulkMemory& Memory = *File.FMemory;
+
+    // The text and the keys built from it are foreseen from the file's size, so that they land in one
+    // block: the text is at most the file's size, and the keys take about twice that.
+    Memory.Expect(Bytes.size() * 3 + 4096);
+    auto KeepText = [&](std::string_view Text) {
+        char* Kept = static_cast<char*>(Memory.allocate(Text.size() + 1, 1));
+        std::memcpy(Kept, Text.data(), Text.size());
+        return std::string_view(Kept, Text.size());
+    };
 
     // Encoding: a UTF-16LE byte-order mark (or a zero high byte in the first unit), a UTF-8 mark,
     // else bytes that are UTF-8 when they can be and Windows-1252 otherwise.
@@ -262,8 +308,14 @@ TRegFile TRegFile::ParseBytes(std::string_view Bytes, std::string* Owner, const 
     } else {
         File.FByteOrderMark = false;
     }
+    std::string_view Text;
     if (Utf16) {
-        if (!Utf16LeToUtf8(Bytes, Text)) {
+        std::size_t Length = 0;
+        char* Decoded = nullptr;
+        if (Utf16LeToUtf8Length(Bytes, Length)) {
+            Decoded = static_cast<char*>(Memory.allocate(Length + 1, 1));
+            Utf16LeToUtf8(Bytes, Decoded);
+        } else {
             // Point the user at the line of the first unpaired surrogate (or the last line).
             int Line = 1;
             for (std::size_t I = 0; I + 1 < Bytes.size(); I += 2) {
@@ -284,25 +336,26 @@ TRegFile TRegFile::ParseBytes(std::string_view Bytes, std::string* Owner, const 
             }
             Parser.Fail(Line, "the text is not valid UTF-16");
         }
+        Text = std::string_view(Decoded, Length);
         File.FEncoding = TRegFileEncoding::reUtf16Le;
     } else {
-        Text.assign(Bytes);
+        Text = KeepText(Bytes);
         File.FEncoding = TRegFileEncoding::reUtf8;
     }
     if (Owner) {
         Bytes = {};
-        std::string().swap(*Owner);
+        Owner->Release();
     }
 
-    bool LastLineEnded = true;
-    std::vector<TLine> Lines = SplitLines(Text, File.FCrlf, LastLineEnded);
-
-    if (Lines.empty())
+    TLineReader Header(Text);
+    TLine First;
+    if (!Header.Next(First))
         Parser.Fail(1, "the file is empty but for its encoding mark: no registry header");
-    std::string_view Header = TrimRight(Lines[0].Text);
-    if (Header == HeaderVersion5) {
+    File.FCrlf = Header.FirstCrlf();
+    std::string_view HeaderText = TrimRight(First.Text);
+    if (HeaderText == HeaderVersion5) {
         File.FFormat = TRegFileFormat::rfVersion5;
-    } else if (Header == HeaderRegedit4) {
+    } else if (HeaderText == HeaderRegedit4) {
         File.FFormat = TRegFileFormat::rfRegedit4;
     } else {
         Parser.Fail(1, "the first line is not \"Windows Registry Editor Version 5.00\" or \"REGEDIT4\"");
@@ -310,40 +363,44 @@ TRegFile TRegFile::ParseBytes(std::string_view Bytes, std::string* Owner, const 
 
     if (!Utf16 && !IsValidUtf8(Text)) {
         if (File.FFormat == TRegFileFormat::rfVersion5 || File.FByteOrderMark) {
-            std::size_t Bad = 0;
-            for (const TLine& Line : Lines)
+            TLineReader Lines(Text);
+            TLine Line;
+            int Bad = 0;
+            while (Lines.Next(Line))
                 if (!IsValidUtf8(Line.Text)) {
-                    Bad = static_cast<std::size_t>(Line.Number);
+                    Bad = Line.Number;
                     break;
                 }
-            Parser.Fail(static_cast<int>(Bad), "the text is not valid UTF-8");
+            Parser.Fail(Bad, "the text is not valid UTF-8");
         }
-        // A REGEDIT4 file in the ANSI code page: read it again as Windows-1252 text.
+        // A REGEDIT4 file in the ANSI code page: read it again as Windows-1252 text (the conversion
+        // leaves line ends as they were).
         File.FEncoding = TRegFileEncoding::reAnsi;
-        std::string Converted = Cp1252ToUtf8(Text);
-        Text.swap(Converted);
-        bool Crlf; // the conversion leaves line ends as they were
-        Lines = SplitLines(Text, Crlf, LastLineEnded);
+        Text = KeepText(Cp1252ToUtf8(Text));
     }
-
+    File.FText = Text;
     // String data in hex form is UTF-16LE in version 5 files and ANSI text in REGEDIT4 files.
-    auto DecodeStringBytes = [&](const std::string& Raw) {
-        std::string Result;
+    auto DecodeStringBytes = [&](const std::string& Raw, std::pmr::string& Result) {
+        std::size_t Length = 0;
         if (File.FFormat == TRegFileFormat::rfVersion5) {
-            if (Utf16LeToUtf8(Raw, Result))
-                return Result;
-            return Raw;
+            if (Utf16LeToUtf8Length(Raw, Length)) {
+                Result.resize(Length);
+                Utf16LeToUtf8(Raw, Result.data());
+            } else {
+                Result.assign(Raw);
+            }
+            return;
         }
         if (File.FEncoding == TRegFileEncoding::reUtf8 && IsValidUtf8(Raw))
-            return Raw;
-        return Cp1252ToUtf8(Raw);
+            Result.assign(Raw);
+        else
+            Result.assign(Cp1252ToUtf8(Raw));
     };
 
-    // A value on a last line without its line end may be all that is left of a longer one (a copy or
-    // a disk that stopped half-way): such a line is taken only in a form a registry editor could have
-    // ended it with.
-    auto AtCutEnd = [&](std::size_t Index) { return !LastLineEnded && Index + 1 == Lines.size(); };
-
+    TLineReader Lines(Text);
+    TLine Line;
+    Lines.Next(Line); // the header, read above
+    const TRegAllocator Allocator(&Memory);
     TRegFileKey* Current = nullptr;
     // A key's values grew by doubling; the spare room (about a fifth of a large file's memory) is given
     // back when its lines end.
@@ -352,10 +409,14 @@ TRegFile TRegFile::ParseBytes(std::string_view Bytes, std::string* Owner, const 
             Current->Values.shrink_to_fit();
     };
     bool InDeletedKey = false;
-    std::string PendingComments;
-    for (std::size_t Index = 1; Index < Lines.size(); ++Index) {
-        const TLine& Line = Lines[Index];
-        if (Line.Text.find('\0') != std::string_view::npos)
+    std::pmr::string PendingComments(Allocator);
+    // Reused from value to value: a hexadecimal list gathered across its lines, and its bytes.
+    std::string List;
+    std::string Raw;
+    // Sought once in the whole text; a line holds it when it reaches that far.
+    const char* FirstZero = static_cast<const char*>(std::memchr(Text.data(), '\0', Text.size()));
+    while (Lines.Next(Line)) {
+        if (FirstZero && Line.Text.data() + Line.Text.size() > FirstZero)
             Parser.Fail(Line.Number, "a line holds a zero character");
         std::string_view Body = Trim(Line.Text);
         if (Body.empty())
@@ -395,14 +456,14 @@ TRegFile TRegFile::ParseBytes(std::string_view Bytes, std::string* Owner, const 
         }
 
         // A value entry: "name"=data or @=data, the data perhaps continued on following lines.
-        std::size_t FirstLine = Index;
+        const TLine FirstLine = Line;
         std::string_view Entry = TrimLeft(Line.Text);
         std::size_t Pos = 0;
-        std::string Name;
+        TRegFileValue Value(Allocator);
         if (Entry.front() == '@') {
             Pos = 1;
         } else if (Entry.front() == '"') {
-            Name = Parser.Quoted(Entry, Pos, Line.Number);
+            Parser.Quoted(Entry, Pos, Line.Number, Value.Name);
         } else {
             Parser.Fail(Line.Number, "a line is neither a key, a value nor a comment");
         }
@@ -415,8 +476,9 @@ TRegFile TRegFile::ParseBytes(std::string_view Bytes, std::string* Owner, const 
             ++Pos;
         std::string_view Data = Entry.substr(Pos);
 
-        TRegFileValue Value;
-        Value.Name = std::move(Name);
+        // A value on a last line without its line end may be all that is left of a longer one (a copy
+        // or a disk that stopped half-way): such a line is taken only in a form a registry editor could
+        // have ended it with.
         bool Delete = false;
         if (!Data.empty() && Data.front() == '-') {
             Parser.ExpectEnd(Data.substr(1), Line.Number);
@@ -424,7 +486,7 @@ TRegFile TRegFile::ParseBytes(std::string_view Bytes, std::string* Owner, const 
         } else if (!Data.empty() && Data.front() == '"') {
             std::size_t End = 0;
             Value.Type = REG_SZ;
-            Value.Data = Parser.Quoted(Data, End, Line.Number);
+            Parser.Quoted(Data, End, Line.Number, Value.Data);
             Value.Data += '\0';
             Parser.ExpectEnd(Data.substr(End), Line.Number);
         } else if (StartsWithNoCase(Data, "dword:")) {
@@ -436,7 +498,7 @@ TRegFile TRegFile::ParseBytes(std::string_view Bytes, std::string* Owner, const 
                 std::any_of(Digits.begin(), Digits.end(), [](char C) { return HexDigit(C) < 0; }))
                 Parser.Fail(Line.Number, "a dword value needs one to eight hexadecimal digits");
             // Registry editors write all eight digits; fewer where the file stops are what is left of them.
-            if (AtCutEnd(Index) && Digits.size() < 8)
+            if (Lines.AtCutEnd() && Digits.size() < 8)
                 Parser.Fail(Line.Number, "the file ends inside a dword value: it is cut off");
             std::uint32_t Number = 0;
             for (char C : Digits)
@@ -463,26 +525,27 @@ TRegFile TRegFile::ParseBytes(std::string_view Bytes, std::string* Owner, const 
             if (At >= Data.size() || Data[At] != ':')
                 Parser.Fail(Line.Number, "hexadecimal data must follow \"hex:\"");
             // Gather the list across continued lines, each ended by a backslash.
-            std::string List;
+            List.clear();
             std::string_view Part = TrimRight(Data.substr(At + 1));
-            int LastNumber = Line.Number;
             while (!Part.empty() && Part.back() == '\\') {
                 List.append(Part.substr(0, Part.size() - 1));
-                if (Index + 1 >= Lines.size())
-                    Parser.Fail(LastNumber,
+                const int Continued = Line.Number;
+                if (!Lines.Next(Line))
+                    Parser.Fail(Continued,
                                 "the file ends where a value is continued on the next line: it is cut off");
-                ++Index;
-                LastNumber = Lines[Index].Number;
-                Part = Trim(Lines[Index].Text);
+                Part = Trim(Line.Text);
             }
             std::size_t Comment = Part.find(';');
             if (Comment != std::string_view::npos)
                 Part = TrimRight(Part.substr(0, Comment));
             List.append(Part);
-            std::string Raw = Parser.HexBytes(List, LastNumber);
-            if (AtCutEnd(Index) && !LooksWhole(List, Raw, Value.Type, File.FFormat))
-                Parser.Fail(LastNumber, "the file ends inside a hexadecimal list: it is cut off");
-            Value.Data = IsStringType(Value.Type) ? DecodeStringBytes(Raw) : std::move(Raw);
+            Parser.HexBytes(List, Line.Number, Raw);
+            if (Lines.AtCutEnd() && !LooksWhole(List, Raw, Value.Type, File.FFormat))
+                Parser.Fail(Line.Number, "the file ends inside a hexadecimal list: it is cut off");
+            if (IsStringType(Value.Type))
+                DecodeStringBytes(Raw, Value.Data);
+            else
+                Value.Data.assign(Raw);
         } else {
             Parser.Fail(Line.Number, "the data of a value is not a quoted text, dword:, hex: or -");
         }
@@ -498,11 +561,10 @@ TRegFile TRegFile::ParseBytes(std::string_view Bytes, std::string* Owner, const 
             PendingComments.clear();
             continue;
         }
-        for (std::size_t I = FirstLine; I <= Index; ++I) {
-            if (I > FirstLine)
-                Value.Source += '\n';
-            Value.Source.append(Lines[I].Text);
-        }
+        // From the start of its first line to the end of its last, line ends within included.
+        Value.Source = std::string_view(
+            FirstLine.Text.data(),
+            static_cast<std::size_t>(Line.Text.data() + Line.Text.size() - FirstLine.Text.data()));
         Value.Comments = std::move(PendingComments);
         PendingComments.clear();
         if (TRegFileValue* Existing = Current->FindValue(Value.Name))
@@ -550,9 +612,9 @@ TRegFileKey& TRegFile::CreateKeyAt(std::string_view Path, bool& Created, bool Ap
                                      "\" cannot be written in the registry file's Windows-1252 code page");
     }
     Created = !KeyExists(Path);
-    auto Key = std::make_unique<TRegFileKey>();
-    Key->Path = std::string(Path);
-    Key->Folded = Folded;
+    auto Key = std::make_unique<TRegFileKey>(TRegAllocator(FMemory.get()));
+    Key->Path.assign(Path);
+    Key->Folded.assign(Folded);
     TRegFileKey* Result = Key.get();
 
     // Place a new key after the last key of its nearest present ancestor's subtree, as an export
@@ -569,7 +631,7 @@ TRegFileKey& TRegFile::CreateKeyAt(std::string_view Path, bool& Created, bool Ap
                 continue;
             std::string Below = Ancestor + '\\';
             for (std::size_t I = FKeys.size(); I-- > 0;) {
-                const std::string& Other = FKeys[I]->Folded;
+                std::string_view Other = FKeys[I]->Folded;
                 if (Other == Ancestor || Other.compare(0, Below.size(), Below) == 0) {
                     InsertAt = I + 1;
                     break;
@@ -579,8 +641,8 @@ TRegFileKey& TRegFile::CreateKeyAt(std::string_view Path, bool& Created, bool Ap
         }
     }
     FKeys.insert(FKeys.begin() + static_cast<std::ptrdiff_t>(InsertAt), std::move(Key));
-    FIndex.emplace(Folded, Result);
-    AddPrefixes(Folded);
+    FIndex.emplace(Result->Folded, Result);
+    AddPrefixes(Result->Folded);
     return *Result;
 }
 
@@ -602,7 +664,7 @@ bool TRegFile::DeleteKey(std::string_view Path) {
     std::string Below = Folded + '\\';
     std::size_t Before = FKeys.size();
     std::erase_if(FKeys, [&](const std::unique_ptr<TRegFileKey>& Key) {
-        const std::string& Other = Key->Folded;
+        std::string_view Other = Key->Folded;
         return Other == Folded || Other.compare(0, Below.size(), Below) == 0;
     });
     if (FKeys.size() == Before)
@@ -615,7 +677,7 @@ void TRegFile::RebuildIndex() {
     FIndex.clear();
     FPrefixes.clear();
     for (const auto& Key : FKeys) {
-        const std::string& Folded = Key->Folded;
+        std::string_view Folded = Key->Folded;
         FIndex.emplace(Folded, Key.get());
         AddPrefixes(Folded);
     }
@@ -628,11 +690,11 @@ std::vector<std::string> TRegFile::SubKeyNames(std::string_view Path) const {
     for (const auto& Key : FKeys) {
         if (Key->Folded.size() <= Below.size())
             continue;
-        const std::string& Folded = Key->Folded;
+        std::string_view Folded = Key->Folded;
         if (Folded.compare(0, Below.size(), Below) != 0)
             continue;
         std::size_t End = Folded.find('\\', Below.size());
-        std::size_t Length = (End == std::string::npos ? Folded.size() : End) - Below.size();
+        std::size_t Length = (End == std::string_view::npos ? Folded.size() : End) - Below.size();
         // Folding keeps byte lengths for ASCII only, so cut the written name by its own separators.
         std::string_view Written = Key->Path;
         std::size_t Depth = static_cast<std::size_t>(std::count(Below.begin(), Below.end(), '\\'));
@@ -641,7 +703,7 @@ std::vector<std::string> TRegFile::SubKeyNames(std::string_view Path) const {
             Start = Written.find('\\', Start) + 1;
         std::size_t Stop = Written.find('\\', Start);
         std::string Name(Written.substr(Start, Stop == std::string_view::npos ? Written.npos : Stop - Start));
-        if (Seen.insert(Folded.substr(Below.size(), Length)).second)
+        if (Seen.insert(std::string(Folded.substr(Below.size(), Length))).second)
             Names.push_back(std::move(Name));
     }
     return Names;
@@ -659,11 +721,11 @@ void TRegFile::SetValue(TRegFileKey& Key, std::string_view Name, DWORD Type, std
     if (!Value) {
         Key.Values.emplace_back();
         Value = &Key.Values.back();
-        Value->Name = std::string(Name);
+        Value->Name.assign(Name);
     }
     Value->Type = Type;
-    Value->Data = std::move(Data);
-    Value->Source.clear();
+    Value->Data.assign(Data);
+    Value->Source = {};
 }
 
 bool TRegFile::DeleteValue(TRegFileKey& Key, std::string_view Name) {
@@ -686,11 +748,11 @@ void TRegFile::AppendValueText(std::string& Out, const TRegFileValue& Value) con
     }
     Out += '=';
 
-    const std::string& Data = Value.Data;
+    std::string_view Data = Value.Data;
     if (Value.Type == REG_SZ && !Data.empty() && Data.back() == '\0' &&
         Data.find_first_of(std::string_view("\r\n\0", 3)) == Data.size() - 1) {
         Out += '"';
-        AppendEscaped(Out, std::string_view(Data).substr(0, Data.size() - 1));
+        AppendEscaped(Out, Data.substr(0, Data.size() - 1));
         Out += '"';
         return;
     }
@@ -711,9 +773,9 @@ void TRegFile::AppendValueText(std::string& Out, const TRegFileValue& Value) con
         else if (FEncoding == TRegFileEncoding::reAnsi)
             Utf8ToCp1252(Data, Raw); // checked when the value was set
         else
-            Raw = Data;
+            Raw.assign(Data);
     } else {
-        Raw = Data;
+        Raw.assign(Data);
     }
     if (Value.Type == REG_BINARY) {
         Out += "hex:";

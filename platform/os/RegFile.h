@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/os/BulkMemory.h"
 #include "platform/os/Registry.h"
 
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,19 +19,40 @@
 enum class TRegFileFormat { rfVersion5, rfRegedit4 };
 enum class TRegFileEncoding { reUtf16Le, reUtf8, reAnsi };
 
+// Keys and values live in their file's memory (TBulkMemory): the containers take it from the file.
+using TRegAllocator = std::pmr::polymorphic_allocator<char>;
+
 struct TRegFileValue {
-    std::string Name; // "" is the key's default value ("@")
+    using allocator_type = TRegAllocator;
+
+    explicit TRegFileValue(const allocator_type& Allocator = {})
+        : Name(Allocator), Data(Allocator), Comments(Allocator) {}
+    TRegFileValue(const TRegFileValue& Other, const allocator_type& Allocator)
+        : Name(Other.Name, Allocator), Type(Other.Type), Data(Other.Data, Allocator),
+          Comments(Other.Comments, Allocator), Source(Other.Source) {}
+    TRegFileValue(TRegFileValue&& Other, const allocator_type& Allocator)
+        : Name(std::move(Other.Name), Allocator), Type(Other.Type), Data(std::move(Other.Data), Allocator),
+          Comments(std::move(Other.Comments), Allocator), Source(Other.Source) {}
+    TRegFileValue(TRegFileValue&&) noexcept = default;
+    TRegFileValue& operator=(TRegFileValue&&) = default;
+    TRegFileValue& operator=(const TRegFileValue&) = default;
+
+    std::pmr::string Name; // "" is the key's default value ("@")
     DWORD Type = REG_SZ;
-    std::string Data;     // as RegQueryValueExA gives it: string types in UTF-8 with terminating zeros
-    std::string Comments; // comment lines just before the entry, each ended by '\n'
-    std::string Source;   // the entry's own lines as read, joined by '\n'; empty once changed
+    std::pmr::string Data;     // as RegQueryValueExA gives it: string types in UTF-8 with terminating zeros
+    std::pmr::string Comments; // comment lines just before the entry, each ended by '\n'
+    // The entry's own lines as read, with their line ends, in the text the file keeps; empty once changed.
+    std::string_view Source;
 };
 
 struct TRegFileKey {
-    std::string Path;     // full path as written, root included ("HKEY_CURRENT_USER\Software")
-    std::string Folded;   // Path folded for comparisons without regard to case; set by TRegFile
-    std::string Comments; // comment lines before the key's header, each ended by '\n'
-    std::vector<TRegFileValue> Values;
+    explicit TRegFileKey(const TRegAllocator& Allocator)
+        : Path(Allocator), Folded(Allocator), Comments(Allocator), Values(Allocator) {}
+
+    std::pmr::string Path;     // full path as written, root included ("HKEY_CURRENT_USER\Software")
+    std::pmr::string Folded;   // Path folded for comparisons without regard to case; set by TRegFile
+    std::pmr::string Comments; // comment lines before the key's header, each ended by '\n'
+    std::pmr::vector<TRegFileValue> Values;
 
     TRegFileValue* FindValue(std::string_view Name);
 };
@@ -38,14 +61,16 @@ class TRegFile {
 public:
     // An empty registry in the form of a new file: version 5.00, UTF-16LE with byte-order mark, CRLF.
     TRegFile();
-    TRegFile(TRegFile&&) = default;
-    TRegFile& operator=(TRegFile&&) = default;
+    ~TRegFile();
+    // A moved-from file is empty and usable again.
+    TRegFile(TRegFile&& Other) noexcept;
+    TRegFile& operator=(TRegFile&& Other) noexcept;
 
     // Raises ERegistryFileError naming FileName and the line when Bytes are not a registry file.
     static TRegFile Parse(std::string_view Bytes, const std::string& FileName);
     // Parse, emptying Bytes (and giving its memory back) as soon as its text is decoded, so that a large
     // file is not held twice while its keys are built.
-    static TRegFile ParseReleasing(std::string& Bytes, const std::string& FileName);
+    static TRegFile ParseReleasing(TByteBuffer& Bytes, const std::string& FileName);
 
     // The file's bytes in its own format, encoding and line ends. Raises ERegistryException when a
     // changed value cannot be written in the file's encoding (a character outside Windows-1252 in
@@ -76,18 +101,24 @@ public:
     bool DeleteValue(TRegFileKey& Key, std::string_view Name);
 
 private:
-    static TRegFile ParseBytes(std::string_view Bytes, std::string* Owner, const std::string& FileName);
+    static TRegFile ParseBytes(std::string_view Bytes, TByteBuffer* Owner, const std::string& FileName);
     TRegFileKey& CreateKeyAt(std::string_view Path, bool& Created, bool Append);
     void AddPrefixes(std::string_view Folded);
     void RebuildIndex();
     void AppendValueText(std::string& Out, const TRegFileValue& Value) const;
 
+    // Everything below lives in FMemory, so it comes first (and goes last); a file moves by moving it.
+    std::unique_ptr<TBulkMemory> FMemory;
     TRegFileFormat FFormat = TRegFileFormat::rfVersion5;
     TRegFileEncoding FEncoding = TRegFileEncoding::reUtf16Le;
     bool FByteOrderMark = true;
     bool FCrlf = true;
-    std::string FTrailingComments;
+    // The text as read, UTF-8, kept for the values' Source.
+    std::string_view FText;
+    std::pmr::string FTrailingComments;
     std::vector<std::unique_ptr<TRegFileKey>> FKeys;
-    std::unordered_map<std::string, TRegFileKey*> FIndex;
-    std::unordered_set<std::string> FPrefixes;
+    // Both name the keys' own Folded paths (and the paths above them), so they are rebuilt whenever
+    // keys go.
+    std::pmr::unordered_map<std::string_view, TRegFileKey*> FIndex;
+    std::pmr::unordered_set<std::string_view> FPrefixes;
 };

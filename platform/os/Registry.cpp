@@ -179,23 +179,23 @@ private:
     bool FBorrowed = false;
 };
 
-std::string ReadAll(int Fd, const std::string& Path, off_t SizeHint) {
-    std::string Bytes;
-    Bytes.resize(SizeHint > 0 ? static_cast<std::size_t>(SizeHint) : 0);
-    std::size_t Done = 0;
+TByteBuffer ReadAll(int Fd, const std::string& Path, off_t SizeHint) {
+    TByteBuffer Bytes;
+    // Room for one byte more than the size said, so that the usual end (nothing more to read) is seen
+    // without a larger buffer.
+    Bytes.Reserve(SizeHint > 0 ? static_cast<std::size_t>(SizeHint) + 1 : 65536);
     for (;;) {
-        if (Done == Bytes.size())
-            Bytes.resize(Bytes.size() + 65536);
-        ssize_t Count = read(Fd, Bytes.data() + Done, Bytes.size() - Done);
+        if (Bytes.Size() == Bytes.Capacity())
+            Bytes.Reserve(Bytes.Capacity() * 2);
+        ssize_t Count = read(Fd, Bytes.Data() + Bytes.Size(), Bytes.Capacity() - Bytes.Size());
         if (Count < 0 && errno == EINTR)
             continue;
         if (Count < 0)
             throw ERegistryFileError(Path, 0, std::string("cannot be read: ") + std::strerror(errno));
         if (Count == 0)
             break;
-        Done += static_cast<std::size_t>(Count);
+        Bytes.SetSize(Bytes.Size() + static_cast<std::size_t>(Count));
     }
-    Bytes.resize(Done);
     return Bytes;
 }
 
@@ -204,7 +204,7 @@ struct TSnapshot {
     bool Exists = false;
     bool Cached = false;
     TStamp Stamp;
-    std::string Bytes;
+    TByteBuffer Bytes;
 };
 
 // Reads the file unless neither it nor the write count changed since the cache was filled. Under a
@@ -253,7 +253,7 @@ TRegFile& Adopt(const std::string& Path, std::uint64_t Generation, TSnapshot& Sh
     if (Shot.Cached)
         return Cache.File;
     Invalidate();
-    Cache.File = Shot.Bytes.empty() ? TRegFile() : TRegFile::ParseReleasing(Shot.Bytes, Path);
+    Cache.File = Shot.Bytes.Empty() ? TRegFile() : TRegFile::ParseReleasing(Shot.Bytes, Path);
     Cache.Path = Path;
     Cache.Exists = Shot.Exists;
     Cache.Stamp = Shot.Stamp;
@@ -714,7 +714,7 @@ LONG RegSetValueExA(HKEY Key, const char* ValueName, DWORD, DWORD Type, const BY
                 return ERROR_KEY_DELETED;
             TRegFileKey* Existing = File.FindKey(Path);
             const TRegFileValue* Old = Existing ? Existing->FindValue(Name) : nullptr;
-            if (Old && Old->Type == Type && Old->Data == Bytes)
+            if (Old && Old->Type == Type && std::string_view(Old->Data) == Bytes)
                 return ERROR_SUCCESS; // nothing to write
             bool Created;
             File.SetValue(File.CreateKey(Path, Created), Name, Type, Bytes);
@@ -812,7 +812,7 @@ LONG RegListValueNames(HKEY Key, std::vector<std::string>& Names) {
         // A key deleted behind an open handle has nothing left to list; that is no damage.
         if (TRegFileKey* Found = File.FindKey(Path))
             for (const TRegFileValue& Value : Found->Values)
-                Names.push_back(Value.Name);
+                Names.push_back(std::string(Value.Name));
     });
 }
 

@@ -97,36 +97,67 @@ void AppendUtf8(std::string& Out, std::uint32_t C) {
     }
 }
 
-bool Utf16LeToUtf8(std::string_view Bytes, std::string& Result) {
+namespace {
+
+// Whether the four UTF-16LE units at In are all below 0x80.
+bool IsAsciiQuad(const unsigned char* In) {
+    return ((In[0] | In[2] | In[4] | In[6]) & 0x80) == 0 && (In[1] | In[3] | In[5] | In[7]) == 0;
+}
+
+} // namespace
+
+bool Utf16LeToUtf8Length(std::string_view Bytes, std::size_t& Length) {
     if (Bytes.size() % 2 != 0)
         return false;
     const unsigned char* In = reinterpret_cast<const unsigned char*>(Bytes.data());
     const std::size_t Units = Bytes.size() / 2;
-    // The exact length first: allocating (and zeroing) the worst case, three bytes a unit, would touch
-    // three times the memory a mostly ASCII registry file needs. Surrogates are checked below.
-    std::size_t Length = 0;
+    Length = 0;
     for (std::size_t I = 0; I < Units; ++I) {
+        // Four ASCII units at a time, the common case of a registry file.
+        if (I + 4 <= Units && IsAsciiQuad(In + 2 * I)) {
+            Length += 4;
+            I += 3;
+            continue;
+        }
         const std::uint32_t C = In[2 * I] | static_cast<std::uint32_t>(In[2 * I + 1]) << 8;
-        Length += C < 0x80 ? 1 : C < 0x800 ? 2 : C >= 0xD800 && C <= 0xDFFF ? 2 : 3;
+        if (C < 0xD800 || C > 0xDFFF) {
+            Length += C < 0x80 ? 1 : C < 0x800 ? 2 : 3;
+            continue;
+        }
+        if (C > 0xDBFF || I + 1 >= Units)
+            return false;
+        const std::uint32_t Low = In[2 * I + 2] | static_cast<std::uint32_t>(In[2 * I + 3]) << 8;
+        if (Low < 0xDC00 || Low > 0xDFFF)
+            return false;
+        Length += 4;
+        ++I;
     }
-    std::string Out(Length, '\0');
-    char* Put = Out.data();
+    return true;
+}
+
+void Utf16LeToUtf8(std::string_view Bytes, char* Out) {
+    const unsigned char* In = reinterpret_cast<const unsigned char*>(Bytes.data());
+    const std::size_t Units = Bytes.size() / 2;
+    char* Put = Out;
     for (std::size_t I = 0; I < Units; ++I) {
+        if (I + 4 <= Units && IsAsciiQuad(In + 2 * I)) {
+            Put[0] = static_cast<char>(In[2 * I]);
+            Put[1] = static_cast<char>(In[2 * I + 2]);
+            Put[2] = static_cast<char>(In[2 * I + 4]);
+            Put[3] = static_cast<char>(In[2 * I + 6]);
+            Put += 4;
+            I += 3;
+            continue;
+        }
         std::uint32_t C = In[2 * I] | static_cast<std::uint32_t>(In[2 * I + 1]) << 8;
         if (C < 0x80) {
             *Put++ = static_cast<char>(C);
             continue;
         }
         if (C >= 0xD800 && C <= 0xDBFF) {
-            if (I + 1 >= Units)
-                return false;
-            std::uint32_t Low = In[2 * I + 2] | static_cast<std::uint32_t>(In[2 * I + 3]) << 8;
-            if (Low < 0xDC00 || Low > 0xDFFF)
-                return false;
+            const std::uint32_t Low = In[2 * I + 2] | static_cast<std::uint32_t>(In[2 * I + 3]) << 8;
             C = 0x10000 + ((C - 0xD800) << 10) + (Low - 0xDC00);
             ++I;
-        } else if (C >= 0xDC00 && C <= 0xDFFF) {
-            return false;
         }
         if (C < 0x800) {
             *Put++ = static_cast<char>(0xC0 | (C >> 6));
@@ -142,7 +173,16 @@ bool Utf16LeToUtf8(std::string_view Bytes, std::string& Result) {
             *Put++ = static_cast<char>(0x80 | (C & 0x3F));
         }
     }
-    Out.resize(static_cast<std::size_t>(Put - Out.data()));
+}
+
+bool Utf16LeToUtf8(std::string_view Bytes, std::string& Result) {
+    // The exact length first: allocating (and zeroing) the worst case, three bytes a unit, would touch
+    // three times the memory a mostly ASCII registry file needs.
+    std::size_t Length = 0;
+    if (!Utf16LeToUtf8Length(Bytes, Length))
+        return false;
+    std::string Out(Length, '\0');
+    Utf16LeToUtf8(Bytes, Out.data());
     Result = std::move(Out);
     return true;
 }

@@ -11,6 +11,10 @@ bool IsValidUtf8(std::string_view Text);
 
 // UTF-16LE bytes to UTF-8. Returns false on an odd byte count or an unpaired surrogate.
 bool Utf16LeToUtf8(std::string_view Bytes, std::string& Result);
+// The same in two steps, for a caller that places the text itself: the length of the UTF-8 form
+// (false as above), then the text written to Out, which has room for that length.
+bool Utf16LeToUtf8Length(std::string_view Bytes, std::size_t& Length);
+void Utf16LeToUtf8(std::string_view Bytes, char* Out);
 // UTF-8 to UTF-16LE bytes; malformed input is taken byte by byte as Windows-1252.
 std::string Utf8ToUtf16Le(std::string_view Text);
 

@@ -205,7 +205,7 @@ TEST(RegFileParse, ReadsEveryFormAndAppliesItsOwnDeletions) {
         }
         ASSERT_NE(Value, nullptr);
         EXPECT_EQ(Value->Type, C.Type);
-        EXPECT_EQ(Value->Data, C.Data);
+        EXPECT_EQ(std::string_view(Value->Data), C.Data);
     }
 }
 
@@ -220,6 +220,64 @@ TEST(RegFileParse, KeysImpliedByTheirChildrenExistAndDeletionTakesTheSubtree) {
     EXPECT_TRUE(File.KeyExists("HKEY_CURRENT_USER\\AB")); // a name that only begins the same way
     EXPECT_EQ(File.SubKeyNames("HKEY_CURRENT_USER"), (std::vector<std::string>{"A", "AB"}));
     EXPECT_EQ(File.SubKeyNames("HKEY_CURRENT_USER\\A"), (std::vector<std::string>{"D"}));
+}
+
+// Values nobody changed are written back as they were read, in the file's own line end whatever
+// ended each of their lines; a changed value is written afresh.
+TEST(RegFileParse, UnchangedValuesKeepTheirOwnLinesWithTheFilesLineEnd) {
+    const struct {
+        const char* Why;
+        std::string Text;
+        std::string Written;
+        std::string WithXChanged;
+    } Cases[] = {
+        {"CR LF throughout",
+         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=hex:01,\\\r\n  02 ; two\r\n\"y\" = \"a\\\\b\"\r\n",
+         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=hex:01,\\\r\n  02 ; two\r\n\"y\" = "
+         "\"a\\\\b\"\r\n\r\n",
+         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=hex:03\r\n\"y\" = \"a\\\\b\"\r\n\r\n"},
+        {"a continued line ended by a line feed or a lone CR",
+         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=hex:01,\\\n  02,\\\r  03\r\n",
+         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=hex:01,\\\r\n  02,\\\r\n  03\r\n\r\n",
+         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"x\"=hex:03\r\n\r\n"},
+        {"line feeds, the last line without one",
+         "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"x\"=hex:01,\\\n  02\n@=dword:00000001",
+         "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=hex:01,\\\n  02\n@=dword:00000001\n\n",
+         "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=hex:03\n@=dword:00000001\n\n"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Why);
+        TRegFile File = TRegFile::Parse(C.Text, "t.reg");
+        EXPECT_EQ(File.Serialize(), C.Written);
+        TRegFileKey* Key = File.FindKey("HKEY_CURRENT_USER\\A");
+        ASSERT_NE(Key, nullptr);
+        File.SetValue(*Key, "x", REG_BINARY, std::string("\3", 1));
+        EXPECT_EQ(File.Serialize(), C.WithXChanged);
+    }
+}
+
+// A file keeps the text its values were read from when it is moved; the file it left is a new, empty
+// one that takes keys again.
+TEST(RegFileParse, AMovedFileKeepsItsValuesAndTheOneItLeftStartsAgain) {
+    const std::string Text =
+        Utf16(Header5 + "[HKEY_CURRENT_USER\\A]\r\n\"x\"=hex:01,\\\r\n  02\r\n\"s\"=\"long "
+                        "enough to be kept outside the string itself\"\r\n\r\n");
+    TRegFile Read = TRegFile::Parse(Text, "t.reg");
+    TRegFile Moved(std::move(Read));
+    TRegFile Assigned;
+    Assigned = std::move(Moved);
+    EXPECT_EQ(Assigned.Serialize(), Text);
+    ASSERT_NE(Assigned.FindKey("HKEY_CURRENT_USER\\A"), nullptr);
+    EXPECT_EQ(std::string_view(Assigned.FindKey("HKEY_CURRENT_USER\\A")->FindValue("s")->Data),
+              std::string("long enough to be kept outside the string itself") + '\0');
+
+    for (TRegFile* Left : {&Read, &Moved}) {
+        EXPECT_EQ(Left->KeyCount(), 0u);
+        bool Created = false;
+        Left->SetValue(Left->CreateKey("HKEY_CURRENT_USER\\B", Created), "n", REG_SZ, std::string("v\0", 2));
+        EXPECT_TRUE(Created);
+        EXPECT_EQ(Left->Serialize(), Utf16(Header5 + "[HKEY_CURRENT_USER\\B]\r\n\"n\"=\"v\"\r\n\r\n"));
+    }
 }
 
 TEST_F(RegistryTest, DamagedFileIsReportedWithPathAndLineAndNeverWritten) {
@@ -327,7 +385,7 @@ TEST_F(RegistryTest, EveryValueTypeSurvivesTheFileInBothFormats) {
             TRegFileValue* Value = Key->FindValue(E.Name);
             ASSERT_NE(Value, nullptr) << E.Name;
             EXPECT_EQ(Value->Type, E.Type) << E.Name;
-            EXPECT_EQ(Value->Data, E.Data) << E.Name;
+            EXPECT_EQ(std::string_view(Value->Data), E.Data) << E.Name;
         }
         // Long data is wrapped into continued lines of at most 80 columns.
         std::string Text = Start.empty() ? Decoded(Slurp(File())) : Slurp(File());

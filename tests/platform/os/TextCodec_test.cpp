@@ -39,4 +39,33 @@ TEST(AnsiCodePage, EveryByteSurvivesARoundTrip) {
     EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(all)), all);
 }
 
+// UTF-16LE is read four ASCII units at a time; every other character, and a text that ends inside a
+// group of four, must come out as one unit at a time would give it, wherever it falls.
+TEST(Utf16Le, DecodesEveryCharacterWhereverItFallsAmongAsciiUnits) {
+    const std::string Others[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", std::string(1, '\x7F')};
+    for (const std::string& Other : Others)
+        for (std::size_t Before = 0; Before < 9; ++Before)
+            for (std::size_t After = 0; After < 5; ++After) {
+                const std::string Text = std::string(Before, 'a') + Other + std::string(After, 'z');
+                std::string Back;
+                ASSERT_TRUE(Utf16LeToUtf8(Utf8ToUtf16Le(Text), Back)) << Text;
+                EXPECT_EQ(Back, Text);
+            }
+}
+
+TEST(Utf16Le, RefusesUnpairedSurrogatesAndAnOddByteCount) {
+    const std::string High("\x3D\xD8", 2), Low("\x00\xDE", 2), A("a\0", 2);
+    for (std::size_t Before = 0; Before < 6; ++Before) {
+        std::string Lead;
+        for (std::size_t I = 0; I < Before; ++I)
+            Lead += A;
+        std::string Ignored;
+        EXPECT_TRUE(Utf16LeToUtf8(Lead + High + Low + A, Ignored)) << Before;
+        EXPECT_FALSE(Utf16LeToUtf8(Lead + High + A + A + A, Ignored)) << Before;
+        EXPECT_FALSE(Utf16LeToUtf8(Lead + Low + High + A, Ignored)) << Before;
+        EXPECT_FALSE(Utf16LeToUtf8(Lead + High, Ignored)) << Before;
+        EXPECT_FALSE(Utf16LeToUtf8(Lead + A + "b", Ignored)) << Before;
+    }
+}
+
 } // namespace
