@@ -74,8 +74,10 @@ public:
     void Quoted(std::string_view S, std::size_t& Pos, int Line, std::pmr::string& Result) const {
         ++Pos;
         while (Pos < S.size()) {
-            std::size_t Stop = S.find_first_of("\"\\", Pos);
-            if (Stop == std::string_view::npos)
+            std::size_t Stop = Pos;
+            while (Stop < S.size() && S[Stop] != '"' && S[Stop] != '\\')
+                ++Stop;
+            if (Stop == S.size())
                 break;
             Result.append(S.substr(Pos, Stop - Pos));
             Pos = Stop;
@@ -107,7 +109,24 @@ public:
     }
 
     void HexBytes(std::string_view List, int Line, std::string& Bytes) const {
-        Bytes.clear();
+        // A byte takes at least one digit and a comma but the last.
+        Bytes.resize(List.size() / 2 + 1);
+        std::size_t Count = 0;
+        // The form registry editors write, two digits a byte and a comma between, read straight; any
+        // other goes through the tokens below, which also name what is wrong.
+        for (std::size_t At = 0;; At += 3) {
+            if (At >= List.size()) {
+                Bytes.resize(Count);
+                return;
+            }
+            if (At + 1 >= List.size())
+                break;
+            const int High = HexDigit(List[At]), Low = HexDigit(List[At + 1]);
+            if (High < 0 || Low < 0 || (At + 2 < List.size() && List[At + 2] != ','))
+                break;
+            Bytes[Count++] = static_cast<char>(High * 16 + Low);
+        }
+        Count = 0;
         std::size_t Pos = 0;
         while (true) {
             std::size_t Comma = List.find(',', Pos);
@@ -124,11 +143,12 @@ public:
             int Value = HexDigit(Token[0]);
             if (Token.size() == 2)
                 Value = Value * 16 + HexDigit(Token[1]);
-            Bytes += static_cast<char>(Value);
+            Bytes[Count++] = static_cast<char>(Value);
             if (LastToken)
                 break;
             Pos = Comma + 1;
         }
+        Bytes.resize(Count);
     }
 
 private:
@@ -146,9 +166,17 @@ public:
             return false;
         const char* Begin = FText.data() + FPos;
         const char* End = FText.data() + FText.size();
-        const char* Stop = Begin;
-        while (Stop < End && *Stop != '\r' && *Stop != '\n')
-            ++Stop;
+        // The next line feed (kept while lines end with a lone CR before it, so that a file of such
+        // lines is searched once), then a CR before it: both searches run a word at a time.
+        if (!FNextLf || FNextLf < Begin) {
+            FNextLf =
+                static_cast<const char*>(std::memchr(Begin, '\n', static_cast<std::size_t>(End - Begin)));
+            if (!FNextLf)
+                FNextLf = End;
+        }
+        const char* Stop = FNextLf;
+        if (const void* Cr = std::memchr(Begin, '\r', static_cast<std::size_t>(Stop - Begin)))
+            Stop = static_cast<const char*>(Cr);
         Line.Text = std::string_view(Begin, static_cast<std::size_t>(Stop - Begin));
         Line.Number = ++FNumber;
         FEnded = Stop < End;
@@ -161,13 +189,13 @@ public:
 
     // Whether the line read last is the text's last one and has no line end: a file cut short there.
     bool AtCutEnd() const { return !FEnded && FPos >= FText.size(); }
-    bool AtEnd() const { return FPos >= FText.size(); }
     // Whether the first line ends with CR LF (true when it has no line end).
     bool FirstCrlf() const { return FFirstCrlf; }
 
 private:
     std::string_view FText;
     std::size_t FPos = 0;
+    const char* FNextLf = nullptr;
     int FNumber = 0;
     bool FEnded = true;
     bool FFirstCrlf = true;
@@ -203,8 +231,10 @@ bool LooksWhole(std::string_view List, std::string_view Raw, DWORD Type, TRegFil
 void AppendWithLineEnds(std::string& Out, std::string_view Text, std::string_view LineEnd) {
     std::size_t Pos = 0;
     while (true) {
-        std::size_t Next = Text.find_first_of("\r\n", Pos);
-        if (Next == std::string_view::npos) {
+        std::size_t Next = Pos;
+        while (Next < Text.size() && Text[Next] != '\r' && Text[Next] != '\n')
+            ++Next;
+        if (Next == Text.size()) {
             Out.append(Text.substr(Pos));
             return;
         }
