@@ -6,49 +6,34 @@
 #include <new>
 #include <utility>
 
-namespace {
-
-// Pieces above this go to the blocks directly; the registry's keys, names and values are far smaller.
-constexpr std::size_t LargestPooledPiece = 4096;
-
-// The pool hands out pieces of its own sizes one after the other, which keeps no stricter alignment
-// than this; pieces that need more (none of the registry's) come from the blocks themselves.
-constexpr std::size_t PooledAlignment = 8;
-
-std::pmr::pool_options PoolOptions() {
-    std::pmr::pool_options Options;
-    Options.largest_required_pool_block = LargestPooledPiece;
-    return Options;
-}
-
-} // namespace
-
-TBulkMemory::TBulkMemory() : FPool(PoolOptions(), &FBlocks) {}
-
-TBulkMemory::~TBulkMemory() = default;
-
-void TBulkMemory::Expect(std::size_t Bytes) {
-    FBlocks.NextSize = std::max(FBlocks.NextSize, Bytes);
-}
-
-void* TBulkMemory::do_allocate(std::size_t Bytes, std::size_t Alignment) {
-    if (Alignment > PooledAlignment)
-        return FBlocks.allocate(Bytes, Alignment);
-    return FPool.allocate(Bytes, Alignment);
-}
-
-void TBulkMemory::do_deallocate(void* Piece, std::size_t Bytes, std::size_t Alignment) {
-    if (Alignment > PooledAlignment)
-        return; // kept until the blocks go
-    FPool.deallocate(Piece, Bytes, Alignment);
-}
-
-TBulkMemory::TBlocks::~TBlocks() {
+TBulkMemory::~TBulkMemory() {
     for (const TBlock& Block : FBlocks)
         GiveSystemBlock(Block.Base, Block.Size, Block.Mapped);
 }
 
-void* TBulkMemory::TBlocks::do_allocate(std::size_t Bytes, std::size_t Alignment) {
+void TBulkMemory::Expect(std::size_t Bytes) {
+    FNextSize = std::max(FNextSize, Bytes);
+}
+
+void* TBulkMemory::do_allocate(std::size_t Bytes, std::size_t Alignment) {
+    if (Bytes > LargestReused || Alignment > Step)
+        return Carve(Bytes, Alignment);
+    const std::size_t Class = (std::max<std::size_t>(Bytes, 1) + Step - 1) / Step;
+    if (TFreePiece* Piece = FFree[Class]) {
+        FFree[Class] = Piece->Next;
+        return Piece;
+    }
+    return Carve(Class * Step, Step);
+}
+
+void TBulkMemory::do_deallocate(void* Piece, std::size_t Bytes, std::size_t Alignment) {
+    if (Bytes > LargestReused || Alignment > Step)
+        return;
+    const std::size_t Class = (std::max<std::size_t>(Bytes, 1) + Step - 1) / Step;
+    FFree[Class] = new (Piece) TFreePiece{FFree[Class]};
+}
+
+void* TBulkMemory::Carve(std::size_t Bytes, std::size_t Alignment) {
     auto Aligned = [&] {
         auto At = reinterpret_cast<std::uintptr_t>(FNext);
         return reinterpret_cast<char*>((At + Alignment - 1) & ~(std::uintptr_t(Alignment) - 1));
@@ -62,14 +47,14 @@ void* TBulkMemory::TBlocks::do_allocate(std::size_t Bytes, std::size_t Alignment
     return Piece;
 }
 
-void TBulkMemory::TBlocks::NewBlock(std::size_t AtLeast) {
-    std::size_t Size = std::max(NextSize, AtLeast);
+void TBulkMemory::NewBlock(std::size_t AtLeast) {
+    std::size_t Size = std::max(FNextSize, AtLeast);
     bool Mapped = false;
     void* Base = TakeSystemBlock(Size, Mapped);
     FBlocks.push_back({Base, Size, Mapped});
     FNext = static_cast<char*>(Base);
     FEnd = FNext + Size;
-    NextSize = Size * 2;
+    FNextSize = Size * 2;
 }
 
 TByteBuffer::TByteBuffer(TByteBuffer&& Other) noexcept

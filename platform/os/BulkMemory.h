@@ -9,11 +9,11 @@
 // It is taken from the system in blocks that grow as it fills, and blocks from a few megabytes up are
 // backed by huge pages where the system offers them: a first read of a large file then takes a few
 // page faults instead of one for every 4 KB it fills, which costs more than the parsing itself on
-// machines where a fault is dear. Pieces given back are reused for pieces of their size; the blocks go
-// back to the system with the object.
+// machines where a fault is dear. Small pieces given back are reused for pieces of their size class;
+// the blocks go back to the system with the object.
 class TBulkMemory : public std::pmr::memory_resource {
 public:
-    TBulkMemory();
+    TBulkMemory() = default;
     ~TBulkMemory() override;
     TBulkMemory(const TBulkMemory&) = delete;
     TBulkMemory& operator=(const TBulkMemory&) = delete;
@@ -22,28 +22,18 @@ public:
     void Expect(std::size_t Bytes);
 
 private:
-    // Hands out pieces of the blocks in order; a piece is reused only through the pool in front of it.
-    class TBlocks : public std::pmr::memory_resource {
-    public:
-        ~TBlocks() override;
-        std::size_t NextSize = 64 * 1024;
+    // Pieces up to this size are rounded up to a multiple of Step and reused; larger ones, and those
+    // aligned more strictly than Step (none of the registry's), stay until the blocks go.
+    static constexpr std::size_t Step = 16;
+    static constexpr std::size_t LargestReused = 4096;
 
-    private:
-        struct TBlock {
-            void* Base;
-            std::size_t Size;
-            bool Mapped;
-        };
-        void* do_allocate(std::size_t Bytes, std::size_t Alignment) override;
-        void do_deallocate(void*, std::size_t, std::size_t) override {}
-        bool do_is_equal(const std::pmr::memory_resource& Other) const noexcept override {
-            return this == &Other;
-        }
-        void NewBlock(std::size_t AtLeast);
-
-        std::vector<TBlock> FBlocks;
-        char* FNext = nullptr;
-        char* FEnd = nullptr;
+    struct TBlock {
+        void* Base;
+        std::size_t Size;
+        bool Mapped;
+    };
+    struct TFreePiece {
+        TFreePiece* Next;
     };
 
     void* do_allocate(std::size_t Bytes, std::size_t Alignment) override;
@@ -51,9 +41,14 @@ private:
     bool do_is_equal(const std::pmr::memory_resource& Other) const noexcept override {
         return this == &Other;
     }
+    void* Carve(std::size_t Bytes, std::size_t Alignment);
+    void NewBlock(std::size_t AtLeast);
 
-    TBlocks FBlocks;
-    std::pmr::unsynchronized_pool_resource FPool;
+    std::vector<TBlock> FBlocks;
+    char* FNext = nullptr;
+    char* FEnd = nullptr;
+    std::size_t FNextSize = 64 * 1024;
+    TFreePiece* FFree[LargestReused / Step + 1] = {};
 };
 
 // Bytes read from a file, held in memory that is neither zeroed first nor copied when the file turns

@@ -613,7 +613,10 @@ TRegFileKey* TRegFile::FindKey(std::string_view Path) {
 }
 
 bool TRegFile::KeyExists(std::string_view Path) const {
-    std::string Folded = FoldRegistryName(Path);
+    return FoldedKeyExists(FoldRegistryName(Path));
+}
+
+bool TRegFile::FoldedKeyExists(std::string_view Folded) const {
     return FIndex.count(Folded) != 0 || FPrefixes.count(Folded) != 0;
 }
 
@@ -641,7 +644,7 @@ TRegFileKey& TRegFile::CreateKeyAt(std::string_view Path, bool& Created, bool Ap
             throw ERegistryException("The key name \"" + std::string(Path) +
                                      "\" cannot be written in the registry file's Windows-1252 code page");
     }
-    Created = !KeyExists(Path);
+    Created = !FoldedKeyExists(Folded);
     auto Key = std::make_unique<TRegFileKey>(TRegAllocator(FMemory.get()));
     Key->Path.assign(Path);
     Key->Folded.assign(Folded);

@@ -103,6 +103,7 @@ public:
 private:
     static TRegFile ParseBytes(std::string_view Bytes, TByteBuffer* Owner, const std::string& FileName);
     TRegFileKey& CreateKeyAt(std::string_view Path, bool& Created, bool Append);
+    bool FoldedKeyExists(std::string_view Folded) const;
     void AddPrefixes(std::string_view Folded);
     void RebuildIndex();
     void AppendValueText(std::string& Out, const TRegFileValue& Value) const;

@@ -57,12 +57,12 @@ std::uint32_t UpperCaseAt(std::string_view Text, std::size_t& Pos) {
 
 std::string FoldRegistryName(std::string_view Name) {
     std::string Result;
-    Result.reserve(Name.size());
     if (IsAscii(Name)) {
-        for (char C : Name)
-            Result += AsciiUpper(C);
+        Result.resize(Name.size());
+        std::transform(Name.begin(), Name.end(), Result.begin(), AsciiUpper);
         return Result;
     }
+    Result.reserve(Name.size());
     for (std::size_t Pos = 0; Pos < Name.size();) {
         std::size_t Start = Pos;
         std::uint32_t Upper = UpperCaseAt(Name, Pos);

@@ -1,5 +1,9 @@
 #include "platform/os/TextCodec.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Windows-1252 code points of the bytes 0x80 to 0x9F; the unassigned ones map to themselves.
@@ -99,10 +103,33 @@ void AppendUtf8(std::string& Out, std::uint32_t C) {
 
 namespace {
 
-// Whether the four UTF-16LE units at In are all below 0x80.
-bool IsAsciiQuad(const unsigned char* In) {
+// A registry file is mostly ASCII: runs of UTF-16LE units below 0x80 are measured and narrowed eight at
+// a time where the processor has SSE2 (every x86-64 one), four at a time otherwise.
+#if defined(__SSE2__)
+constexpr std::size_t AsciiRun = 8;
+
+bool IsAsciiRun(const unsigned char* In) {
+    const __m128i Units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In));
+    const __m128i Beyond = _mm_and_si128(Units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(Beyond, _mm_setzero_si128())) == 0xFFFF;
+}
+
+void NarrowAsciiRun(const unsigned char* In, char* Out) {
+    const __m128i Units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(In));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_packus_epi16(Units, Units));
+}
+#else
+constexpr std::size_t AsciiRun = 4;
+
+bool IsAsciiRun(const unsigned char* In) {
     return ((In[0] | In[2] | In[4] | In[6]) & 0x80) == 0 && (In[1] | In[3] | In[5] | In[7]) == 0;
 }
+
+void NarrowAsciiRun(const unsigned char* In, char* Out) {
+    for (std::size_t I = 0; I < AsciiRun; ++I)
+        Out[I] = static_cast<char>(In[2 * I]);
+}
+#endif
 
 } // namespace
 
@@ -113,10 +140,9 @@ bool Utf16LeToUtf8Length(std::string_view Bytes, std::size_t& Length) {
     const std::size_t Units = Bytes.size() / 2;
     Length = 0;
     for (std::size_t I = 0; I < Units; ++I) {
-        // Four ASCII units at a time, the common case of a registry file.
-        if (I + 4 <= Units && IsAsciiQuad(In + 2 * I)) {
-            Length += 4;
-            I += 3;
+        if (I + AsciiRun <= Units && IsAsciiRun(In + 2 * I)) {
+            Length += AsciiRun;
+            I += AsciiRun - 1;
             continue;
         }
         const std::uint32_t C = In[2 * I] | static_cast<std::uint32_t>(In[2 * I + 1]) << 8;
@@ -140,13 +166,10 @@ void Utf16LeToUtf8(std::string_view Bytes, char* Out) {
     const std::size_t Units = Bytes.size() / 2;
     char* Put = Out;
     for (std::size_t I = 0; I < Units; ++I) {
-        if (I + 4 <= Units && IsAsciiQuad(In + 2 * I)) {
-            Put[0] = static_cast<char>(In[2 * I]);
-            Put[1] = static_cast<char>(In[2 * I + 2]);
-            Put[2] = static_cast<char>(In[2 * I + 4]);
-            Put[3] = static_cast<char>(In[2 * I + 6]);
-            Put += 4;
-            I += 3;
+        if (I + AsciiRun <= Units && IsAsciiRun(In + 2 * I)) {
+            NarrowAsciiRun(In + 2 * I, Put);
+            Put += AsciiRun;
+            I += AsciiRun - 1;
             continue;
         }
         std::uint32_t C = In[2 * I] | static_cast<std::uint32_t>(In[2 * I + 1]) << 8;
