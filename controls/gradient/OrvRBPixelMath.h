@@ -79,102 +79,102 @@ public:
 private:
     // At 50 % the blend is the mean of two bytes, halves to even: the rounded-up mean less one where the
     // sum is odd and that mean odd. Sixteen bytes take five vector instructions.
+    static std::uint8_t HalfByte(std::uint8_t target, std::uint8_t overlay) {
+        const unsigned up = (unsigned(target) + overlay + 1) >> 1;
+        return std::uint8_t(up - ((target ^ overlay) & up & 1));
+    }
+
     static void HalfRow(std::uint8_t* out, const std::uint8_t* target, const std::uint8_t* overlay,
                         int count) {
-        int i = 0;
 #if defined(__SSE2__)
-        const __m128i one = _mm_set1_epi8(1);
-        for (; i + 16 <= count; i += 16) {
-            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
-            const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(overlay + i));
-            const __m128i up = _mm_avg_epu8(t, o);
-            const __m128i odd = _mm_and_si128(_mm_and_si128(_mm_xor_si128(t, o), up), one);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_sub_epi8(up, odd));
+        if (count >= 16) {
+            const __m128i one = _mm_set1_epi8(1);
+            auto half16 = [&](__m128i t, __m128i o) {
+                const __m128i up = _mm_avg_epu8(t, o);
+                return _mm_sub_epi8(up, _mm_and_si128(_mm_and_si128(_mm_xor_si128(t, o), up), one));
+            };
+            // The row's last sixteen bytes, read before anything is written (out may be target), end the
+            // row over bytes already done: no byte-wise tail.
+            const int last = count - 16;
+            const __m128i lastT = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + last));
+            const __m128i lastO = _mm_loadu_si128(reinterpret_cast<const __m128i*>(overlay + last));
+            for (int i = 0; i < last; i += 16) {
+                const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
+                const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(overlay + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), half16(t, o));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + last), half16(lastT, lastO));
+            return;
         }
 #endif
-        for (; i < count; ++i) {
-            const unsigned up = (unsigned(target[i]) + overlay[i] + 1) >> 1;
-            out[i] = std::uint8_t(up - ((target[i] ^ overlay[i]) & up & 1));
-        }
+        for (int i = 0; i < count; ++i)
+            out[i] = HalfByte(target[i], overlay[i]);
     }
 
     // ExactHalves: the vector results stand as they are; otherwise the halfway bytes are redone.
     template <bool ExactHalves>
     void RowOf(std::uint8_t* out, const std::uint8_t* target, const std::uint8_t* overlay, int count) const {
-        int i = 0;
 #if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i keep = _mm_set1_epi16(short(100 - FPercent));
-        const __m128i mix = _mm_set1_epi16(short(FPercent));
-        __m128i hundred = _mm_set1_epi16(100);
+        if (count >= 16) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i keep = _mm_set1_epi16(short(100 - FPercent));
+            const __m128i mix = _mm_set1_epi16(short(FPercent));
+            __m128i hundred = _mm_set1_epi16(100);
 #if defined(__GNUC__)
-        // Kept a multiply: GCC would turn it into five shifts and adds, which cost more than the pmullw.
-        __asm__("" : "+x"(hundred));
+            // Kept a multiply: GCC would turn it into five shifts and adds, which cost more than the pmullw.
+            __asm__("" : "+x"(hundred));
 #endif
-        const __m128i half = _mm_set1_epi16(50);
-        const __m128i one = _mm_set1_epi16(1);
-        // m / 100 for m <= 25550 as (m * 5243) >> 19: off by under 0.006, never across an integer.
-        const __m128i reciprocal = _mm_set1_epi16(5243);
-        // Eight channels of 16 bits: q = floor((n + 50) / 100) rounds halves up; a half (n + 50 a multiple
-        // of 100) whose q is odd goes down to the even neighbour, q & ~1. halfway marks the halves.
-        auto blend8 = [&](__m128i t, __m128i o, __m128i& halfway) {
-            const __m128i m =
-                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(t, keep), _mm_mullo_epi16(o, mix)), half);
-            const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(m, reciprocal), 3);
-            halfway = _mm_cmpeq_epi16(_mm_mullo_epi16(q, hundred), m);
-            // Right at the exact percentages; the other halfway bytes are done again below.
-            return _mm_andnot_si128(_mm_and_si128(halfway, one), q);
-        };
-        for (; i + 16 <= count; i += 16) {
-            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
-            const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(overlay + i));
-            __m128i lowHalfway, highHalfway;
-            const __m128i low = blend8(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(o, zero), lowHalfway);
-            const __m128i high = blend8(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(o, zero), highHalfway);
-            const __m128i result = _mm_packus_epi16(low, high);
-            if constexpr (ExactHalves) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), result);
-            } else {
-                const int lanes = _mm_movemask_epi8(_mm_packs_epi16(lowHalfway, highHalfway));
-                alignas(16) std::uint8_t bytes[16];
-                _mm_store_si128(reinterpret_cast<__m128i*>(bytes), result);
-                for (int lane = 0; lanes != 0 && lane < 16; ++lane)
-                    if (lanes & (1 << lane))
-                        bytes[lane] = (*this)(target[i + lane], overlay[i + lane]);
-                std::memcpy(out + i, bytes, 16);
-            }
-        }
-        // The last bytes of a row (a 15-pixel disc row ends 13 bytes past its last 16) go through the
-        // same vector code from padded copies rather than through the doubles byte by byte.
-        if (i < count) {
-            const int rest = count - i;
-            alignas(16) std::uint8_t t[16] = {};
-            alignas(16) std::uint8_t o[16] = {};
-            // Byte loops: a library call for a few bytes would cost more than the copying.
-            for (int k = 0; k < rest; ++k) {
-                t[k] = target[i + k];
-                o[k] = overlay[i + k];
-            }
-            __m128i lowHalfway, highHalfway;
-            const __m128i tv = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
-            const __m128i ov = _mm_load_si128(reinterpret_cast<const __m128i*>(o));
-            const __m128i low = blend8(_mm_unpacklo_epi8(tv, zero), _mm_unpacklo_epi8(ov, zero), lowHalfway);
-            const __m128i high =
-                blend8(_mm_unpackhi_epi8(tv, zero), _mm_unpackhi_epi8(ov, zero), highHalfway);
-            alignas(16) std::uint8_t bytes[16];
-            _mm_store_si128(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(low, high));
-            if constexpr (!ExactHalves) {
-                const int lanes = _mm_movemask_epi8(_mm_packs_epi16(lowHalfway, highHalfway));
-                for (int lane = 0; lane < rest; ++lane)
-                    if (lanes & (1 << lane))
-                        bytes[lane] = (*this)(t[lane], o[lane]);
-            }
-            for (int k = 0; k < rest; ++k)
-                out[i + k] = bytes[k];
+            const __m128i half = _mm_set1_epi16(50);
+            const __m128i one = _mm_set1_epi16(1);
+            // m / 100 for m <= 25550 as (m * 5243) >> 19: off by under 0.006, never across an integer.
+            const __m128i reciprocal = _mm_set1_epi16(5243);
+            // Eight channels of 16 bits: q = floor((n + 50) / 100) rounds halves up; a half (n + 50 a
+            // multiple of 100) whose q is odd goes down to the even neighbour, q & ~1. halfway marks the
+            // halves.
+            auto blend8 = [&](__m128i t, __m128i o, __m128i& halfway) {
+                const __m128i m =
+                    _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(t, keep), _mm_mullo_epi16(o, mix)), half);
+                const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(m, reciprocal), 3);
+                halfway = _mm_cmpeq_epi16(_mm_mullo_epi16(q, hundred), m);
+                // Right at the exact percentages; the other halfway bytes are done again below.
+                return _mm_andnot_si128(_mm_and_si128(halfway, one), q);
+            };
+            // Sixteen bytes of t and o to dest; t and o hold copies of the input bytes for the redone ones.
+            auto blend16 = [&](std::uint8_t* dest, const std::uint8_t* t, const std::uint8_t* o) {
+                const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+                const __m128i ov = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o));
+                __m128i lowHalfway, highHalfway;
+                const __m128i low =
+                    blend8(_mm_unpacklo_epi8(tv, zero), _mm_unpacklo_epi8(ov, zero), lowHalfway);
+                const __m128i high =
+                    blend8(_mm_unpackhi_epi8(tv, zero), _mm_unpackhi_epi8(ov, zero), highHalfway);
+                const __m128i result = _mm_packus_epi16(low, high);
+                if constexpr (ExactHalves) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), result);
+                } else {
+                    const int lanes = _mm_movemask_epi8(_mm_packs_epi16(lowHalfway, highHalfway));
+                    alignas(16) std::uint8_t bytes[16];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), result);
+                    for (int lane = 0; lanes != 0 && lane < 16; ++lane)
+                        if (lanes & (1 << lane))
+                            bytes[lane] = (*this)(t[lane], o[lane]);
+                    std::memcpy(dest, bytes, 16);
+                }
+            };
+            // The row's last sixteen bytes, kept before anything is written (out may be target), end the
+            // row over bytes already done: no byte-wise tail.
+            const int last = count - 16;
+            alignas(16) std::uint8_t lastT[16];
+            alignas(16) std::uint8_t lastO[16];
+            std::memcpy(lastT, target + last, 16);
+            std::memcpy(lastO, overlay + last, 16);
+            for (int i = 0; i < last; i += 16)
+                blend16(out + i, target + i, overlay + i);
+            blend16(out + last, lastT, lastO);
             return;
         }
 #endif
-        for (; i < count; ++i)
+        for (int i = 0; i < count; ++i)
             out[i] = (*this)(target[i], overlay[i]);
     }
 

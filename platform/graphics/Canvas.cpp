@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -107,6 +108,13 @@ public:
             FRaster.Span(y0, dx > 0 ? x0 : x1 + 1, dx > 0 ? x1 : x0 + 1, FColor);
             return;
         }
+        if (dx == 0 && dy != 0 && FStyle == psSolid && !FDisc) {
+            // A thin solid vertical line: one pixel a row, no rounding to do.
+            const int sy = dy > 0 ? 1 : -1;
+            for (std::int64_t i = 0; i < ady; ++i)
+                FRaster.Plot(x0, y0 + int(i) * sy, FColor);
+            return;
+        }
         if (adx > ady) {
             int sx = dx > 0 ? 1 : -1;
             for (std::int64_t i = 0; i < adx; ++i)
@@ -136,13 +144,12 @@ struct TOutline {
     void Add(int x, int y) { Rows[std::size_t(y - Top)].push_back(x); }
 };
 
-TOutline RoundOutline(int l, int t, int r, int b, int w, int h) {
-    TOutline out;
+// Fills out, reusing its rows' storage: a button's border is traced again on every frame.
+void RoundOutline(int l, int t, int r, int b, int w, int h, TOutline& out) {
     out.Top = t;
     out.Rows.resize(std::size_t(b - t));
-    // Most rows hold a corner's few pixels on each side, or the two sides: one allocation each.
     for (std::vector<int>& row : out.Rows)
-        row.reserve(4);
+        row.clear();
     auto place = [&](int ex, int ey) {
         int x = ex <= (w - 1) / 2 ? l + ex : r - w + ex;
         int y = ey <= (h - 1) / 2 ? t + ey : b - h + ey;
@@ -191,10 +198,8 @@ TOutline RoundOutline(int l, int t, int r, int b, int w, int h) {
         if (edge->empty())
             continue;
         int from = edge->front(), to = edge->back();
-        edge->clear();
-        edge->reserve(std::size_t(to - from + 1));
-        for (int x = from; x <= to; ++x)
-            edge->push_back(x);
+        edge->resize(std::size_t(to - from + 1));
+        std::iota(edge->begin(), edge->end(), from);
     }
     int firstSide = 0;
     while (firstSide < int(out.Rows.size()) &&
@@ -210,7 +215,12 @@ TOutline RoundOutline(int l, int t, int r, int b, int w, int h) {
         if (row.back() != r - 1)
             row.push_back(r - 1);
     }
-    return out;
+}
+
+// One outline's storage for every RoundRect: one thread draws, and no figure is drawn inside another.
+TOutline& OutlineScratch() {
+    static TOutline scratch;
+    return scratch;
 }
 
 // Columns strictly between the first and last run of lit pixels of an outline row, [from, to).
@@ -418,7 +428,8 @@ void TCanvas::RoundRect(int l, int t, int r, int b, int w, int h) {
         if (!fill || r - l < 2 || b - t < 2)
             return;
         // Without a pen the figure is one pixel smaller each way, its outline filled too.
-        TOutline shape = RoundOutline(l, t, r - 1, b - 1, std::min(w, r - 1 - l), std::min(h, b - 1 - t));
+        TOutline& shape = OutlineScratch();
+        RoundOutline(l, t, r - 1, b - 1, std::min(w, r - 1 - l), std::min(h, b - 1 - t), shape);
         for (std::size_t i = 0; i < shape.Rows.size(); ++i) {
             const std::vector<int>& row = shape.Rows[i];
             if (!row.empty())
@@ -426,7 +437,8 @@ void TCanvas::RoundRect(int l, int t, int r, int b, int w, int h) {
         }
         return;
     }
-    TOutline outline = RoundOutline(l, t, r, b, w, h);
+    TOutline& outline = OutlineScratch();
+    RoundOutline(l, t, r, b, w, h, outline);
     if (fill) {
         for (std::size_t i = 0; i < outline.Rows.size(); ++i) {
             int from, to;
@@ -435,9 +447,22 @@ void TCanvas::RoundRect(int l, int t, int r, int b, int w, int h) {
         }
     }
     if (!stroke.Wide() && FPen.Style() == psSolid) {
+        // Runs of neighbouring pixels (a row's sorted columns) as spans: the top and bottom edges are
+        // nearly the figure's width.
+        const TBgr pen = ToBgr(FPen.Color());
         for (std::size_t i = 0; i < outline.Rows.size(); ++i) {
-            for (int x : outline.Rows[i])
-                stroke.Plot(x, outline.Top + int(i));
+            const std::vector<int>& row = outline.Rows[i];
+            if (!row.empty() && std::size_t(row.back() - row.front()) + 1 == row.size()) {
+                raster.Span(outline.Top + int(i), row.front(), row.back() + 1, pen);
+                continue;
+            }
+            for (std::size_t k = 0; k < row.size();) {
+                std::size_t end = k + 1;
+                while (end < row.size() && row[end] == row[end - 1] + 1)
+                    ++end;
+                raster.Span(outline.Top + int(i), row[k], row[end - 1] + 1, pen);
+                k = end;
+            }
         }
         return;
     }

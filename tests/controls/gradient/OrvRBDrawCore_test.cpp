@@ -233,6 +233,34 @@ TEST(PixelMathTest, BlendRowsMatchTheBytewiseBlendEverywhere) {
     }
 }
 
+// Rows of every short length, blended in place and into a separate row: the vector code ends a row over
+// bytes it has already done, and must give the byte-wise results there too.
+TEST(PixelMathTest, ShortRowsMatchTheBytewiseBlendInPlaceAndApart) {
+    std::vector<std::uint8_t> targets(48), overlays(48);
+    unsigned seed = 7;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        targets[i] = std::uint8_t(seed >> 16);
+        overlays[i] = std::uint8_t(seed >> 24);
+    }
+    for (int percent = 0; percent <= 100; ++percent) {
+        const OrvRBPixelMath::TBlendWeights blend(percent);
+        for (int count = 0; count <= int(targets.size()); ++count) {
+            std::vector<std::uint8_t> inPlace = targets;
+            std::vector<std::uint8_t> apart(targets.size(), 0xA5);
+            blend.Row(inPlace.data(), overlays.data(), count);
+            blend.Row(apart.data(), targets.data(), overlays.data(), count);
+            for (int i = 0; i < int(targets.size()); ++i) {
+                const std::uint8_t expected = i < count ? blend(targets[i], overlays[i]) : targets[i];
+                ASSERT_EQ(inPlace[i], expected)
+                    << "in place, " << count << " bytes at " << percent << " %, byte " << i;
+                ASSERT_EQ(apart[i], i < count ? expected : 0xA5)
+                    << "apart, " << count << " bytes at " << percent << " %, byte " << i;
+            }
+        }
+    }
+}
+
 TEST(PixelMathTest, RoundingIsHalfToEvenAndClamped) {
     const struct {
         double value;
