@@ -13,6 +13,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // floor(n / d) for d > 0, also for negative n.
@@ -580,6 +584,74 @@ void TCanvas::BitBlt(int x, int y, int w, int h, const TCanvas& source, int sx, 
 
 namespace {
 
+#if defined(__SSE2__)
+// Byte masks for eight bits: entry b has byte i all ones where bit i of b is set.
+constexpr std::array<std::uint64_t, 256> ByteMasks = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned i = 0; i < 8; ++i)
+            if (b & (1u << i))
+                masks[b] |= std::uint64_t(0xFF) << (8 * i);
+    return masks;
+}();
+#endif
+
+// Copies the pixels of a row that are not the key colour; the others keep what to holds. Sixteen pixels
+// at a time: a run of key pixels (the control's background around its caption) costs one comparison,
+// a run of others one copy, and a mixture is merged through a byte mask.
+void CopyKeyedRow(std::uint8_t* to, const std::uint8_t* from, std::size_t columns, TBgr key) {
+    std::size_t x = 0;
+#if defined(__SSE2__)
+    alignas(16) std::uint8_t pattern[48];
+    for (int i = 0; i < 16; ++i)
+        StorePixel(pattern + 3 * i, key);
+    const __m128i k0 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern));
+    const __m128i k1 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16));
+    const __m128i k2 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 32));
+    constexpr std::uint64_t AllBytes = 0xFFFFFFFFFFFF;
+    // Bit 3i: the first byte of pixel i.
+    constexpr std::uint64_t PixelStarts = 0x249249249249;
+    for (; x + 16 <= columns; x += 16) {
+        const std::uint8_t* s = from + 3 * x;
+        std::uint8_t* d = to + 3 * x;
+        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+        const __m128i s2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+        // Bit j: byte j equals the key's byte there.
+        const std::uint64_t same = std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(s0, k0)))) |
+                                   std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(s1, k1)))) << 16 |
+                                   std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(s2, k2)))) << 32;
+        if (same == AllBytes)
+            continue;
+        const std::uint64_t keyStarts = same & (same >> 1) & (same >> 2) & PixelStarts;
+        if (keyStarts == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), s0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), s1);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), s2);
+            continue;
+        }
+        // The bytes of key pixels keep the target's.
+        const std::uint64_t keep = keyStarts | keyStarts << 1 | keyStarts << 2;
+        auto mask = [&](int part) {
+            const unsigned bits = unsigned(keep >> (16 * part));
+            return _mm_set_epi64x(std::int64_t(ByteMasks[(bits >> 8) & 0xFF]),
+                                  std::int64_t(ByteMasks[bits & 0xFF]));
+        };
+        auto merge = [&](std::uint8_t* at, __m128i source, __m128i kept) {
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                             _mm_or_si128(_mm_and_si128(kept, old), _mm_andnot_si128(kept, source)));
+        };
+        merge(d, s0, mask(0));
+        merge(d + 16, s1, mask(1));
+        merge(d + 32, s2, mask(2));
+    }
+#endif
+    for (; x < columns; ++x)
+        if (!SamePixel(from + 3 * x, key))
+            std::memcpy(to + 3 * x, from + 3 * x, 3);
+}
+
 // Nearest-pixel scaling of the whole of src's rectangle sr onto dest (device coordinates, clipped). key
 // and alpha let a transparent bitmap leave pixels out.
 void StretchPixels(const TRaster& raster, const TRect& dest, const TBitmap& src, const TRect& sr,
@@ -592,18 +664,13 @@ void StretchPixels(const TRaster& raster, const TRect& dest, const TBitmap& src,
     std::int64_t dw = dest.Width(), dh = dest.Height(), sw = sr.Width(), sh = sr.Height();
     if (dw == sw && dh == sh) {
         // Unscaled, the common case of every frame: the pixels that reach the target in row-long copies,
-        // or, with a key or alpha, in runs between the pixels left out.
+        // or, with a key, sixteen at a time around the pixels left out.
         const int dx = sr.Left - dest.Left;
         const int dy = sr.Top - dest.Top;
         TRect inside;
         if (!IntersectRect(inside, visible, {-dx, -dy, src.Width() - dx, src.Height() - dy}))
             return;
         const std::size_t columns = std::size_t(inside.Width());
-        // Four key pixels, to pass over left-out runs twelve bytes at a time.
-        std::uint8_t keyRun[12] = {};
-        if (key)
-            for (int i = 0; i < 4; ++i)
-                StorePixel(keyRun + 3 * i, *key);
         for (int y = inside.Top; y < inside.Bottom; ++y) {
             const std::uint8_t* from = src.ScanLine(y + dy) + 3 * (inside.Left + dx);
             std::uint8_t* to = raster.Bitmap.ScanLine(y) + 3 * inside.Left;
@@ -611,30 +678,14 @@ void StretchPixels(const TRaster& raster, const TRect& dest, const TBitmap& src,
                 std::memcpy(to, from, 3 * columns);
                 continue;
             }
-            const std::uint8_t* alpha = useAlpha ? src.AlphaLine(y + dy) + inside.Left + dx : nullptr;
-            std::size_t x = 0;
-            while (x < columns) {
-                if (key) {
-                    while (x + 4 <= columns && std::memcmp(from + 3 * x, keyRun, sizeof keyRun) == 0)
-                        x += 4;
-                    if (x == columns)
-                        break;
-                    if (SamePixel(from + 3 * x, *key)) {
-                        ++x;
-                        continue;
-                    }
-                }
-                if (alpha) {
-                    BlendPixel(to + 3 * x, {from[3 * x], from[3 * x + 1], from[3 * x + 2]}, alpha[x]);
-                    ++x;
-                    continue;
-                }
-                std::size_t run = x + 1;
-                while (run < columns && !SamePixel(from + 3 * run, *key))
-                    ++run;
-                std::memcpy(to + 3 * x, from + 3 * x, 3 * (run - x));
-                x = run;
+            if (!useAlpha) {
+                CopyKeyedRow(to, from, columns, *key);
+                continue;
             }
+            const std::uint8_t* alpha = src.AlphaLine(y + dy) + inside.Left + dx;
+            for (std::size_t x = 0; x < columns; ++x)
+                if (!key || !SamePixel(from + 3 * x, *key))
+                    BlendPixel(to + 3 * x, {from[3 * x], from[3 * x + 1], from[3 * x + 2]}, alpha[x]);
         }
         return;
     }
