@@ -16,6 +16,9 @@ struct TGlyph {
     int Rows = 0;
     int Advance = 0; // whole pixels the pen moves after this glyph
     std::vector<std::uint8_t> Coverage;
+    // Coverage with each value repeated for the three channels of a pixel, made when the glyph is first
+    // drawn: text is blended sixteen channels at a time.
+    mutable std::vector<std::uint8_t> Spread;
 };
 
 // A face at one pixel size and style, with its glyph cache. Faces are shared by every TFont with the same
