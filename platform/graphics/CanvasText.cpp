@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 constexpr std::string_view Ellipsis = "...";
@@ -186,8 +182,6 @@ public:
     explicit TTextPainter(TCanvas& canvas)
         : FCanvas(canvas), FFace(canvas.Font().Face()), FColor(ToBgr(canvas.Font().Color())) {
         FCanvas.FBitmap->SetPixelFormat(pf24bit);
-        for (int i = 0; i < 6; ++i)
-            StorePixel(FPattern + 3 * i, FColor);
     }
 
     TFontFace& Face() { return FFace; }
@@ -244,74 +238,23 @@ private:
             return;
         TBitmap& bitmap = *FCanvas.FBitmap;
         const int width = visible.Width();
+        const std::size_t skipped = std::size_t(visible.Left - box.Left);
 #if defined(__SSE2__)
         // Sixteen channels at a time need rows of six pixels; narrower glyphs go pixel by pixel.
         if (width >= 6) {
-            if (g.Spread.size() != g.Coverage.size() * 3) {
-                g.Spread.resize(g.Coverage.size() * 3);
-                for (std::size_t i = 0; i < g.Coverage.size(); ++i)
-                    g.Spread[3 * i] = g.Spread[3 * i + 1] = g.Spread[3 * i + 2] = g.Coverage[i];
-            }
-            for (int y = visible.Top; y < visible.Bottom; ++y) {
-                const std::uint8_t* alpha =
-                    g.Spread.data() + 3 * (std::size_t(y - box.Top) * std::size_t(g.Width) +
-                                           std::size_t(visible.Left - box.Left));
-                BlendSpreadRow(bitmap.ScanLine(y) + 3 * visible.Left, alpha, 3 * width);
-            }
+            const std::uint8_t* spread = SpreadCoverage(g).data();
+            for (int y = visible.Top; y < visible.Bottom; ++y)
+                BlendSpreadRow(bitmap.ScanLine(y) + 3 * visible.Left,
+                               spread + 3 * (std::size_t(y - box.Top) * std::size_t(g.Width) + skipped),
+                               3 * width, FPattern);
             return;
         }
 #endif
-        for (int y = visible.Top; y < visible.Bottom; ++y) {
-            // Both pointers start at the first visible column so the loop indexes from zero.
-            const std::uint8_t* coverage = g.Coverage.data() +
-                                           std::size_t(y - box.Top) * std::size_t(g.Width) +
-                                           std::size_t(visible.Left - box.Left);
-            std::uint8_t* row = bitmap.ScanLine(y) + 3 * visible.Left;
-            const TBgr color = FColor;
-            for (int x = 0; x < width; ++x) {
-                std::uint8_t a = coverage[x];
-                if (a == 0)
-                    continue;
-                if (a == 255)
-                    StorePixel(row + 3 * x, color);
-                else
-                    BlendPixel(row + 3 * x, color, a);
-            }
-        }
+        for (int y = visible.Top; y < visible.Bottom; ++y)
+            BlendCoverageRow(bitmap.ScanLine(y) + 3 * visible.Left,
+                             g.Coverage.data() + std::size_t(y - box.Top) * std::size_t(g.Width) + skipped,
+                             width, FColor);
     }
-
-#if defined(__SSE2__)
-    // Mixes the text colour into bytes (16 at least) of row by the channels' coverage in alpha. Each
-    // channel follows BlendChannel, whose ends keep the pixel (0) and give the colour (255) exactly, so
-    // every channel goes through the one formula.
-    void BlendSpreadRow(std::uint8_t* row, const std::uint8_t* alpha, int bytes) const {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i full = _mm_set1_epi16(255);
-        const __m128i round = _mm_set1_epi16(127);
-        const __m128i one = _mm_set1_epi16(1);
-        auto blend8 = [&](__m128i d, __m128i a, __m128i c) {
-            const __m128i v = _mm_add_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, a)), _mm_mullo_epi16(c, a)), round);
-            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), one), 8);
-        };
-        // Sixteen bytes from byte k of the row: d the pixels' bytes.
-        auto blend16 = [&](__m128i d, int k) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + k));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FPattern + k % 3));
-            return _mm_packus_epi16(
-                blend8(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(c, zero)),
-                blend8(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(c, zero)));
-        };
-        // The last sixteen bytes, read before any is written, end the row over bytes already done.
-        const int last = bytes - 16;
-        const __m128i lastPixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + last));
-        for (int k = 0; k < last; k += 16) {
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + k), blend16(d, k));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + last), blend16(lastPixels, last));
-    }
-#endif
 
     void Bar(int left, int right, int top, int rows, const TRect& clip) {
         TRect bar{left, top, right, top + rows}, visible;
@@ -324,8 +267,9 @@ private:
     TCanvas& FCanvas;
     TFontFace& FFace;
     TBgr FColor;
-    // The colour's channels repeated: sixteen bytes from offset 0, 1 or 2 match a row from any channel.
-    std::uint8_t FPattern[18];
+#if defined(__SSE2__)
+    TColorPattern FPattern{FColor};
+#endif
 };
 
 int TCanvas::TextOut(int x, int y, std::string_view text) {
