@@ -273,17 +273,19 @@ void DrawFaded(TBitmap& target, const TBitmap& base, const TBitmap& overlay, int
     const TRect copied = copy.Empty() ? TRect{} : Bounds(copy.dx, copy.dy, copy.w, copy.h);
     const int top = copy.Empty() ? area.Top : std::min(area.Top, copied.Top);
     const int bottom = copy.Empty() ? area.Bottom : std::max(area.Bottom, copied.Bottom);
-    // Within one bitmap, rows are written away from the rows still to be read: bottom-up when the copy
-    // moves down. A row blended in place is never read as a base row later in that order.
-    const bool bottomUp = &base == &target && copy.dy > copy.sy;
-    for (int i = 0; i < bottom - top; ++i) {
-        const int y = bottomUp ? bottom - 1 - i : top + i;
-        const bool copyRow = y >= copied.Top && y < copied.Bottom;
-        const bool blendRow = y >= area.Top && y < area.Bottom;
-        std::uint8_t* out = target.ScanLine(y);
-        const std::uint8_t* from = copyRow ? base.ScanLine(y - copy.dy + copy.sy) : nullptr;
-        const std::uint8_t* mix = blendRow ? overlay.ScanLine(y - rect.Top) : nullptr;
-        // The row falls into pieces at the ends of the copied and the blended columns.
+    // A row falls into pieces at the ends of the copied and the blended columns; rows differ only in
+    // whether they are copied, blended or both, so the pieces are worked out once for each kind.
+    struct TPiece {
+        int Left;
+        int Right;
+        bool Copied;
+        bool Blended;
+    };
+    struct TPieces {
+        TPiece Piece[3];
+        int Count = 0;
+    };
+    auto piecesOf = [&](bool copyRow, bool blendRow) {
         const int copyLeft = copyRow ? copied.Left : 0;
         const int copyRight = copyRow ? copied.Right : 0;
         const int blendLeft = blendRow ? area.Left : 0;
@@ -296,19 +298,38 @@ void DrawFaded(TBitmap& target, const TBitmap& base, const TBitmap& overlay, int
         if (cuts[1] > cuts[2])
             std::swap(cuts[1], cuts[2]);
         // Both spans start before they end, so after the swaps the four cuts are in order.
+        TPieces pieces;
         for (int k = 0; k < 3; ++k) {
-            const int left = cuts[k];
-            const int right = cuts[k + 1];
-            if (left >= right)
-                continue;
-            const bool inCopy = left >= copyLeft && right <= copyRight;
-            const bool inBlend = left >= blendLeft && right <= blendRight;
-            std::uint8_t* to = out + left * BytesPerPixel;
-            const std::uint8_t* source = inCopy ? from + (left - copy.dx + copy.sx) * BytesPerPixel : to;
-            const int bytes = (right - left) * BytesPerPixel;
-            if (inBlend)
-                blend.Row(to, source, mix + (left - rect.Left) * BytesPerPixel, bytes);
-            else if (inCopy)
+            const TPiece piece{cuts[k], cuts[k + 1], cuts[k] >= copyLeft && cuts[k + 1] <= copyRight,
+                               cuts[k] >= blendLeft && cuts[k + 1] <= blendRight};
+            if (piece.Left < piece.Right && (piece.Copied || piece.Blended))
+                pieces.Piece[pieces.Count++] = piece;
+        }
+        return pieces;
+    };
+    const TPieces both = piecesOf(true, true);
+    const TPieces copiedOnly = piecesOf(true, false);
+    const TPieces blendedOnly = piecesOf(false, true);
+    // Within one bitmap, rows are written away from the rows still to be read: bottom-up when the copy
+    // moves down. A row blended in place is never read as a base row later in that order.
+    const bool bottomUp = &base == &target && copy.dy > copy.sy;
+    const int baseShift = copy.sx - copy.dx;
+    for (int i = 0; i < bottom - top; ++i) {
+        const int y = bottomUp ? bottom - 1 - i : top + i;
+        const bool copyRow = y >= copied.Top && y < copied.Bottom;
+        const bool blendRow = y >= area.Top && y < area.Bottom;
+        const TPieces& pieces = copyRow ? (blendRow ? both : copiedOnly) : blendedOnly;
+        std::uint8_t* out = target.ScanLine(y);
+        const std::uint8_t* from = copyRow ? base.ScanLine(y - copy.dy + copy.sy) : nullptr;
+        const std::uint8_t* mix = blendRow ? overlay.ScanLine(y - rect.Top) : nullptr;
+        for (int k = 0; k < pieces.Count; ++k) {
+            const TPiece& piece = pieces.Piece[k];
+            std::uint8_t* to = out + piece.Left * BytesPerPixel;
+            const std::uint8_t* source = piece.Copied ? from + (piece.Left + baseShift) * BytesPerPixel : to;
+            const int bytes = (piece.Right - piece.Left) * BytesPerPixel;
+            if (piece.Blended)
+                blend.Row(to, source, mix + (piece.Left - rect.Left) * BytesPerPixel, bytes);
+            else
                 std::memmove(to, source, std::size_t(bytes));
         }
     }
