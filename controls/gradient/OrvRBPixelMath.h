@@ -3,9 +3,13 @@
 // Channel arithmetic shared by the gradient family's pixel routines. Every helper states its
 // rounding rule; the routines in OrvRBDrawCore call nothing else for per-byte work.
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <numeric>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -47,14 +51,13 @@ inline std::uint8_t RoundToByte(double value) {
 // n / 100 with n = target * (100 - percent) + overlay * percent, and the doubles differ from it by less
 // than 1e-12, so wherever n / 100 is not halfway between two integers both round alike. Halfway (n mod
 // 100 = 50) the doubles decide: at 0, 25, 50, 75 and 100 % they are exact and round the half to even;
-// at other percentages the looked-up sum of that byte is rounded as above.
+// where gcd(percent, 100) does not divide 50 (20, 40, 60, 80 %) n is never halfway; at the other
+// percentages which way each halfway pair of bytes goes is looked up in a table made from the doubles.
 class TBlendWeights {
 public:
-    // No tables: a frame blends a few thousand bytes, and the doubles are needed only at the row ends and
-    // for halfway bytes, where computing them costs less than filling 512 entries per blend would.
     explicit TBlendWeights(int percent)
         : FKeep((100 - percent) / 100.0), FMix(1.0 - FKeep), FPercent(percent),
-          FExactHalves(percent % 25 == 0) {}
+          FExactHalves(percent % 25 == 0 || 50 % std::gcd(percent, 100) != 0) {}
     // keep + mix never exceeds 1 by more than an ulp, so the result stays within 0..255.
     std::uint8_t operator()(std::uint8_t target, std::uint8_t overlay) const {
         return static_cast<std::uint8_t>(RoundHalfEven(target * FKeep + overlay * FMix));
@@ -116,6 +119,7 @@ private:
     void RowOf(std::uint8_t* out, const std::uint8_t* target, const std::uint8_t* overlay, int count) const {
 #if defined(__SSE2__)
         if (count >= 16) {
+            const std::uint8_t* up = ExactHalves ? nullptr : HalvesRoundingUp();
             const __m128i zero = _mm_setzero_si128();
             const __m128i keep = _mm_set1_epi16(short(100 - FPercent));
             const __m128i mix = _mm_set1_epi16(short(FPercent));
@@ -136,8 +140,12 @@ private:
                     _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(t, keep), _mm_mullo_epi16(o, mix)), half);
                 const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(m, reciprocal), 3);
                 halfway = _mm_cmpeq_epi16(_mm_mullo_epi16(q, hundred), m);
-                // Right at the exact percentages; the other halfway bytes are done again below.
-                return _mm_andnot_si128(_mm_and_si128(halfway, one), q);
+                // Right at the exact percentages. At the others a halfway byte gets the lower neighbour
+                // (halfway is -1 there), and the table below adds one where the doubles round up.
+                if constexpr (ExactHalves)
+                    return _mm_andnot_si128(_mm_and_si128(halfway, one), q);
+                else
+                    return _mm_add_epi16(q, halfway);
             };
             // Sixteen bytes of t and o to dest; t and o hold copies of the input bytes for the redone ones.
             auto blend16 = [&](std::uint8_t* dest, const std::uint8_t* t, const std::uint8_t* o) {
@@ -152,12 +160,13 @@ private:
                 if constexpr (ExactHalves) {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), result);
                 } else {
-                    const int lanes = _mm_movemask_epi8(_mm_packs_epi16(lowHalfway, highHalfway));
+                    unsigned lanes = unsigned(_mm_movemask_epi8(_mm_packs_epi16(lowHalfway, highHalfway)));
                     alignas(16) std::uint8_t bytes[16];
                     _mm_store_si128(reinterpret_cast<__m128i*>(bytes), result);
-                    for (int lane = 0; lanes != 0 && lane < 16; ++lane)
-                        if (lanes & (1 << lane))
-                            bytes[lane] = (*this)(t[lane], o[lane]);
+                    for (; lanes != 0; lanes &= lanes - 1) {
+                        const int lane = std::countr_zero(lanes);
+                        bytes[lane] += up[unsigned(t[lane]) << 8 | o[lane]];
+                    }
                     std::memcpy(dest, bytes, 16);
                 }
             };
@@ -176,6 +185,23 @@ private:
 #endif
         for (int i = 0; i < count; ++i)
             out[i] = (*this)(target[i], overlay[i]);
+    }
+
+    // Entry target << 8 | overlay: 1 where that pair is halfway and the doubles round it up, else 0. Made
+    // on first use for each percentage that needs one (64 KiB; at 10 % a tenth of the pairs are halfway).
+    const std::uint8_t* HalvesRoundingUp() const {
+        static std::array<std::unique_ptr<std::uint8_t[]>, 101> tables;
+        std::unique_ptr<std::uint8_t[]>& table = tables[std::size_t(FPercent)];
+        if (!table) {
+            table = std::make_unique<std::uint8_t[]>(65536);
+            for (unsigned t = 0; t < 256; ++t)
+                for (unsigned o = 0; o < 256; ++o) {
+                    const unsigned n = t * unsigned(100 - FPercent) + o * unsigned(FPercent);
+                    if (n % 100 == 50 && (*this)(std::uint8_t(t), std::uint8_t(o)) > n / 100)
+                        table[t << 8 | o] = 1;
+                }
+        }
+        return table.get();
     }
 
     double FKeep;
