@@ -114,7 +114,7 @@ private:
             out[i] = HalfByte(target[i], overlay[i]);
     }
 
-    // ExactHalves: the vector results stand as they are; otherwise the halfway bytes are redone.
+    // ExactHalves: the vector results stand as they are; otherwise the halfway bytes take the table's way.
     template <bool ExactHalves>
     void RowOf(std::uint8_t* out, const std::uint8_t* target, const std::uint8_t* overlay, int count) const {
 #if defined(__SSE2__)
