@@ -73,6 +73,10 @@ public:
     void Row(std::uint8_t* out, const std::uint8_t* target, const std::uint8_t* overlay, int count) const {
         if (FPercent == 50)
             HalfRow(out, target, overlay, count);
+        else if (FPercent == 25)
+            QuarterRow(out, target, overlay, count);
+        else if (FPercent == 75)
+            QuarterRow(out, overlay, target, count);
         else if (FExactHalves)
             RowOf<true>(out, target, overlay, count);
         else
@@ -112,6 +116,46 @@ private:
 #endif
         for (int i = 0; i < count; ++i)
             out[i] = HalfByte(target[i], overlay[i]);
+    }
+
+    // At 25 and 75 % the blend is (3 * heavy + light) / 4 exactly, heavy the byte that keeps 75 %: s / 4
+    // with halves to even is (s + 1 + bit 2 of s) / 4, in 16-bit lanes without a multiply. out may be
+    // either input itself.
+    static std::uint8_t QuarterByte(std::uint8_t heavy, std::uint8_t light) {
+        const unsigned sum = 3u * heavy + light;
+        return std::uint8_t((sum + 1 + (sum >> 2 & 1)) >> 2);
+    }
+
+    static void QuarterRow(std::uint8_t* out, const std::uint8_t* heavy, const std::uint8_t* light,
+                           int count) {
+#if defined(__SSE2__)
+        if (count >= 16) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i one = _mm_set1_epi16(1);
+            auto quarter8 = [&](__m128i h, __m128i l) {
+                const __m128i sum = _mm_add_epi16(_mm_add_epi16(h, h), _mm_add_epi16(h, l));
+                const __m128i even = _mm_and_si128(_mm_srli_epi16(sum, 2), one);
+                return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sum, one), even), 2);
+            };
+            auto quarter16 = [&](__m128i h, __m128i l) {
+                return _mm_packus_epi16(quarter8(_mm_unpacklo_epi8(h, zero), _mm_unpacklo_epi8(l, zero)),
+                                        quarter8(_mm_unpackhi_epi8(h, zero), _mm_unpackhi_epi8(l, zero)));
+            };
+            // The row's last sixteen bytes, read before anything is written, end the row over bytes done.
+            const int last = count - 16;
+            const __m128i lastH = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heavy + last));
+            const __m128i lastL = _mm_loadu_si128(reinterpret_cast<const __m128i*>(light + last));
+            for (int i = 0; i < last; i += 16) {
+                const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heavy + i));
+                const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(light + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), quarter16(h, l));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + last), quarter16(lastH, lastL));
+            return;
+        }
+#endif
+        for (int i = 0; i < count; ++i)
+            out[i] = QuarterByte(heavy[i], light[i]);
     }
 
     // ExactHalves: the vector results stand as they are; otherwise the halfway bytes take the table's way.
