@@ -49,6 +49,50 @@ void BM_ButtonFadeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ButtonFadeFrame)->Unit(benchmark::kMicrosecond);
 
+// The frames of one whole hover, press, release and leave of the same button, one per timer step, as
+// the animation composes them: the levels pass through every step (hover 10 % to 100 % and back, press
+// 25 % to 100 % and back), not only the halfway frame above. per_frame is the time of one frame.
+void BM_ButtonFadeEveryLevel(benchmark::State& state) {
+    TOrvRBButton button(nullptr);
+    button.SetBounds(0, 0, 105, 33);
+    button.SetCaption("Suivant");
+    button.Font().SetName("Segoe UI");
+    button.Font().SetHeight(-15);
+    button.SetTextShadow(false);
+    button.SetGradientBorder(false);
+    button.Colors().SetDefaultTo(10790052);
+    button.Colors().SetOverTo(16114097);
+    button.Colors().SetClickedFrom(15781504);
+    button.Colors().SetClickedTo(clWhite);
+    button.UpdateImages();
+    TBitmap frame;
+    TBitmap surface(105, 33);
+    int frames = 0;
+    auto fade = [&] {
+        while (button.Fading()) {
+            button.Perform(WM_TIMER, 1);
+            button.ComposeFrame(frame);
+            surface.Canvas().BitBlt(0, 0, 105, 33, frame.Canvas(), 0, 0);
+            benchmark::DoNotOptimize(surface.ScanLine(16));
+            ++frames;
+        }
+    };
+    for (auto _ : state) {
+        button.Perform(CM_MOUSEENTER);
+        fade();
+        button.Perform(WM_LBUTTONDOWN, ssLeft, MakeLParam(50, 16));
+        fade();
+        button.Perform(WM_LBUTTONUP, 0, MakeLParam(50, 16));
+        fade();
+        button.Perform(CM_MOUSELEAVE);
+        fade();
+    }
+    state.counters["frames"] = double(frames) / double(state.iterations());
+    state.counters["per_frame"] =
+        benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ButtonFadeEveryLevel)->Unit(benchmark::kMicrosecond);
+
 void BM_RadioFadeFrame(benchmark::State& state) {
     TOrvRBRadioButton radio(nullptr);
     radio.SetBounds(0, 0, 113, 17);

@@ -66,21 +66,25 @@ void BM_Caption30GlyphsFloor(benchmark::State& state) {
         pen += glyph.Advance;
     }
     const TBgr color = ToBgr(font.Color());
+#if defined(__SSE2__)
+    const TColorPattern pattern(color);
+    for (const TPlaced& p : placed)
+        SpreadCoverage(*p.Glyph);
+#endif
     for (auto _ : state) {
         for (const TPlaced& p : placed) {
             const TGlyph& g = *p.Glyph;
             for (int y = 0; y < g.Rows; ++y) {
-                const std::uint8_t* coverage = g.Coverage.data() + std::size_t(y) * std::size_t(g.Width);
                 std::uint8_t* row = frame.ScanLine(p.Y + y) + 3 * p.X;
-                for (int x = 0; x < g.Width; ++x) {
-                    const std::uint8_t a = coverage[x];
-                    if (a == 0)
-                        continue;
-                    if (a == 255)
-                        StorePixel(row + 3 * x, color);
-                    else
-                        BlendPixel(row + 3 * x, color, a);
+#if defined(__SSE2__)
+                if (g.Width >= 6) {
+                    BlendSpreadRow(row, g.Spread.data() + 3 * std::size_t(y) * std::size_t(g.Width),
+                                   3 * g.Width, pattern);
+                    continue;
                 }
+#endif
+                BlendCoverageRow(row, g.Coverage.data() + std::size_t(y) * std::size_t(g.Width), g.Width,
+                                 color);
             }
         }
         benchmark::DoNotOptimize(frame.ScanLine(16));

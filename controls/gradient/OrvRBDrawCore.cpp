@@ -132,39 +132,58 @@ double ChannelStep(int from, int to, int length) {
     return std::min(double(to - from) / length, 255.0);
 }
 
+// A block copy from one bitmap to another (or the same one): w x h pixels from (sx, sy) of the source to
+// (dx, dy) of the target.
+struct TBlock {
+    int dx, dy, sx, sy, w, h;
+    bool Empty() const { return w <= 0 || h <= 0; }
+};
+
+// The block clipped to both bitmaps; Empty when nothing of it is left.
+TBlock ClipBlock(const TBitmap& target, const TBitmap& source, TBlock b) {
+    if (b.sx < 0) {
+        b.w += b.sx;
+        b.dx -= b.sx;
+        b.sx = 0;
+    }
+    if (b.sy < 0) {
+        b.h += b.sy;
+        b.dy -= b.sy;
+        b.sy = 0;
+    }
+    if (b.dx < 0) {
+        b.w += b.dx;
+        b.sx -= b.dx;
+        b.dx = 0;
+    }
+    if (b.dy < 0) {
+        b.h += b.dy;
+        b.sy -= b.dy;
+        b.dy = 0;
+    }
+    b.w = std::min({b.w, source.Width() - b.sx, target.Width() - b.dx});
+    b.h = std::min({b.h, source.Height() - b.sy, target.Height() - b.dy});
+    return b;
+}
+
 // Copies a w x h block of source starting at (sx, sy) to (dx, dy) of target, clipped to both bitmaps.
 // When source is target, rows are walked so that every row is read before it is overwritten.
 void CopyBlock(TBitmap& target, int dx, int dy, const TBitmap& source, int sx, int sy, int w, int h) {
-    if (sx < 0) {
-        w += sx;
-        dx -= sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        h += sy;
-        dy -= sy;
-        sy = 0;
-    }
-    if (dx < 0) {
-        w += dx;
-        sx -= dx;
-        dx = 0;
-    }
-    if (dy < 0) {
-        h += dy;
-        sy -= dy;
-        dy = 0;
-    }
-    w = std::min({w, source.Width() - sx, target.Width() - dx});
-    h = std::min({h, source.Height() - sy, target.Height() - dy});
-    if (w <= 0 || h <= 0)
+    const TBlock b = ClipBlock(target, source, {dx, dy, sx, sy, w, h});
+    if (b.Empty())
         return;
-    const bool bottomUp = &target == &source && dy > sy;
-    for (int i = 0; i < h; ++i) {
-        const int row = bottomUp ? h - 1 - i : i;
-        std::memmove(target.ScanLine(dy + row) + dx * BytesPerPixel,
-                     source.ScanLine(sy + row) + sx * BytesPerPixel, std::size_t(w) * BytesPerPixel);
+    const bool bottomUp = &target == &source && b.dy > b.sy;
+    for (int i = 0; i < b.h; ++i) {
+        const int row = bottomUp ? b.h - 1 - i : i;
+        std::memmove(target.ScanLine(b.dy + row) + b.dx * BytesPerPixel,
+                     source.ScanLine(b.sy + row) + b.sx * BytesPerPixel, std::size_t(b.w) * BytesPerPixel);
     }
+}
+
+// Where overlay, its (0, 0) on rect's corner, and target share pixels; false when nowhere.
+bool BlendArea(const TBitmap& target, const TBitmap& overlay, const TRect& rect, TRect& area) {
+    const TRect overlayArea = Bounds(rect.Left, rect.Top, overlay.Width(), overlay.Height());
+    return IntersectRect(area, rect, overlayArea) && IntersectRect(area, area, BitmapRect(target));
 }
 
 } // namespace
@@ -205,9 +224,8 @@ void BlendBitmap(TBitmap& target, const TBitmap& overlay, const TRect& rect, int
     Require24Bit(overlay, "BlendBitmap");
     percent = std::clamp(percent, 0, 100);
     // Pixels that have an overlay pixel to mix with and lie inside the target.
-    const TRect overlayArea = Bounds(rect.Left, rect.Top, overlay.Width(), overlay.Height());
     TRect area;
-    if (!IntersectRect(area, rect, overlayArea) || !IntersectRect(area, area, BitmapRect(target)))
+    if (!BlendArea(target, overlay, rect, area))
         return;
     const int bytes = area.Width() * BytesPerPixel;
     if (percent == 0)
@@ -235,10 +253,86 @@ void DrawFaded(TBitmap& target, const TBitmap& base, const TBitmap& overlay, int
     // Checked here, not only in the blend: a refusal after the copy would leave target half drawn.
     if (percent > 0)
         Require24Bit(overlay, "DrawFaded");
-    CopyBlock(target, rect.Left + inset, rect.Top + inset, base, 0, 0, rect.Width() - inset,
-              rect.Height() - inset);
-    if (percent > 0)
-        BlendBitmap(target, overlay, rect, std::min(percent, 100));
+    const TBlock copy =
+        ClipBlock(target, base,
+                  {rect.Left + inset, rect.Top + inset, 0, 0, rect.Width() - inset, rect.Height() - inset});
+    TRect area;
+    const bool sameRows = &base == &target && copy.dy == copy.sy;
+    // Between the ends the copy and the blend go in one pass: each blended pixel reads its base pixel
+    // where the copy would have put one. The ends are a plain copy; an overlay that is the target, or
+    // a copy within the rows it reads, would see pixels already written, so they go in two passes.
+    if (percent <= 0 || percent >= 100 || &overlay == &target || (sameRows && copy.dx != copy.sx) ||
+        !BlendArea(target, overlay, rect, area)) {
+        CopyBlock(target, rect.Left + inset, rect.Top + inset, base, 0, 0, rect.Width() - inset,
+                  rect.Height() - inset);
+        if (percent > 0)
+            BlendBitmap(target, overlay, rect, std::min(percent, 100));
+        return;
+    }
+    const TBlendWeights blend(percent);
+    const TRect copied = copy.Empty() ? TRect{} : Bounds(copy.dx, copy.dy, copy.w, copy.h);
+    const int top = copy.Empty() ? area.Top : std::min(area.Top, copied.Top);
+    const int bottom = copy.Empty() ? area.Bottom : std::max(area.Bottom, copied.Bottom);
+    // A row falls into pieces at the ends of the copied and the blended columns; rows differ only in
+    // whether they are copied, blended or both, so the pieces are worked out once for each kind.
+    struct TPiece {
+        int Left;
+        int Right;
+        bool Copied;
+        bool Blended;
+    };
+    struct TPieces {
+        TPiece Piece[3];
+        int Count = 0;
+    };
+    auto piecesOf = [&](bool copyRow, bool blendRow) {
+        const int copyLeft = copyRow ? copied.Left : 0;
+        const int copyRight = copyRow ? copied.Right : 0;
+        const int blendLeft = blendRow ? area.Left : 0;
+        const int blendRight = blendRow ? area.Right : 0;
+        int cuts[4] = {copyLeft, copyRight, blendLeft, blendRight};
+        if (cuts[0] > cuts[2])
+            std::swap(cuts[0], cuts[2]);
+        if (cuts[1] > cuts[3])
+            std::swap(cuts[1], cuts[3]);
+        if (cuts[1] > cuts[2])
+            std::swap(cuts[1], cuts[2]);
+        // Both spans start before they end, so after the swaps the four cuts are in order.
+        TPieces pieces;
+        for (int k = 0; k < 3; ++k) {
+            const TPiece piece{cuts[k], cuts[k + 1], cuts[k] >= copyLeft && cuts[k + 1] <= copyRight,
+                               cuts[k] >= blendLeft && cuts[k + 1] <= blendRight};
+            if (piece.Left < piece.Right && (piece.Copied || piece.Blended))
+                pieces.Piece[pieces.Count++] = piece;
+        }
+        return pieces;
+    };
+    const TPieces both = piecesOf(true, true);
+    const TPieces copiedOnly = piecesOf(true, false);
+    const TPieces blendedOnly = piecesOf(false, true);
+    // Within one bitmap, rows are written away from the rows still to be read: bottom-up when the copy
+    // moves down. A row blended in place is never read as a base row later in that order.
+    const bool bottomUp = &base == &target && copy.dy > copy.sy;
+    const int baseShift = copy.sx - copy.dx;
+    for (int i = 0; i < bottom - top; ++i) {
+        const int y = bottomUp ? bottom - 1 - i : top + i;
+        const bool copyRow = y >= copied.Top && y < copied.Bottom;
+        const bool blendRow = y >= area.Top && y < area.Bottom;
+        const TPieces& pieces = copyRow ? (blendRow ? both : copiedOnly) : blendedOnly;
+        std::uint8_t* out = target.ScanLine(y);
+        const std::uint8_t* from = copyRow ? base.ScanLine(y - copy.dy + copy.sy) : nullptr;
+        const std::uint8_t* mix = blendRow ? overlay.ScanLine(y - rect.Top) : nullptr;
+        for (int k = 0; k < pieces.Count; ++k) {
+            const TPiece& piece = pieces.Piece[k];
+            std::uint8_t* to = out + piece.Left * BytesPerPixel;
+            const std::uint8_t* source = piece.Copied ? from + (piece.Left + baseShift) * BytesPerPixel : to;
+            const int bytes = (piece.Right - piece.Left) * BytesPerPixel;
+            if (piece.Blended)
+                blend.Row(to, source, mix + (piece.Left - rect.Left) * BytesPerPixel, bytes);
+            else
+                std::memmove(to, source, std::size_t(bytes));
+        }
+    }
 }
 
 void TintBitmap(TBitmap& bitmap, TColor tintColor) {

@@ -155,16 +155,6 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     }
 }
 
-std::uint8_t* TBitmap::ScanLine(int y) {
-    assert(y >= 0 && y < FHeight);
-    return FPixels.data() + std::size_t(y) * std::size_t(FStride);
-}
-
-const std::uint8_t* TBitmap::ScanLine(int y) const {
-    assert(y >= 0 && y < FHeight);
-    return FPixels.data() + std::size_t(y) * std::size_t(FStride);
-}
-
 std::uint8_t* TBitmap::AlphaLine(int y) {
     assert(HasAlpha() && y >= 0 && y < FHeight);
     return FAlpha.data() + std::size_t(y) * std::size_t(FWidth);

@@ -3,6 +3,7 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Types.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,9 +42,16 @@ public:
     const std::vector<TColor>& Palette() const { return FPalette; }
     void SetPalette(std::vector<TColor> palette);
 
-    // The bytes of row y (0 at the top). Writes through it show on the next draw.
-    std::uint8_t* ScanLine(int y);
-    const std::uint8_t* ScanLine(int y) const;
+    // The bytes of row y (0 at the top). Writes through it show on the next draw. Inline: pixel loops
+    // ask for a row at a time.
+    std::uint8_t* ScanLine(int y) {
+        assert(y >= 0 && y < FHeight);
+        return FPixels.data() + std::size_t(y) * std::size_t(FStride);
+    }
+    const std::uint8_t* ScanLine(int y) const {
+        assert(y >= 0 && y < FHeight);
+        return FPixels.data() + std::size_t(y) * std::size_t(FStride);
+    }
     int BytesPerLine() const { return FStride; }
 
     bool HasAlpha() const { return !FAlpha.empty(); }

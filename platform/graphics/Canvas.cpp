@@ -9,8 +9,13 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -107,6 +112,13 @@ public:
             FRaster.Span(y0, dx > 0 ? x0 : x1 + 1, dx > 0 ? x1 : x0 + 1, FColor);
             return;
         }
+        if (dx == 0 && dy != 0 && FStyle == psSolid && !FDisc) {
+            // A thin solid vertical line: one pixel a row, no rounding to do.
+            const int sy = dy > 0 ? 1 : -1;
+            for (std::int64_t i = 0; i < ady; ++i)
+                FRaster.Plot(x0, y0 + int(i) * sy, FColor);
+            return;
+        }
         if (adx > ady) {
             int sx = dx > 0 ? 1 : -1;
             for (std::int64_t i = 0; i < adx; ++i)
@@ -136,13 +148,12 @@ struct TOutline {
     void Add(int x, int y) { Rows[std::size_t(y - Top)].push_back(x); }
 };
 
-TOutline RoundOutline(int l, int t, int r, int b, int w, int h) {
-    TOutline out;
+// Fills out, reusing its rows' storage: a button's border is traced again on every frame.
+void RoundOutline(int l, int t, int r, int b, int w, int h, TOutline& out) {
     out.Top = t;
     out.Rows.resize(std::size_t(b - t));
-    // Most rows hold a corner's few pixels on each side, or the two sides: one allocation each.
     for (std::vector<int>& row : out.Rows)
-        row.reserve(4);
+        row.clear();
     auto place = [&](int ex, int ey) {
         int x = ex <= (w - 1) / 2 ? l + ex : r - w + ex;
         int y = ey <= (h - 1) / 2 ? t + ey : b - h + ey;
@@ -191,10 +202,8 @@ TOutline RoundOutline(int l, int t, int r, int b, int w, int h) {
         if (edge->empty())
             continue;
         int from = edge->front(), to = edge->back();
-        edge->clear();
-        edge->reserve(std::size_t(to - from + 1));
-        for (int x = from; x <= to; ++x)
-            edge->push_back(x);
+        edge->resize(std::size_t(to - from + 1));
+        std::iota(edge->begin(), edge->end(), from);
     }
     int firstSide = 0;
     while (firstSide < int(out.Rows.size()) &&
@@ -210,7 +219,12 @@ TOutline RoundOutline(int l, int t, int r, int b, int w, int h) {
         if (row.back() != r - 1)
             row.push_back(r - 1);
     }
-    return out;
+}
+
+// One outline's storage for every RoundRect: one thread draws, and no figure is drawn inside another.
+TOutline& OutlineScratch() {
+    static TOutline scratch;
+    return scratch;
 }
 
 // Columns strictly between the first and last run of lit pixels of an outline row, [from, to).
@@ -418,7 +432,8 @@ void TCanvas::RoundRect(int l, int t, int r, int b, int w, int h) {
         if (!fill || r - l < 2 || b - t < 2)
             return;
         // Without a pen the figure is one pixel smaller each way, its outline filled too.
-        TOutline shape = RoundOutline(l, t, r - 1, b - 1, std::min(w, r - 1 - l), std::min(h, b - 1 - t));
+        TOutline& shape = OutlineScratch();
+        RoundOutline(l, t, r - 1, b - 1, std::min(w, r - 1 - l), std::min(h, b - 1 - t), shape);
         for (std::size_t i = 0; i < shape.Rows.size(); ++i) {
             const std::vector<int>& row = shape.Rows[i];
             if (!row.empty())
@@ -426,7 +441,8 @@ void TCanvas::RoundRect(int l, int t, int r, int b, int w, int h) {
         }
         return;
     }
-    TOutline outline = RoundOutline(l, t, r, b, w, h);
+    TOutline& outline = OutlineScratch();
+    RoundOutline(l, t, r, b, w, h, outline);
     if (fill) {
         for (std::size_t i = 0; i < outline.Rows.size(); ++i) {
             int from, to;
@@ -435,9 +451,22 @@ void TCanvas::RoundRect(int l, int t, int r, int b, int w, int h) {
         }
     }
     if (!stroke.Wide() && FPen.Style() == psSolid) {
+        // Runs of neighbouring pixels (a row's sorted columns) as spans: the top and bottom edges are
+        // nearly the figure's width.
+        const TBgr pen = ToBgr(FPen.Color());
         for (std::size_t i = 0; i < outline.Rows.size(); ++i) {
-            for (int x : outline.Rows[i])
-                stroke.Plot(x, outline.Top + int(i));
+            const std::vector<int>& row = outline.Rows[i];
+            if (!row.empty() && std::size_t(row.back() - row.front()) + 1 == row.size()) {
+                raster.Span(outline.Top + int(i), row.front(), row.back() + 1, pen);
+                continue;
+            }
+            for (std::size_t k = 0; k < row.size();) {
+                std::size_t end = k + 1;
+                while (end < row.size() && row[end] == row[end - 1] + 1)
+                    ++end;
+                raster.Span(outline.Top + int(i), row[k], row[end - 1] + 1, pen);
+                k = end;
+            }
         }
         return;
     }
@@ -555,6 +584,74 @@ void TCanvas::BitBlt(int x, int y, int w, int h, const TCanvas& source, int sx, 
 
 namespace {
 
+#if defined(__SSE2__)
+// Byte masks for eight bits: entry b has byte i all ones where bit i of b is set.
+constexpr std::array<std::uint64_t, 256> ByteMasks = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned i = 0; i < 8; ++i)
+            if (b & (1u << i))
+                masks[b] |= std::uint64_t(0xFF) << (8 * i);
+    return masks;
+}();
+#endif
+
+// Copies the pixels of a row that are not the key colour; the others keep what to holds. Sixteen pixels
+// at a time: a run of key pixels (the control's background around its caption) costs one comparison,
+// a run of others one copy, and a mixture is merged through a byte mask.
+void CopyKeyedRow(std::uint8_t* to, const std::uint8_t* from, std::size_t columns, TBgr key) {
+    std::size_t x = 0;
+#if defined(__SSE2__)
+    alignas(16) std::uint8_t pattern[48];
+    for (int i = 0; i < 16; ++i)
+        StorePixel(pattern + 3 * i, key);
+    const __m128i k0 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern));
+    const __m128i k1 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16));
+    const __m128i k2 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 32));
+    constexpr std::uint64_t AllBytes = 0xFFFFFFFFFFFF;
+    // Bit 3i: the first byte of pixel i.
+    constexpr std::uint64_t PixelStarts = 0x249249249249;
+    for (; x + 16 <= columns; x += 16) {
+        const std::uint8_t* s = from + 3 * x;
+        std::uint8_t* d = to + 3 * x;
+        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+        const __m128i s2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+        // Bit j: byte j equals the key's byte there.
+        const std::uint64_t same = std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(s0, k0)))) |
+                                   std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(s1, k1)))) << 16 |
+                                   std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(s2, k2)))) << 32;
+        if (same == AllBytes)
+            continue;
+        const std::uint64_t keyStarts = same & (same >> 1) & (same >> 2) & PixelStarts;
+        if (keyStarts == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), s0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), s1);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), s2);
+            continue;
+        }
+        // The bytes of key pixels keep the target's.
+        const std::uint64_t keep = keyStarts | keyStarts << 1 | keyStarts << 2;
+        auto mask = [&](int part) {
+            const unsigned bits = unsigned(keep >> (16 * part));
+            return _mm_set_epi64x(std::int64_t(ByteMasks[(bits >> 8) & 0xFF]),
+                                  std::int64_t(ByteMasks[bits & 0xFF]));
+        };
+        auto merge = [&](std::uint8_t* at, __m128i source, __m128i kept) {
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                             _mm_or_si128(_mm_and_si128(kept, old), _mm_andnot_si128(kept, source)));
+        };
+        merge(d, s0, mask(0));
+        merge(d + 16, s1, mask(1));
+        merge(d + 32, s2, mask(2));
+    }
+#endif
+    for (; x < columns; ++x)
+        if (!SamePixel(from + 3 * x, key))
+            std::memcpy(to + 3 * x, from + 3 * x, 3);
+}
+
 // Nearest-pixel scaling of the whole of src's rectangle sr onto dest (device coordinates, clipped). key
 // and alpha let a transparent bitmap leave pixels out.
 void StretchPixels(const TRaster& raster, const TRect& dest, const TBitmap& src, const TRect& sr,
@@ -567,18 +664,13 @@ void StretchPixels(const TRaster& raster, const TRect& dest, const TBitmap& src,
     std::int64_t dw = dest.Width(), dh = dest.Height(), sw = sr.Width(), sh = sr.Height();
     if (dw == sw && dh == sh) {
         // Unscaled, the common case of every frame: the pixels that reach the target in row-long copies,
-        // or, with a key or alpha, in runs between the pixels left out.
+        // or, with a key, sixteen at a time around the pixels left out.
         const int dx = sr.Left - dest.Left;
         const int dy = sr.Top - dest.Top;
         TRect inside;
         if (!IntersectRect(inside, visible, {-dx, -dy, src.Width() - dx, src.Height() - dy}))
             return;
         const std::size_t columns = std::size_t(inside.Width());
-        // Four key pixels, to pass over left-out runs twelve bytes at a time.
-        std::uint8_t keyRun[12] = {};
-        if (key)
-            for (int i = 0; i < 4; ++i)
-                StorePixel(keyRun + 3 * i, *key);
         for (int y = inside.Top; y < inside.Bottom; ++y) {
             const std::uint8_t* from = src.ScanLine(y + dy) + 3 * (inside.Left + dx);
             std::uint8_t* to = raster.Bitmap.ScanLine(y) + 3 * inside.Left;
@@ -586,30 +678,14 @@ void StretchPixels(const TRaster& raster, const TRect& dest, const TBitmap& src,
                 std::memcpy(to, from, 3 * columns);
                 continue;
             }
-            const std::uint8_t* alpha = useAlpha ? src.AlphaLine(y + dy) + inside.Left + dx : nullptr;
-            std::size_t x = 0;
-            while (x < columns) {
-                if (key) {
-                    while (x + 4 <= columns && std::memcmp(from + 3 * x, keyRun, sizeof keyRun) == 0)
-                        x += 4;
-                    if (x == columns)
-                        break;
-                    if (SamePixel(from + 3 * x, *key)) {
-                        ++x;
-                        continue;
-                    }
-                }
-                if (alpha) {
-                    BlendPixel(to + 3 * x, {from[3 * x], from[3 * x + 1], from[3 * x + 2]}, alpha[x]);
-                    ++x;
-                    continue;
-                }
-                std::size_t run = x + 1;
-                while (run < columns && !SamePixel(from + 3 * run, *key))
-                    ++run;
-                std::memcpy(to + 3 * x, from + 3 * x, 3 * (run - x));
-                x = run;
+            if (!useAlpha) {
+                CopyKeyedRow(to, from, columns, *key);
+                continue;
             }
+            const std::uint8_t* alpha = src.AlphaLine(y + dy) + inside.Left + dx;
+            for (std::size_t x = 0; x < columns; ++x)
+                if (!key || !SamePixel(from + 3 * x, *key))
+                    BlendPixel(to + 3 * x, {from[3 * x], from[3 * x + 1], from[3 * x + 2]}, alpha[x]);
         }
         return;
     }

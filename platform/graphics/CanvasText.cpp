@@ -238,23 +238,22 @@ private:
             return;
         TBitmap& bitmap = *FCanvas.FBitmap;
         const int width = visible.Width();
-        for (int y = visible.Top; y < visible.Bottom; ++y) {
-            // Both pointers start at the first visible column so the loop indexes from zero.
-            const std::uint8_t* coverage = g.Coverage.data() +
-                                           std::size_t(y - box.Top) * std::size_t(g.Width) +
-                                           std::size_t(visible.Left - box.Left);
-            std::uint8_t* row = bitmap.ScanLine(y) + 3 * visible.Left;
-            const TBgr color = FColor;
-            for (int x = 0; x < width; ++x) {
-                std::uint8_t a = coverage[x];
-                if (a == 0)
-                    continue;
-                if (a == 255)
-                    StorePixel(row + 3 * x, color);
-                else
-                    BlendPixel(row + 3 * x, color, a);
-            }
+        const std::size_t skipped = std::size_t(visible.Left - box.Left);
+#if defined(__SSE2__)
+        // Sixteen channels at a time need rows of six pixels; narrower glyphs go pixel by pixel.
+        if (width >= 6) {
+            const std::uint8_t* spread = SpreadCoverage(g).data();
+            for (int y = visible.Top; y < visible.Bottom; ++y)
+                BlendSpreadRow(bitmap.ScanLine(y) + 3 * visible.Left,
+                               spread + 3 * (std::size_t(y - box.Top) * std::size_t(g.Width) + skipped),
+                               3 * width, FPattern);
+            return;
         }
+#endif
+        for (int y = visible.Top; y < visible.Bottom; ++y)
+            BlendCoverageRow(bitmap.ScanLine(y) + 3 * visible.Left,
+                             g.Coverage.data() + std::size_t(y - box.Top) * std::size_t(g.Width) + skipped,
+                             width, FColor);
     }
 
     void Bar(int left, int right, int top, int rows, const TRect& clip) {
@@ -268,6 +267,9 @@ private:
     TCanvas& FCanvas;
     TFontFace& FFace;
     TBgr FColor;
+#if defined(__SSE2__)
+    TColorPattern FPattern{FColor};
+#endif
 };
 
 int TCanvas::TextOut(int x, int y, std::string_view text) {

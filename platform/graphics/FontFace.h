@@ -16,7 +16,19 @@ struct TGlyph {
     int Rows = 0;
     int Advance = 0; // whole pixels the pen moves after this glyph
     std::vector<std::uint8_t> Coverage;
+    // Coverage with each value repeated for the three channels of a pixel (see SpreadCoverage).
+    mutable std::vector<std::uint8_t> Spread;
 };
+
+// The glyph's spread coverage, made on first use: text is blended sixteen channels at a time.
+inline const std::vector<std::uint8_t>& SpreadCoverage(const TGlyph& glyph) {
+    if (glyph.Spread.size() != glyph.Coverage.size() * 3) {
+        glyph.Spread.resize(glyph.Coverage.size() * 3);
+        for (std::size_t i = 0; i < glyph.Coverage.size(); ++i)
+            glyph.Spread[3 * i] = glyph.Spread[3 * i + 1] = glyph.Spread[3 * i + 2] = glyph.Coverage[i];
+    }
+    return glyph.Spread;
+}
 
 // A face at one pixel size and style, with its glyph cache. Faces are shared by every TFont with the same
 // name, height and style and live until the program ends.
@@ -78,5 +90,13 @@ private:
 };
 
 // Decodes one code point from UTF-8 at pos and advances pos; a malformed sequence gives U+FFFD and skips
-// one byte.
-char32_t NextCodepoint(std::string_view text, std::size_t& pos);
+// one byte. ASCII is decoded inline: captions are mostly ASCII and are laid out every frame.
+char32_t NextMultibyteCodepoint(std::string_view text, std::size_t& pos);
+inline char32_t NextCodepoint(std::string_view text, std::size_t& pos) {
+    const unsigned char lead = static_cast<unsigned char>(text[pos]);
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    }
+    return NextMultibyteCodepoint(text, pos);
+}

@@ -25,13 +25,9 @@ int TFontFace::TextWidth(std::string_view utf8) {
     return width;
 }
 
-char32_t NextCodepoint(std::string_view text, std::size_t& pos) {
+char32_t NextMultibyteCodepoint(std::string_view text, std::size_t& pos) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(pos);
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    }
     int extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 && lead < 0xE0 ? 1 : -1;
     if (lead >= 0xF5)
         extra = -1;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -232,6 +233,34 @@ TEST(PixelMathTest, BlendRowsMatchTheBytewiseBlendEverywhere) {
     }
 }
 
+// Rows of every short length, blended in place and into a separate row: the vector code ends a row over
+// bytes it has already done, and must give the byte-wise results there too.
+TEST(PixelMathTest, ShortRowsMatchTheBytewiseBlendInPlaceAndApart) {
+    std::vector<std::uint8_t> targets(48), overlays(48);
+    unsigned seed = 7;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        targets[i] = std::uint8_t(seed >> 16);
+        overlays[i] = std::uint8_t(seed >> 24);
+    }
+    for (int percent = 0; percent <= 100; ++percent) {
+        const OrvRBPixelMath::TBlendWeights blend(percent);
+        for (int count = 0; count <= int(targets.size()); ++count) {
+            std::vector<std::uint8_t> inPlace = targets;
+            std::vector<std::uint8_t> apart(targets.size(), 0xA5);
+            blend.Row(inPlace.data(), overlays.data(), count);
+            blend.Row(apart.data(), targets.data(), overlays.data(), count);
+            for (int i = 0; i < int(targets.size()); ++i) {
+                const std::uint8_t expected = i < count ? blend(targets[i], overlays[i]) : targets[i];
+                ASSERT_EQ(inPlace[i], expected)
+                    << "in place, " << count << " bytes at " << percent << " %, byte " << i;
+                ASSERT_EQ(apart[i], i < count ? expected : 0xA5)
+                    << "apart, " << count << " bytes at " << percent << " %, byte " << i;
+            }
+        }
+    }
+}
+
 TEST(PixelMathTest, RoundingIsHalfToEvenAndClamped) {
     const struct {
         double value;
@@ -317,6 +346,66 @@ TEST_F(DrawFadedTest, BaseMayBeTheTargetItself) {
     EXPECT_EQ(target.Pixel(2, 3), RGB(10, 20, 0));
     EXPECT_EQ(target.Pixel(5, 5),
               RGB(0, 0, 0)); // the (4, 4) written by the first shift, read before it moved
+}
+
+// Noise, so that every blend meets halfway bytes and rows hold no repeated pattern.
+TBitmap Noise(int w, int h, unsigned seed) {
+    TBitmap bitmap(w, h);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = bitmap.ScanLine(y);
+        for (int i = 0; i < w * 3; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            row[i] = std::uint8_t(seed >> 16);
+        }
+    }
+    return bitmap;
+}
+
+bool SameBytes(const TBitmap& a, const TBitmap& b) {
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), std::size_t(a.Width()) * 3) != 0)
+            return false;
+    return true;
+}
+
+// A fade copies and blends in one pass; it must leave exactly what the copy followed by the blend leaves,
+// whatever the geometry: odd widths, rectangles past either image, an overlay smaller than the rect, and
+// the target as its own base moved either way.
+TEST(DrawFadedOnePassTest, EqualsCopyThenBlend) {
+    const struct {
+        const char* why;
+        TSize target;
+        TSize base; // {0, 0}: the target is its own base
+        TSize overlay;
+        TRect rect;
+        int inset;
+    } cases[] = {
+        {"footer button", {105, 33}, {105, 33}, {105, 33}, Rect(0, 0, 105, 33), 1},
+        {"button pressing over its own frame", {105, 33}, {0, 0}, {105, 33}, Rect(0, 0, 105, 33), 1},
+        {"gradient border rim", {37, 21}, {0, 0}, {37, 21}, Rect(3, 3, 34, 18), 1},
+        {"radio disc", {113, 17}, {15, 15}, {15, 15}, Rect(2, 1, 17, 16), 0},
+        {"odd widths, no inset", {7, 5}, {13, 9}, {6, 4}, Rect(0, 0, 7, 5), 0},
+        {"inset two, overlay narrower", {22, 9}, {22, 9}, {17, 9}, Rect(1, 0, 22, 9), 2},
+        {"rect past the target's far edges", {20, 12}, {30, 20}, {30, 20}, Rect(5, 4, 35, 24), 1},
+        {"rect past the target's near edges", {20, 12}, {30, 20}, {30, 20}, Rect(-4, -3, 16, 9), 1},
+        {"own base, rect off the origin", {24, 14}, {0, 0}, {24, 14}, Rect(-2, 3, 22, 14), 1},
+        {"own base moved up", {19, 11}, {0, 0}, {19, 11}, Rect(0, -2, 19, 9), 0},
+        {"base larger than the copy", {16, 16}, {40, 40}, {16, 16}, Rect(0, 0, 16, 16), 3},
+    };
+    for (const auto& c : cases) {
+        for (int percent : {10, 25, 37, 50, 75, 90}) {
+            const bool own = c.base.cx == 0;
+            TBitmap target = Noise(c.target.cx, c.target.cy, 1);
+            TBitmap base = own ? TBitmap() : Noise(c.base.cx, c.base.cy, 2);
+            const TBitmap overlay = Noise(c.overlay.cx, c.overlay.cy, 3);
+            TBitmap expected = target;
+            TBitmap expectedBase = base;
+            DrawFaded(expected, own ? expected : expectedBase, overlay, 0, c.rect, c.inset);
+            BlendBitmap(expected, overlay, c.rect, percent);
+            DrawFaded(target, own ? target : base, overlay, percent, c.rect, c.inset);
+            EXPECT_TRUE(SameBytes(target, expected)) << c.why << " at " << percent << " %";
+        }
+    }
 }
 
 TEST(TintBitmapTest, GreyPlusTintSaturated) {

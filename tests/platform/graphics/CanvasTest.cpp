@@ -351,6 +351,51 @@ TEST(CanvasTest, DrawLeavesOutTheTransparentColourTakenFromTheBottomLeftPixel) {
     EXPECT_EQ(fixed.Bitmap.Pixel(1, 1), clLime);
 }
 
+// Rows of every kind of mixture, at widths on both sides of the sixteen pixels a keyed draw takes at a
+// time and at offsets that cut into them: only key pixels are left out, not pixels that share one or two
+// of its channels, and the target keeps its own pixels exactly there.
+TEST(CanvasTest, KeyedDrawLeavesOutExactlyTheKeyPixelsInEveryMixture) {
+    const TColor key = RGB(0x10, 0x20, 0x30);
+    const TColor nearKeys[] = {RGB(0x10, 0x20, 0x31), RGB(0x11, 0x20, 0x30), RGB(0x10, 0x21, 0x30),
+                               RGB(0x30, 0x20, 0x10), RGB(0x20, 0x30, 0x10)};
+    for (int width : {1, 15, 16, 17, 31, 32, 33, 47, 113}) {
+        for (int offset : {0, 5}) {
+            // Row 0 all key, row 1 none, the other rows key pixels, near-key pixels and others mixed.
+            TBitmap image(width, 6);
+            unsigned seed = unsigned(width * 31 + offset);
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < width; ++x) {
+                    seed = seed * 1103515245u + 12345u;
+                    const unsigned pick = (seed >> 16) % 8;
+                    TColor c = pick < 3   ? key
+                               : pick < 6 ? nearKeys[(seed >> 20) % 5]
+                                          : TColor(seed >> 8 & 0xFFFFFF);
+                    if (y == 0)
+                        c = key;
+                    else if (y == 1 && c == key)
+                        c = nearKeys[0];
+                    image.Canvas().SetPixels(x, y, c);
+                }
+            image.SetTransparentColor(key);
+            image.SetTransparent(true);
+            TBitmap target(width + 2 * offset, 8);
+            for (int y = 0; y < target.Height(); ++y)
+                for (int x = 0; x < target.Width(); ++x)
+                    target.Canvas().SetPixels(x, y, RGB(std::uint8_t(x), std::uint8_t(y), 0xEE));
+            const TBitmap before = target;
+            target.Canvas().Draw(offset, 1, image);
+            for (int y = 0; y < target.Height(); ++y)
+                for (int x = 0; x < target.Width(); ++x) {
+                    const bool covered = x >= offset && x < offset + width && y >= 1 && y < 7;
+                    const TColor drawn = covered ? image.Pixel(x - offset, y - 1) : key;
+                    const TColor expected = drawn == key ? before.Pixel(x, y) : drawn;
+                    ASSERT_EQ(target.Pixel(x, y), expected)
+                        << "width " << width << ", offset " << offset << ", pixel " << x << ", " << y;
+                }
+        }
+    }
+}
+
 TEST(CanvasTest, OriginAndClipBoundEveryOperation) {
     TScene s(12, 8);
     s.Canvas.SetOrigin({5, 2});

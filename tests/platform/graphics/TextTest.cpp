@@ -1,6 +1,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/FontFace.h"
+#include "platform/graphics/PixelOps.h"
 
 #include "PixelArt.h"
 
@@ -179,6 +180,55 @@ TEST(TextTest, GlyphCoverageIsBlendedIntoTheTarget) {
     }
     EXPECT_GT(full, 0);
     EXPECT_GT(partial, 0); // anti-aliased edges
+}
+
+// Every channel of every glyph pixel follows the coverage formula exactly, on a background of noise:
+// glyphs wide enough to be blended sixteen channels at a time, narrow ones, and glyphs cut by either
+// edge of the bitmap to any width.
+TEST(TextTest, GlyphsBlendEveryChannelByTheCoverageFormula) {
+    const std::string text = "Wmil,W";
+    for (int height : {-15, -40}) {
+        TFont font = Caption;
+        font.SetHeight(height);
+        font.SetColor(RGB(200, 30, 90));
+        TFontFace& face = font.Face();
+        for (int x0 : {-9, -2, 0, 3, 40, 52}) {
+            TBitmap b(60, 50);
+            unsigned seed = unsigned(x0 + 100 * -height);
+            for (int y = 0; y < b.Height(); ++y)
+                for (int i = 0; i < b.Width() * 3; ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    b.ScanLine(y)[i] = std::uint8_t(seed >> 16);
+                }
+            TBitmap expected = b;
+            TCanvas& c = b.Canvas();
+            c.SetFont(font);
+            c.Brush().SetStyle(bsClear);
+            c.TextOut(x0, 1, text);
+
+            const std::uint8_t color[3] = {90, 30, 200}; // blue, green, red
+            int pen = x0;
+            for (char ch : text) {
+                const TGlyph& g = face.Glyph(char32_t(ch));
+                const int left = pen + g.Left, top = 1 + face.Ascent() - g.Top;
+                for (int gy = 0; gy < g.Rows; ++gy)
+                    for (int gx = 0; gx < g.Width; ++gx) {
+                        const int x = left + gx, y = top + gy;
+                        if (x < 0 || y < 0 || x >= b.Width() || y >= b.Height())
+                            continue;
+                        const std::uint8_t a = g.Coverage[std::size_t(gy * g.Width + gx)];
+                        std::uint8_t* p = expected.ScanLine(y) + 3 * x;
+                        for (int k = 0; k < 3; ++k)
+                            p[k] = BlendChannel(p[k], color[k], a);
+                    }
+                pen += g.Advance;
+            }
+            for (int y = 0; y < b.Height(); ++y)
+                for (int x = 0; x < b.Width(); ++x)
+                    ASSERT_EQ(b.Pixel(x, y), expected.Pixel(x, y))
+                        << "height " << height << ", text at " << x0 << ", pixel " << x << ", " << y;
+        }
+    }
 }
 
 TEST(TextTest, OpaqueBackgroundFillsTheTextCellWithTheBrush) {
