@@ -12,13 +12,21 @@ namespace {
 
 constexpr std::string_view Ellipsis = "...";
 
-// A line ready to draw: its text, its width once measured (-1 before) and, when a prefix marked one, the
-// byte range of the underlined character.
+// A character of a measured line: its glyph (none for a tab that moves to a tab stop) and where it starts
+// in the line's text.
+struct TPlacedGlyph {
+    const TGlyph* Glyph;
+    std::size_t At;
+};
+
+// A line ready to draw: its text, its width once measured (-1 before) with the glyphs found for it, and,
+// when a prefix marked one, the byte range of the underlined character.
 struct TLine {
     std::string Text;
     std::size_t UnderlineFrom = std::string::npos;
     std::size_t UnderlineTo = 0;
     int Width = -1;
+    std::vector<TPlacedGlyph> Glyphs;
 };
 
 // The lines of one DrawText call. Lines handed out before are reused with their string buffers, so a
@@ -60,10 +68,27 @@ int LineWidth(TFontFace& face, std::string_view text, int tabWidth) {
     return x;
 }
 
+// The line's width, measured once: the glyphs looked up for it are kept for drawing it (a face's glyphs
+// stay where they are once cached).
 int MeasuredWidth(TFontFace& face, TLine& line, int tabWidth) {
-    if (line.Width < 0)
-        line.Width = LineWidth(face, line.Text, tabWidth);
-    return line.Width;
+    if (line.Width >= 0)
+        return line.Width;
+    line.Glyphs.clear();
+    int x = 0;
+    for (std::size_t pos = 0; pos < line.Text.size();) {
+        const std::size_t at = pos;
+        char32_t cp = NextCodepoint(line.Text, pos);
+        if (cp == U'\t' && tabWidth > 0) {
+            x = (x / tabWidth + 1) * tabWidth;
+            line.Glyphs.push_back({nullptr, at});
+        } else {
+            const TGlyph& glyph = face.Glyph(cp);
+            x += glyph.Advance;
+            line.Glyphs.push_back({&glyph, at});
+        }
+    }
+    line.Width = x;
+    return x;
 }
 
 // Removes mnemonic prefixes into an emptied line: "&x" keeps x and marks it, "&&" keeps one '&', a final
@@ -186,8 +211,8 @@ public:
 
     TFontFace& Face() { return FFace; }
 
-    // One line of the given width with its cell's top-left corner at (x, y), logical coordinates, within
-    // clip (device).
+    // One measured line (MeasuredWidth) of the given width with its cell's top-left corner at (x, y),
+    // logical coordinates, within clip (device).
     void Line(int x, int y, const TLine& line, int width, int tabWidth, const TRect& clip,
               bool prefixUnderline) {
         TBitmap& bitmap = *FCanvas.FBitmap;
@@ -204,18 +229,15 @@ public:
         int baseline = y + FFace.Ascent();
         int pen = 0;
         int underlineLeft = 0, underlineRight = 0;
-        for (std::size_t pos = 0; pos < line.Text.size();) {
-            std::size_t at = pos;
-            char32_t cp = NextCodepoint(line.Text, pos);
+        for (const TPlacedGlyph& placed : line.Glyphs) {
             int advance;
-            if (cp == U'\t' && tabWidth > 0) {
+            if (!placed.Glyph) {
                 advance = (pen / tabWidth + 1) * tabWidth - pen;
             } else {
-                const TGlyph& g = FFace.Glyph(cp);
-                Glyph(g, x + pen, baseline, clip);
-                advance = g.Advance;
+                Glyph(*placed.Glyph, x + pen, baseline, clip);
+                advance = placed.Glyph->Advance;
             }
-            if (at == line.UnderlineFrom) {
+            if (placed.At == line.UnderlineFrom) {
                 underlineLeft = pen;
                 underlineRight = pen + advance;
             }
@@ -276,7 +298,7 @@ int TCanvas::TextOut(int x, int y, std::string_view text) {
     TTextPainter painter(*this);
     TLine line;
     line.Text = std::string(text);
-    int width = LineWidth(painter.Face(), text, 0);
+    int width = MeasuredWidth(painter.Face(), line, 0);
     painter.Line(x, y, line, width, 0, DeviceClip(), false);
     FPenPos = {x + width, y};
     return width;
@@ -299,7 +321,7 @@ void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
     // The rectangle is already painted; the text cell must not paint again outside the glyphs' order.
     TBackgroundMode mode = FBackgroundMode;
     FBackgroundMode = bkTransparent;
-    painter.Line(x, y, line, LineWidth(painter.Face(), text, 0), 0, clip, false);
+    painter.Line(x, y, line, MeasuredWidth(painter.Face(), line, 0), 0, clip, false);
     FBackgroundMode = mode;
 }
 
