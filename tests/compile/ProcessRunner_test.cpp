@@ -247,7 +247,7 @@ TEST(RunTool, AnnulerEndsAHangingToolAndWhatItStarted) {
     EXPECT_GE(EndedNs - StartNs, 500000000 + std::int64_t(StopGraceMs) * 1000000 - 100000000)
         << "the tool was not given its grace time";
     EXPECT_FALSE(ProcessAlive(Tool)) << "the tool still runs";
-    EXPECT_FALSE(ProcessAlive(Started)) << "the process the tool started still runs";
+    EXPECT_TRUE(EndsWithin(Started, std::chrono::seconds(2))) << "the process the tool started still runs";
 }
 
 TEST(RunCaptured, KeepsTheWindowPresentedAndTakesClicksWhileAToolIsSilent) {

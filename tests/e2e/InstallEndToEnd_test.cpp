@@ -503,8 +503,8 @@ TEST_F(InstallEndToEnd, AnnulerEndsAHangingCompiler) {
     pid_t Compiler = 0, Sleeper = 0;
     PidFile >> Compiler >> Sleeper;
     ASSERT_GT(Sleeper, 0) << "the compiler never started";
-    EXPECT_FALSE(ProcessAlive(Compiler));
-    EXPECT_FALSE(ProcessAlive(Sleeper));
+    EXPECT_TRUE(EndsWithin(Compiler, std::chrono::seconds(2)));
+    EXPECT_TRUE(EndsWithin(Sleeper, std::chrono::seconds(2)));
     EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore);
     EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
 }

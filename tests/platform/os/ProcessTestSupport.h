@@ -6,8 +6,10 @@
 #include <string>
 
 #ifndef _WIN32
+#include <chrono>
 #include <fstream>
 #include <sys/types.h>
+#include <thread>
 #endif
 
 // Everything the child writes, read in chunks of ChunkSize as the process runner reads it.
@@ -39,5 +41,17 @@ inline bool ProcessAlive(pid_t Pid) {
         return false;
     const std::size_t Close = Line.rfind(')');
     return Close != std::string::npos && Close + 2 < Line.size() && Line[Close + 2] != 'Z';
+}
+
+// Whether a process that was sent SIGKILL has ended within Limit: the signal is acted on only when the
+// process is next scheduled, which on a loaded machine comes after the sender has moved on.
+inline bool EndsWithin(pid_t Pid, std::chrono::milliseconds Limit) {
+    const auto Deadline = std::chrono::steady_clock::now() + Limit;
+    while (ProcessAlive(Pid)) {
+        if (std::chrono::steady_clock::now() >= Deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 #endif
