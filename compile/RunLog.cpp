@@ -38,9 +38,15 @@ std::tm LocalTime(std::chrono::system_clock::time_point Time) {
 }
 
 // Text as a log line may hold it: UTF-8 (8-bit text that is not UTF-8 comes from a tool and is in the
-// system's code page), control characters other than the tab written as \xNN.
-std::string Printable(const std::string& Text) {
-    const std::string Utf8 = IsValidUtf8(Text) ? Text : AnsiToUtf8(Text);
+// system's code page), control characters other than the tab written as \xNN. Most lines are plain
+// ASCII and go as they are.
+std::string Printable(std::string_view Text) {
+    if (std::all_of(Text.begin(), Text.end(), [](char C) {
+            const auto Byte = static_cast<unsigned char>(C);
+            return (Byte >= 0x20 && Byte < 0x7f) || C == '\t';
+        }))
+        return std::string(Text);
+    const std::string Utf8 = IsValidUtf8(Text) ? std::string(Text) : AnsiToUtf8(Text);
     std::string Result;
     Result.reserve(Utf8.size());
     for (char C : Utf8) {
@@ -58,17 +64,16 @@ std::string Printable(const std::string& Text) {
     return Result;
 }
 
-// Calls Each for every line of Text: lines end with CR LF, LF or a lone CR; a last line without a
-// break counts too, an empty text gives none.
-template <class TEach> void ForEachLine(const std::string& Text, TEach Each) {
+// Each line of Text (ended by CR LF, LF or a lone CR; a last line without an end counts).
+template <class TEach> void ForEachLine(std::string_view Text, TEach Each) {
     std::size_t Start = 0;
     while (Start < Text.size()) {
-        const std::size_t End = Text.find_first_of("\r\n", Start);
-        if (End == std::string::npos) {
-            Each(Text.substr(Start));
-            return;
-        }
+        std::size_t End = Start;
+        while (End < Text.size() && Text[End] != '\r' && Text[End] != '\n')
+            ++End;
         Each(Text.substr(Start, End - Start));
+        if (End == Text.size())
+            return;
         Start = End + (Text[End] == '\r' && End + 1 < Text.size() && Text[End + 1] == '\n' ? 2 : 1);
     }
 }
@@ -141,22 +146,23 @@ bool TRunLog::Open(const std::string& Operation, const std::string& FileName) {
 
 void TRunLog::Write(const std::string& Kind, const std::string& Text) {
     const std::string Prefix = RunLogTimeText(std::chrono::system_clock::now()) + " [" + Kind + "] ";
-    if (Text.empty()) {
-        WriteLine(Prefix);
-        return;
-    }
-    ForEachLine(Text, [&](const std::string& Line) { WriteLine(Prefix + Printable(Line)); });
+    if (Text.empty())
+        WriteLine(Prefix, "");
+    else
+        ForEachLine(Text, [&](std::string_view Line) { WriteLine(Prefix, Printable(Line)); });
+    // The event's lines reach the disk together: a tool's whole output is one event.
+    if (FFile.is_open())
+        FFile.flush();
 }
 
-void TRunLog::WriteLine(const std::string& Line) {
+void TRunLog::WriteLine(const std::string& Prefix, const std::string& Line) {
     if (!FFile.is_open()) {
         // Kept until the file is known; a log that could not be created keeps none past a bound.
         if (!FOpenTried || FKept.size() < 100000)
-            FKept.push_back(Line);
+            FKept.push_back(Prefix + Line);
         return;
     }
-    FFile << Line << '\n';
-    FFile.flush();
+    FFile << Prefix << Line << '\n';
 }
 
 double TRunLog::Seconds() const {
@@ -231,7 +237,8 @@ void RunLogWrite(const std::string& Kind, const std::string& Text) {
 void RunLogToolEnded(const std::string& Output, const std::string& Ending, std::int64_t Milliseconds) {
     if (!Current)
         return;
-    ForEachLine(Output, [](const std::string& Line) { Current->Write("output", Line); });
+    if (!Output.empty())
+        Current->Write("output", Output);
     Current->Write("exit", Ending + " after " + std::to_string(Milliseconds) + " ms");
 }
 

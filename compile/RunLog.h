@@ -104,7 +104,7 @@ public:
     const std::optional<TRunFailure>& Failure() const { return FFailure; }
 
 private:
-    void WriteLine(const std::string& Line);
+    void WriteLine(const std::string& Prefix, const std::string& Line);
     TPackageResult* Package(const std::string& Name);
 
     std::chrono::system_clock::time_point FStarted;

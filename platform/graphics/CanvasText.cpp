@@ -91,6 +91,17 @@ int MeasuredWidth(TFontFace& face, TLine& line, int tabWidth) {
     return x;
 }
 
+// The one line that TextOut and TextRect draw, kept with its buffers: a log drawn run by run allocates
+// nothing. Neither calls anything that draws text while it is in use.
+TLine& SingleLine(std::string_view text) {
+    thread_local TLine line;
+    line.Text.assign(text);
+    line.UnderlineFrom = std::string::npos;
+    line.UnderlineTo = 0;
+    line.Width = -1;
+    return line;
+}
+
 // Removes mnemonic prefixes into an emptied line: "&x" keeps x and marks it, "&&" keeps one '&', a final
 // lone '&' stays. The last marked character is the one underlined, as the classic call does.
 void StripPrefixes(std::string_view text, TLine& line) {
@@ -296,8 +307,7 @@ private:
 
 int TCanvas::TextOut(int x, int y, std::string_view text) {
     TTextPainter painter(*this);
-    TLine line;
-    line.Text = std::string(text);
+    TLine& line = SingleLine(text);
     int width = MeasuredWidth(painter.Face(), line, 0);
     painter.Line(x, y, line, width, 0, DeviceClip(), false);
     FPenPos = {x + width, y};
@@ -316,8 +326,7 @@ void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
             FillPixels(FBitmap->ScanLine(row) + 3 * clip.Left, clip.Width(), back);
     }
     TTextPainter painter(*this);
-    TLine line;
-    line.Text = std::string(text);
+    TLine& line = SingleLine(text);
     // The rectangle is already painted; the text cell must not paint again outside the glyphs' order.
     TBackgroundMode mode = FBackgroundMode;
     FBackgroundMode = bkTransparent;
