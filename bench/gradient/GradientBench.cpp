@@ -19,8 +19,8 @@ void Tick(TOrvRBCustomControl& control, int times) {
         control.Perform(WM_TIMER, 1);
 }
 
-void BM_ButtonFadeFrame(benchmark::State& state) {
-    TOrvRBButton button(nullptr);
+// The wizard's footer button as both fade benchmarks draw it.
+void SetUpFooterButton(TOrvRBButton& button) {
     button.SetBounds(0, 0, 105, 33);
     button.SetCaption("Suivant");
     button.Font().SetName("Segoe UI");
@@ -32,6 +32,11 @@ void BM_ButtonFadeFrame(benchmark::State& state) {
     button.Colors().SetClickedFrom(15781504);
     button.Colors().SetClickedTo(clWhite);
     button.UpdateImages();
+}
+
+void BM_ButtonFadeFrame(benchmark::State& state) {
+    TOrvRBButton button(nullptr);
+    SetUpFooterButton(button);
     // Hover at 50 %, then pressed at 50 %: both blends run.
     button.Perform(CM_MOUSEENTER);
     Tick(button, 5);
@@ -54,17 +59,7 @@ BENCHMARK(BM_ButtonFadeFrame)->Unit(benchmark::kMicrosecond);
 // 25 % to 100 % and back), not only the halfway frame above. per_frame is the time of one frame.
 void BM_ButtonFadeEveryLevel(benchmark::State& state) {
     TOrvRBButton button(nullptr);
-    button.SetBounds(0, 0, 105, 33);
-    button.SetCaption("Suivant");
-    button.Font().SetName("Segoe UI");
-    button.Font().SetHeight(-15);
-    button.SetTextShadow(false);
-    button.SetGradientBorder(false);
-    button.Colors().SetDefaultTo(10790052);
-    button.Colors().SetOverTo(16114097);
-    button.Colors().SetClickedFrom(15781504);
-    button.Colors().SetClickedTo(clWhite);
-    button.UpdateImages();
+    SetUpFooterButton(button);
     TBitmap frame;
     TBitmap surface(105, 33);
     int frames = 0;
