@@ -54,18 +54,28 @@ private:
     std::size_t FCount = 0;
 };
 
-// Width of a line in pixels; a tab moves to the next multiple of tabWidth from the line's start (no tab
-// expansion when tabWidth is 0: the tab takes no room).
-int LineWidth(TFontFace& face, std::string_view text, int tabWidth) {
+// Walks a line's characters from its start: Each(glyph, at) for each one, the glyph null for a tab that
+// moves to the next multiple of tabWidth (no tab expansion when tabWidth is 0: the tab is a glyph like
+// any other), at where the character starts in text. Returns the line's width in pixels.
+template <class TEach> int WalkLine(TFontFace& face, std::string_view text, int tabWidth, TEach Each) {
     int x = 0;
     for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t at = pos;
         char32_t cp = NextCodepoint(text, pos);
-        if (cp == U'\t' && tabWidth > 0)
+        if (cp == U'\t' && tabWidth > 0) {
             x = (x / tabWidth + 1) * tabWidth;
-        else
-            x += face.Glyph(cp).Advance;
+            Each(nullptr, at);
+        } else {
+            const TGlyph& glyph = face.Glyph(cp);
+            x += glyph.Advance;
+            Each(&glyph, at);
+        }
     }
     return x;
+}
+
+int LineWidth(TFontFace& face, std::string_view text, int tabWidth) {
+    return WalkLine(face, text, tabWidth, [](const TGlyph*, std::size_t) {});
 }
 
 // The line's width, measured once: the glyphs looked up for it are kept for drawing it (a face's glyphs
@@ -74,21 +84,10 @@ int MeasuredWidth(TFontFace& face, TLine& line, int tabWidth) {
     if (line.Width >= 0)
         return line.Width;
     line.Glyphs.clear();
-    int x = 0;
-    for (std::size_t pos = 0; pos < line.Text.size();) {
-        const std::size_t at = pos;
-        char32_t cp = NextCodepoint(line.Text, pos);
-        if (cp == U'\t' && tabWidth > 0) {
-            x = (x / tabWidth + 1) * tabWidth;
-            line.Glyphs.push_back({nullptr, at});
-        } else {
-            const TGlyph& glyph = face.Glyph(cp);
-            x += glyph.Advance;
-            line.Glyphs.push_back({&glyph, at});
-        }
-    }
-    line.Width = x;
-    return x;
+    line.Width = WalkLine(face, line.Text, tabWidth, [&](const TGlyph* glyph, std::size_t at) {
+        line.Glyphs.push_back({glyph, at});
+    });
+    return line.Width;
 }
 
 // The one line that TextOut and TextRect draw, kept with its buffers: a log drawn run by run allocates
@@ -189,19 +188,15 @@ void WrapLine(TFontFace& face, const TLine& line, int width, int tabWidth, TLine
 void AddEllipsis(TFontFace& face, TLine& line, int width, int tabWidth) {
     if (MeasuredWidth(face, line, tabWidth) <= width)
         return;
-    std::vector<std::size_t> starts;
-    for (std::size_t pos = 0; pos < line.Text.size();) {
-        starts.push_back(pos);
-        NextCodepoint(line.Text, pos);
-    }
-    int ellipsisWidth = LineWidth(face, Ellipsis, 0);
+    // The pen only moves right, so the head kept ends at the last character that starts early enough.
+    const int room = width - LineWidth(face, Ellipsis, 0);
     std::size_t keep = 0;
-    for (std::size_t n = starts.size(); n-- > 0;) {
-        if (LineWidth(face, std::string_view(line.Text).substr(0, starts[n]), tabWidth) + ellipsisWidth <=
-            width) {
-            keep = starts[n];
+    int pen = 0;
+    for (const TPlacedGlyph& placed : line.Glyphs) {
+        if (pen > room)
             break;
-        }
+        keep = placed.At;
+        pen = placed.Glyph ? pen + placed.Glyph->Advance : (pen / tabWidth + 1) * tabWidth;
     }
     line.Text.resize(keep);
     line.Text += Ellipsis;
