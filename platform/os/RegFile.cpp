@@ -319,7 +319,7 @@ TRegFile TRegFile::ParseBytes(std::string_view Bytes, TByteBuffer* Owner, const 
     // block: the text is at most the file's size, and the keys take about twice that.
     Memory.Expect(Bytes.size() * 3 + 4096);
     auto KeepText = [&](std::string_view Text) {
-        char* Kept = static_cast<char*>(Memory.allocate(Text.size() + 1, 1));
+        char* Kept = static_cast<char*>(Memory.allocate(Text.size(), 1));
         std::memcpy(Kept, Text.data(), Text.size());
         return std::string_view(Kept, Text.size());
     };
@@ -343,7 +343,7 @@ TRegFile TRegFile::ParseBytes(std::string_view Bytes, TByteBuffer* Owner, const 
         std::size_t Length = 0;
         char* Decoded = nullptr;
         if (Utf16LeToUtf8Length(Bytes, Length)) {
-            Decoded = static_cast<char*>(Memory.allocate(Length + 1, 1));
+            Decoded = static_cast<char*>(Memory.allocate(Length, 1));
             Utf16LeToUtf8(Bytes, Decoded);
         } else {
             // Point the user at the line of the first unpaired surrogate (or the last line).
