@@ -48,6 +48,9 @@ TToolRun RunTool(const std::string& CommandLine, const std::string& WorkingFolde
     TToolRun Run;
     TProcess Process;
     Run.Started = Process.Start(CommandLine, WorkingFolder);
+    if (!Process.FirstStartFailure().empty())
+        RunLogWrite("error",
+                    "the tool's first start failed and it was started again: " + Process.FirstStartFailure());
     if (Run.Started) {
         Process.CloseInput();
     } else {

@@ -45,6 +45,7 @@ bool TProcess::PrepareStart(const std::string& CommandLine, const std::string& W
     FExitStatus = -1;
     FSignal = 0;
     FErrorText.clear();
+    FFirstStartFailure.clear();
     FProgramPath.clear();
 
     Arguments = SplitCommandLine(CommandLine);

@@ -84,6 +84,9 @@ public:
     // The program path that was started, after lookup.
     const std::string& ProgramPath() const { return FProgramPath; }
     const std::string& ErrorText() const { return FErrorText; }
+    // Why the first attempt to start the program failed, when a failure that a second attempt
+    // overcomes made Start try again (see win32/StartRetry.h); empty when one attempt did it.
+    const std::string& FirstStartFailure() const { return FFirstStartFailure; }
     int LastError() const { return FLastError; }
 
 private:
@@ -107,4 +110,5 @@ private:
     int FLastError = 0;
     std::string FProgramPath;
     std::string FErrorText;
+    std::string FFirstStartFailure;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/os/Files.h"
 #include "platform/os/ProcessLayer.h"
+#include "platform/os/win32/StartRetry.h"
 #include "platform/os/win32/Win32Text.h"
 
 #include <algorithm>
@@ -189,16 +190,26 @@ bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingF
 
     // The command line goes to the child as it was given; the program is named separately, so that
     // the system does not guess it from a line with blanks in the path.
-    std::wstring Application = Widen(FProgramPath);
-    std::wstring Line = Widen(CommandLine);
-    std::wstring WideFolder = Widen(Folder);
+    const std::wstring Application = Widen(FProgramPath);
+    const std::wstring WideFolder = Widen(Folder);
     PROCESS_INFORMATION Info{};
     // Started suspended, so that it is in its job before it can start anything of its own.
     DWORD Flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED |
                   (HaveList ? EXTENDED_STARTUPINFO_PRESENT : 0);
-    BOOL Started = CreateProcessW(Application.c_str(), Line.data(), nullptr, nullptr, TRUE, Flags, nullptr,
-                                  Folder.empty() ? nullptr : WideFolder.c_str(), &Startup.StartupInfo, &Info);
-    DWORD Failure = Started ? 0 : GetLastError();
+    DWORD FirstFailure = 0;
+    const DWORD Failure = StartRetryingOnce(
+        [&]() -> DWORD {
+            // CreateProcessW may write into the line it is given, so each attempt gets it afresh.
+            std::wstring Line = Widen(CommandLine);
+            return CreateProcessW(Application.c_str(), Line.data(), nullptr, nullptr, TRUE, Flags, nullptr,
+                                  Folder.empty() ? nullptr : WideFolder.c_str(), &Startup.StartupInfo, &Info)
+                       ? 0
+                       : GetLastError();
+        },
+        FirstFailure);
+    const bool Started = Failure == 0;
+    if (FirstFailure != 0)
+        FFirstStartFailure = SystemErrorText(FirstFailure);
     if (ListMade)
         DeleteProcThreadAttributeList(List);
     CloseHandle(OutputWrite);

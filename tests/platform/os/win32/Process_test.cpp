@@ -1,10 +1,12 @@
 #include "platform/os/OsError.h"
 #include "platform/os/Process.h"
+#include "platform/os/win32/StartRetry.h"
 
 #include "WinTestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -66,4 +68,35 @@ TEST(Win32Process, ProgramsAreFoundAsCreateProcessFindsThem) {
 
 TEST(Win32Process, ToolsStartWithoutAConsoleWindow) {
     EXPECT_EQ(RunCommand(QuoteArgument(Child) + " console"), "no console window\n");
+}
+
+TEST(Win32Process, OnlyWinesChanceStartFailureIsTriedOnceMore) {
+    struct TCase {
+        std::vector<DWORD> Answers; // what each attempt returns, in turn
+        DWORD Result;
+        DWORD FirstFailure;
+        std::size_t Attempts;
+    } Cases[] = {
+        {{0}, 0, 0, 1},
+        {{ERROR_FILE_NOT_FOUND}, ERROR_FILE_NOT_FOUND, 0, 1}, // a real failure is final at once
+        {{ERROR_ACCESS_DENIED}, ERROR_ACCESS_DENIED, 0, 1},
+        {{ERROR_INTERNAL_ERROR, 0}, 0, ERROR_INTERNAL_ERROR, 2},
+        // Never a third attempt: a failure that repeats is reported.
+        {{ERROR_INTERNAL_ERROR, ERROR_INTERNAL_ERROR, 0}, ERROR_INTERNAL_ERROR, ERROR_INTERNAL_ERROR, 2},
+        {{ERROR_INTERNAL_ERROR, ERROR_FILE_NOT_FOUND}, ERROR_FILE_NOT_FOUND, ERROR_INTERNAL_ERROR, 2},
+    };
+    for (const TCase& Case : Cases) {
+        std::size_t Attempts = 0;
+        DWORD FirstFailure = 12345;
+        const DWORD Result = StartRetryingOnce([&] { return Case.Answers.at(Attempts++); }, FirstFailure, 0);
+        EXPECT_EQ(Result, Case.Result) << "first answer " << Case.Answers[0];
+        EXPECT_EQ(FirstFailure, Case.FirstFailure) << "first answer " << Case.Answers[0];
+        EXPECT_EQ(Attempts, Case.Attempts) << "first answer " << Case.Answers[0];
+    }
+
+    // A start that succeeds at once says nothing of a first failure.
+    TProcess Process;
+    ASSERT_TRUE(Process.Start(QuoteArgument(Child) + " exit 0", ""));
+    EXPECT_EQ(Process.FirstStartFailure(), "");
+    Process.Wait();
 }
