@@ -6,7 +6,9 @@
 #include "platform/os/Process.h"
 #include "platform/os/Registry.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 struct TRun {
@@ -14,15 +16,33 @@ struct TRun {
     std::string Output;
 };
 
-// Starts CommandLine, reads its output to the end and waits for it.
+// Starts CommandLine, reads its output to the end and waits for it. The output ends with its pipe,
+// or once the program has ended and nothing more came for a while: a process that outlives the
+// program may hold the pipe open for good (under Wine, a desktop process that the program happened to
+// start), and a test must then fail on what it checks, not hang.
 inline TRun RunProgram(const std::string& CommandLine, const std::string& Folder = "") {
+    using TClock = std::chrono::steady_clock;
+    constexpr auto QuietAfterEnd = std::chrono::seconds(5);
     TRun Result;
     TProcess Process;
     EXPECT_TRUE(Process.Start(CommandLine, Folder)) << CommandLine << ": " << Process.ErrorText();
     char Buffer[4096];
-    std::ptrdiff_t Count;
-    while ((Count = Process.Read(Buffer, sizeof Buffer)) > 0)
-        Result.Output.append(Buffer, static_cast<std::size_t>(Count));
+    std::optional<TClock::time_point> LastNews; // set once the program has ended
+    for (;;) {
+        if (Process.WaitForOutput(100)) {
+            const std::ptrdiff_t Count = Process.Read(Buffer, sizeof Buffer);
+            if (Count <= 0)
+                break;
+            Result.Output.append(Buffer, static_cast<std::size_t>(Count));
+            if (LastNews)
+                LastNews = TClock::now();
+        } else if (!LastNews && Process.WaitForExit(0)) {
+            LastNews = TClock::now();
+        } else if (LastNews && TClock::now() - *LastNews > QuietAfterEnd) {
+            ADD_FAILURE() << CommandLine << ": its output pipe stayed open after it ended";
+            break;
+        }
+    }
     Result.ExitStatus = Process.Wait();
     return Result;
 }
