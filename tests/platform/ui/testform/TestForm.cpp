@@ -32,7 +32,7 @@ void THoverBox::MouseLeft() {
 void THoverBox::TimerFired(unsigned timerId) {
     if (Report)
         Report("tick " + std::to_string(timerId) + " at " + std::to_string(Application->Now()));
-    // Each timer stops after its second tick.
+    // Every timer stops at the sixth tick of them all.
     if (++FTicks >= 6)
         for (unsigned id = 1; id <= 3; ++id)
             KillTimer(id);

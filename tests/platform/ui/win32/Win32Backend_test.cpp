@@ -12,6 +12,7 @@
 #undef MessageBox
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -142,14 +143,40 @@ TEST_F(Win32BackendTest, ModalDialogRunsItsLoopAndTimersTickInOrder) {
     Application->RunFor(100);
     EXPECT_TRUE(Saw("modal result 1"));
 
+    // Timers of 30, 50 and 70 ms, all ended at the sixth tick. The system's clock runs on while
+    // the machine is busy, and a late tick moves its timer's next one, so the order of the later ticks
+    // is the machine's; what the loop promises whatever the delays is checked: it ticks every timer
+    // while it waits on the system's queue, timers due at once tick in the order they fall due, and
+    // ticks come in the order of their times.
     Seen.clear();
     PostClick(form, form->TimerButton);
-    Application->RunFor(400);
-    std::vector<std::string> ticks;
-    for (const std::string& line : Seen)
-        if (line.rfind("tick ", 0) == 0)
-            ticks.push_back(line.substr(0, 6));
-    EXPECT_EQ(ticks, (std::vector<std::string>{"tick 1", "tick 2", "tick 1", "tick 3", "tick 1", "tick 2"}));
+    struct TTick {
+        int Timer;
+        long long At;
+    };
+    std::vector<TTick> ticks;
+    for (int waited = 0; ticks.size() < 6 && waited < 5000; waited += 50) {
+        Application->RunFor(50);
+        ticks.clear();
+        for (const std::string& line : Seen) {
+            int timer = 0;
+            long long at = 0;
+            if (std::sscanf(line.c_str(), "tick %d at %lld", &timer, &at) == 2)
+                ticks.push_back({timer, at});
+        }
+    }
+    ASSERT_EQ(ticks.size(), 6u);
+    std::vector<int> firstTicks;
+    int count[4] = {};
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        ASSERT_TRUE(ticks[i].Timer >= 1 && ticks[i].Timer <= 3) << ticks[i].Timer;
+        if (count[ticks[i].Timer]++ == 0)
+            firstTicks.push_back(ticks[i].Timer);
+        if (i > 0) {
+            EXPECT_LE(ticks[i - 1].At, ticks[i].At) << "tick " << i;
+        }
+    }
+    EXPECT_EQ(firstTicks, (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(Win32BackendTest, FrameFollowsTheFormsCaptionCloseBoxAndPlace) {
