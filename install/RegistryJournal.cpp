@@ -1,5 +1,6 @@
 #include "install/RegistryJournal.h"
 
+#include "install/FaultInjection.h"
 #include "platform/os/DurableFile.h"
 #include "platform/os/Files.h"
 #include "platform/os/OsError.h"
@@ -270,24 +271,6 @@ bool AllAsAfter(const std::vector<TTouched>& Touched) {
     return true;
 }
 
-// A fault the tests ask for by ORVL_TEST_REGISTRY_FAULT: "kill:N" ends the process at once, as a kill
-// would, just before the N-th change of a plan is made ("N" one past the last change: after the
-// changes are on disk, before the journal is removed); "fail:N" makes the N-th change fail as a
-// refused write does.
-void InjectedFault(std::size_t Step) {
-    const char* Setting = std::getenv("ORVL_TEST_REGISTRY_FAULT");
-    if (!Setting || !*Setting)
-        return;
-    const std::string Text = Setting;
-    const std::size_t Colon = Text.find(':');
-    if (Colon == std::string::npos || std::strtoul(Text.c_str() + Colon + 1, nullptr, 10) != Step)
-        return;
-    if (Text.compare(0, Colon, "kill") == 0)
-        std::_Exit(137);
-    if (Text.compare(0, Colon, "fail") == 0)
-        throw ERegistryException("The registry refused change " + std::to_string(Step) + " (test fault)");
-}
-
 } // namespace
 
 void TRegEditPlan::SetValue(const std::string& Key, const std::string& Name, DWORD Type,
@@ -409,7 +392,7 @@ void ApplyRegistryPlan(TRegistryBatch& Batch, const TRegEditPlan& Plan, const TR
     try {
         std::size_t Step = 0;
         for (const auto& [Edit, Before] : Edits) {
-            InjectedFault(++Step);
+            InjectRegistryFault(++Step);
             switch (Edit->Kind) {
             case TRegEditKind::ekCreateKey:
                 CreateKey(Edit->Key);
@@ -425,7 +408,7 @@ void ApplyRegistryPlan(TRegistryBatch& Batch, const TRegEditPlan& Plan, const TR
                 Report(*Edit, Before);
         }
         Batch.Commit();
-        InjectedFault(++Step);
+        InjectRegistryFault(++Step);
     } catch (...) {
         try {
             Batch.Drop();
