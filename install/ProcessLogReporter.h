@@ -1,7 +1,6 @@
 #pragma once
 
-#include "install/ProgressTarget.h"
-#include "install/RegistryJournal.h"
+#include "install/RunReporter.h"
 
 #include <functional>
 #include <string>
@@ -13,32 +12,44 @@ class TRichEdit;
 // and data before and after ("set HKCU\...\Library \"Search Path\": REG_SZ \"a\" -> REG_SZ \"a;b\"").
 std::string RegistryEditText(const TRegEdit& Edit, const TRegValueState& Before);
 
-// What the install steps and the uninstall report through: the process log, the progress bar, the
-// information label above it and the window's message pump. None of them is owned. The process page
-// wires it as TInstallReport(*ProcessLog, Bar, [] { Application->ProcessMessages(); }, LblInfo), Bar
-// being a TProgressBarTarget over InstallProgress.
-class TInstallReport {
+// A reporter over a process log, a progress bar, the information label above it and a message pump:
+// the window's process page, or the command line's log that no one sees but that echoes its lines.
+// None of them is owned. Every line also goes to the current run log (RunLog.h). Messages go to a
+// message box unless OnMessage is set; the compile dialog has no owner and the build no title unless
+// a front end says otherwise.
+class TProcessLogReporter : public IRunReporter {
 public:
     // Info may be null (nothing shows the step); an empty pump lets no messages through.
-    TInstallReport(TRichEdit& Log, IProgressTarget& Progress, std::function<void()> ProcessMessages,
-                   TControl* Info = nullptr);
+    TProcessLogReporter(TRichEdit& Log, IProgressTarget& Progress, std::function<void()> ProcessMessages,
+                        TControl* Info = nullptr);
 
-    // Appends one line to the process log.
-    void Log(const std::string& Line);
-    // Appends one line in red: a failure that ends the run.
-    void LogError(const std::string& Line);
-    // Lets pending window messages through, then moves the bar on by Steps (the bar clamps).
-    void Advance(int Steps = 1);
-    void SetInfo(const std::string& Text);
-    IProgressTarget& Progress() { return FProgress; }
+    IProgressTarget& Progress() override { return FProgress; }
+    void Log(const std::string& Line) override;
+    void LogError(const std::string& Line) override;
+    void SetInfo(const std::string& Text) override;
+    void ProcessMessages() override;
+    void Message(const std::string& Text) override;
+    void RegistryEdited(const TRegEdit& Edit, const TRegValueState& Before) override;
+    void FileDeleted(const std::string&) override {}
+    void CompilerOutput(const std::string& Output, TCompileForm& Dialog, std::string& ErrorReason,
+                        std::string& FirstErrorLine) override;
+    TForm* DialogOwner() override { return FDialogOwner; }
+    std::string Caption() override;
 
-    // Told of every registry value or key the run writes or deletes, with its former state. By
-    // default it writes the edit to the current run log (RunLog.h).
+    // By default an edit is written to the current run log.
     TRegEditReport OnRegistryEdit;
+    std::function<void(const std::string& Text)> OnMessage;
+    void SetDialogOwner(TForm* Owner) { FDialogOwner = Owner; }
+    // The caption that titles the build; without one, the dialog owner's.
+    void SetCaption(const std::string& Caption) { FCaption = Caption; }
+    // The last line the compiler output wrote to the log (runs of empty lines are logged as one).
+    std::string LastLoggedLine;
 
 private:
     TRichEdit& FLog;
     IProgressTarget& FProgress;
     std::function<void()> FProcessMessages;
     TControl* FInfo;
+    TForm* FDialogOwner = nullptr;
+    std::string FCaption;
 };
