@@ -84,14 +84,30 @@ void LogEnd(const std::string& Operation, const TRunResult& Result) {
     RunLogWrite("outcome", Operation + Verdict + (Why.empty() ? "" : ": " + Why));
 }
 
+// The platforms a run can build for; a request for another is refused, not built as one of these.
+bool KnownPlatforms(const std::vector<std::string>& Platforms, std::string& Unknown) {
+    for (const std::string& Platform : Platforms)
+        if (Platform != "Win32") {
+            Unknown = Platform;
+            return false;
+        }
+    return !Platforms.empty();
+}
+
 void Perform(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result) {
     if (Request.Operation == TRunOperation::opUninstall) {
         RunUninstall(Request, Reporter, Result);
         return;
     }
-    if (Request.CataloguePackages.empty()) {
+    if (std::string Unknown; !KnownPlatforms(Request.Platforms, Unknown)) {
+        Result.Fail(TRunOutcome::roRefused, Unknown.empty() ? "no platform to build for was asked"
+                                                            : "the platform " + Unknown + " cannot be built");
+        return;
+    }
+    const bool Install = Request.Operation == TRunOperation::opInstall;
+    if (Request.CataloguePackages.empty() || (Install && Request.Packages.empty())) {
         Reporter.Message(NoPackageText);
-        Result.Fail(TRunOutcome::roRefused, "the catalogue holds no package");
+        Result.Fail(TRunOutcome::roRefused, "no package to build");
         return;
     }
     if (Request.Operation == TRunOperation::opRepair) {

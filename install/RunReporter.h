@@ -41,12 +41,7 @@ public:
     virtual std::string Caption() = 0;
 
     // Lets pending work through, then moves the bar on by Steps (the bar clamps).
-    void Advance(int Steps = 1) {
-        ProcessMessages();
-        Progress().SetPosition(Progress().Position() + Steps);
-    }
+    void Advance(int Steps = 1);
     // The reporter as ApplyRegistryPlan reports its edits.
-    TRegEditReport EditReport() {
-        return [this](const TRegEdit& Edit, const TRegValueState& Before) { RegistryEdited(Edit, Before); };
-    }
+    TRegEditReport EditReport();
 };

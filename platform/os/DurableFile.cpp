@@ -1,6 +1,7 @@
 #include "platform/os/DurableFile.h"
 
 #include "platform/os/Files.h"
+#include "platform/os/FilesCommon.h"
 #include "platform/os/OsError.h"
 
 #include <cerrno>
@@ -171,4 +172,21 @@ bool DeleteFileDurably(const std::string& Path) {
     if (const int Code = SyncFolder(FolderOf(Native)); Code != 0)
         Raise("delete", Path, Code);
     return true;
+}
+
+// The file layer's whole-file writes are this write, with the refusals a write in place would give.
+void WriteFileWhole(const std::string& Path, const std::string& Bytes) {
+    const std::string Native = ResolvePath(Path);
+    struct stat Old;
+    if (lstat(Native.c_str(), &Old) == 0) {
+        if (S_ISDIR(Old.st_mode))
+            Raise("create", Path, EISDIR);
+        if (S_ISREG(Old.st_mode) && access(Native.c_str(), W_OK) != 0)
+            Raise("create", Path, errno);
+    }
+    WriteFileDurably(Path, Bytes);
+}
+
+void WriteTextFile(const std::string& Path, const std::vector<std::string>& Lines) {
+    WriteFileWhole(Path, CrlfText(Lines));
 }

@@ -1,6 +1,5 @@
 #include "platform/os/Files.h"
 
-#include "platform/os/DurableFile.h"
 #include "platform/os/FileDeleteObserver.h"
 #include "platform/os/FilesCommon.h"
 #include "platform/os/OsError.h"
@@ -172,21 +171,6 @@ std::vector<TFileEntry> ListFolder(const std::string& Folder, const std::string&
     closedir(Dir);
     SortByName(Result);
     return Result;
-}
-
-void WriteFileWhole(const std::string& Path, const std::string& Bytes) {
-    const std::string Native = ResolvePath(Path);
-    struct stat Old;
-    const bool Existed = lstat(Native.c_str(), &Old) == 0;
-    if (Existed && S_ISDIR(Old.st_mode))
-        throw EFCreateError("Cannot create file \"" + Path + "\". " + ErrnoText(EISDIR));
-    if (Existed && S_ISREG(Old.st_mode) && access(Native.c_str(), W_OK) != 0)
-        throw EFCreateError("Cannot create file \"" + Path + "\". " + ErrnoText(errno));
-    WriteFileDurably(Path, Bytes);
-}
-
-void WriteTextFile(const std::string& Path, const std::vector<std::string>& Lines) {
-    WriteFileWhole(Path, CrlfText(Lines));
 }
 
 namespace {

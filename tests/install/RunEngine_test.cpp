@@ -78,6 +78,16 @@ TEST(RunEngine, RefusalsCancellationAndAPendingRecovery) {
              R.CataloguePackages.clear();
          },
          nullptr, true, TRunOutcome::roRefused, NoPackageText, true},
+        {"an install of no package",
+         [](TEngineCase&, TRunRequest& R) { R.Operation = TRunOperation::opInstall; }, nullptr, true,
+         TRunOutcome::roRefused, NoPackageText, true},
+        // Built as Win32 it would be reported built for a platform it never was.
+        {"a platform the run cannot build",
+         [](TEngineCase&, TRunRequest& R) {
+             R.Operation = TRunOperation::opRepair;
+             R.Platforms = {"Win64"};
+         },
+         nullptr, true, TRunOutcome::roRefused, nullptr, true},
         {"stopped before it began", [](TEngineCase&, TRunRequest& R) { R.Cancel.Request(); }, nullptr, true,
          TRunOutcome::roCancelled, nullptr, true},
         {"a change refused and undone", [](TEngineCase&, TRunRequest&) {}, "fail:2", true,

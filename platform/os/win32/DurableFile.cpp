@@ -1,6 +1,7 @@
 #include "platform/os/DurableFile.h"
 
 #include "platform/os/Files.h"
+#include "platform/os/FilesCommon.h"
 #include "platform/os/OsError.h"
 #include "platform/os/win32/Win32Text.h"
 
@@ -89,4 +90,17 @@ bool DeleteFileDurably(const std::string& Path) {
     if (Code == ERROR_FILE_NOT_FOUND || Code == ERROR_PATH_NOT_FOUND)
         return false;
     Raise("delete", Path, Code);
+}
+
+// The file layer's whole-file writes are this write, with the refusals a write in place would give.
+void WriteFileWhole(const std::string& Path, const std::string& Bytes) {
+    const DWORD Old = GetFileAttributesW(Widen(ResolvePath(Path)).c_str());
+    const bool Plain = Old != INVALID_FILE_ATTRIBUTES && !(Old & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (Plain && (Old & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        Raise("create", Path, ERROR_ACCESS_DENIED);
+    WriteFileDurably(Path, Bytes);
+}
+
+void WriteTextFile(const std::string& Path, const std::vector<std::string>& Lines) {
+    WriteFileWhole(Path, CrlfText(Lines));
 }

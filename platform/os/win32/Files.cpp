@@ -1,6 +1,5 @@
 #include "platform/os/Files.h"
 
-#include "platform/os/DurableFile.h"
 #include "platform/os/FileDeleteObserver.h"
 #include "platform/os/FilesCommon.h"
 #include "platform/os/OsError.h"
@@ -40,10 +39,6 @@ std::size_t RootLength(const std::string& Native) {
         return Share == std::string::npos ? Native.size() : Share + 1;
     }
     return !Native.empty() && Native[0] == '\\' ? 1 : 0;
-}
-
-[[noreturn]] void RaiseCreate(const std::string& What, const std::string& Path, DWORD Code) {
-    throw EFCreateError("Cannot " + What + " file \"" + Path + "\". " + SystemErrorText(Code));
 }
 
 [[noreturn]] void RaiseOpen(const std::string& What, const std::string& Path, DWORD Code) {
@@ -167,23 +162,6 @@ std::vector<TFileEntry> ListFolder(const std::string& Folder, const std::string&
     FindClose(Find);
     SortByName(Result);
     return Result;
-}
-
-void WriteFileWhole(const std::string& Path, const std::string& Bytes) {
-    const std::wstring Target = NativeWide(Path);
-    const DWORD Old = GetFileAttributesW(Target.c_str());
-    if (Old != INVALID_FILE_ATTRIBUTES && (Old & FILE_ATTRIBUTE_DIRECTORY) &&
-        !(Old & FILE_ATTRIBUTE_REPARSE_POINT))
-        RaiseCreate("create", Path, ERROR_ACCESS_DENIED);
-    if (Old != INVALID_FILE_ATTRIBUTES && (Old & FILE_ATTRIBUTE_READONLY) &&
-        !(Old & FILE_ATTRIBUTE_REPARSE_POINT))
-        RaiseCreate("create", Path, ERROR_ACCESS_DENIED);
-
-    WriteFileDurably(Path, Bytes);
-}
-
-void WriteTextFile(const std::string& Path, const std::vector<std::string>& Lines) {
-    WriteFileWhole(Path, CrlfText(Lines));
 }
 
 namespace {
