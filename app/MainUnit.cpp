@@ -1,7 +1,8 @@
 #include "app/MainUnit.h"
 
 #include "app/CommandLine.h"
-#include "app/RunReport.h"
+#include "app/ProgramLog.h"
+#include "app/ResultTexts.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/OrvStringList.h"
 #include "catalogue/PackageTree.h"
@@ -17,9 +18,8 @@
 #include "controls/layout/OrvVISTAProgressBar.h"
 #include "ide/DelphiCompilersUtils.h"
 #include "install/CleanRegistration.h"
-#include "install/InstallDriver.h"
-#include "install/InstallWindow.h"
-#include "install/RepairDriver.h"
+#include "install/ProcessLogReporter.h"
+#include "install/RunEngine.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/os/ExeDir.h"
 #include "platform/ui/Application.h"
@@ -29,7 +29,7 @@
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/TreeView.h"
 
-#include <exception>
+#include <stdexcept>
 
 TMainForm* MainForm = nullptr;
 
@@ -46,12 +46,6 @@ constexpr const char* TextRepair = "Réparer";
 constexpr const char* TextFinish = "Terminer";
 constexpr const char* TextClose = "Fermer";
 constexpr const char* InstallDoneMessage = "L'installation a réussie ! Bonne utilisation...";
-constexpr const char* UninstallDoneMessage = "La désinstallation a réussie ! Merci...";
-constexpr const char* InstallFailedMessage =
-    "Erreur lors de l'installation. Veuillez renouveler l'opération.";
-constexpr const char* UninstallFailedMessage =
-    "Erreur lors de la désinstallation. Veuillez renouveler l'opération.";
-constexpr const char* RepairFailedMessage = "Erreur lors de la réparation. Veuillez renouveler l'opération.";
 constexpr const char* OpenLogText = "Ouvrir le journal";
 // The end page's lines under the message: the failure line in a dark red, the log's label in the
 // colour of a link.
@@ -588,8 +582,6 @@ void TMainForm::NextButtonClick(TObject*) {
             RunProcess();
         } else {
             ShowPage(EndPage);
-            if (WizardMode == wmUninstall)
-                MessageLabel->SetCaption(FProcessFailed ? UninstallFailedMessage : UninstallDoneMessage);
             FitMessageLabel();
             LayoutEndPage();
             NextButton->SetCaption(TextClose);
@@ -629,78 +621,72 @@ void TMainForm::SetProcessPageTexts() {
 }
 
 void TMainForm::RunProcess() {
+    Run(RunRequest(ModeOperation()));
+}
+
+TRunOperation TMainForm::ModeOperation() const {
+    return WizardMode == wmUninstall ? TRunOperation::opUninstall
+           : WizardMode == wmRepair  ? TRunOperation::opRepair
+                                     : TRunOperation::opInstall;
+}
+
+bool TMainForm::ProcessRunning() const {
+    return OperationRunning();
+}
+
+TRunRequest TMainForm::RunRequest(TRunOperation Operation) const {
+    TRunRequest Request;
+    Request.Operation = Operation;
+    Request.Ide = SelectedCompiler();
+    Request.ExeDir = ExeDir;
+    Request.Catalogue = CatalogueList->Lines().Lines();
+    Request.CataloguePackages = OriginalPackageList->Lines().Lines();
+    if (Request.Operation == TRunOperation::opInstall) {
+        TStringList Selection;
+        FillInstallSelection(*PackageView, OriginalPackageList->Lines(), Selection);
+        Request.Packages = Selection.Lines();
+    }
+    return Request;
+}
+
+void TMainForm::Run(const TRunRequest& Request) {
     // The run pumps the message queue, so a second press of Next would arrive while it works.
-    if (FProcessRunning)
+    if (OperationRunning())
         return;
-    FProcessRunning = true;
     PrevButton->SetEnabled(false);
     NextButton->SetEnabled(false);
     Application->ProcessMessages();
-    // Without a chosen IDE the drivers say so and touch nothing: that is no run, and the user may go
-    // back and choose one.
-    const bool targetChosen = SelectedCompiler() != nullptr;
-    const std::string operation = WizardMode == wmUninstall ? "uninstall"
-                                  : WizardMode == wmRepair  ? "repair"
-                                                            : "install";
-    if (targetChosen)
-        LogOperationStart(operation, *SelectedCompiler());
-    std::exception_ptr failure;
-    try {
-        if (WizardMode == wmUninstall)
-            UninstallPackages();
-        else if (WizardMode == wmRepair)
-            RepairPackages();
-        else
-            InstallPackages();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    FProcessRunning = false;
+    TProgressBarTarget<TOrvVISTAProgressBar> Bar(*InstallProgress);
+    TProcessLogReporter Reporter(
+        *ProcessLog, Bar, [] { Application->ProcessMessages(); }, LblInfo);
+    Reporter.SetDialogOwner(this);
+    FResult = RunOperation(Request, Reporter);
+    LastLoggedLine = Reporter.LastLoggedLine;
     NextButton->SetEnabled(true);
-    if (!targetChosen && !failure) {
+    ShowRunResult();
+}
+
+void TMainForm::ShowRunResult() {
+    if (!FResult.Started) {
+        // Without a chosen IDE nothing was touched: that is no run, and the user may go back and
+        // choose one.
         MessageLabel->SetCaption(InstallDoneMessage);
         PrevButton->SetEnabled(true);
         return;
     }
     NextButton->SetCaption(TextFinish);
     ProcessDone = true;
-    // The driver leaves its failure text on the end page for a build that failed or a run it refused.
-    FProcessFailed = FProcessFailed || failure || MessageLabel->Caption() == InstallFailedMessage ||
-                     MessageLabel->Caption() == RepairFailedMessage;
-    std::string errorText;
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
-            errorText = e.what();
-        } catch (...) {
-            errorText = "unknown error";
-        }
-    } else if (const TRunLog* log = CurrentRunLog(); FProcessFailed && log && !log->Failure()) {
-        // A run refused before its build, or a step outside it that failed, leaves its reason here.
-        errorText = ErrorReason;
-    }
-    LogOperationEnd(operation, FProcessFailed, errorText);
-    // An error's text joins the message itself (below); the line names a build that failed.
-    if (const TRunLog* log = CurrentRunLog(); log && FProcessFailed && log->Failure() && !failure)
-        FailureLabel->SetCaption(FailureLineText(*log->Failure()));
-    if (const std::string line = LogFileLine(); !line.empty())
-        ProcessLog->Lines().Add(line);
-    if (!failure)
-        return;
-    // The run ended half-way: the end page must not read as a success, and it must not run again.
-    if (WizardMode == wmRepair)
-        MessageLabel->SetCaption(RepairFailedMessage);
-    else if (WizardMode != wmUninstall)
-        MessageLabel->SetCaption(InstallFailedMessage);
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        // The reason stays on the end page once the error box is gone.
-        if (WizardMode != wmUninstall)
-            MessageLabel->SetCaption(MessageLabel->Caption() + "\n" + e.what());
-        Application->HandleException(e);
-    }
+    SelectedPackageList->Lines().Clear();
+    for (const std::string& Package : FResult.Selection)
+        SelectedPackageList->Lines().Add(Package);
+    ErrorReason = FResult.Failure ? FResult.Failure->Line : std::string();
+    MessageLabel->SetCaption(EndMessage(FResult));
+    FailureLabel->SetCaption(FailureLineText(FResult));
+    if (const std::string Line = LogFileLine(); !Line.empty())
+        ProcessLog->Lines().Add(Line);
+    // The reason stays on the end page once the error box is gone.
+    if (!FResult.ErrorText.empty())
+        Application->HandleException(std::runtime_error(FResult.ErrorText));
 }
 
 void TMainForm::FitMessageLabel() {
@@ -715,7 +701,7 @@ void TMainForm::FitMessageLabel() {
 
 void TMainForm::LayoutEndPage() {
     int top = MessageLabel->Top() + MessageLabel->Height() + EndPageGap;
-    FailureLabel->SetVisible(FProcessFailed && !FailureLabel->Caption().empty());
+    FailureLabel->SetVisible(!FResult.Succeeded() && !FailureLabel->Caption().empty());
     if (FailureLabel->Visible()) {
         TBitmap scratch(1, 1);
         TCanvas& canvas = scratch.Canvas();
@@ -790,41 +776,20 @@ void TMainForm::PackageViewKeyDown(TObject*, std::uint16_t& Key, TShiftState Shi
     ::PackageViewKeyDown(*PackageView, Key, Shift);
 }
 
-TInstallWindow TMainForm::InstallWindow() {
-    return TInstallWindow{*this,
-                          ExeDir,
-                          *TargetBox,
-                          *Compilers,
-                          *PackageView,
-                          CatalogueList->Lines(),
-                          OriginalPackageList->Lines(),
-                          SelectedPackageList->Lines(),
-                          *ProcessLog,
-                          *InstallProgress,
-                          *LblInfo,
-                          *MessageLabel,
-                          ErrorReason,
-                          LastLoggedLine};
-}
-
 TDelphiCompiler* TMainForm::SelectedCompiler() const {
     return ::SelectedCompiler(*TargetBox, *Compilers);
 }
 
 void TMainForm::InstallPackages() {
-    TInstallWindow window = InstallWindow();
-    ::InstallPackages(window);
+    Run(RunRequest(TRunOperation::opInstall));
 }
 
 void TMainForm::UninstallPackages() {
-    TInstallWindow window = InstallWindow();
-    if (!::UninstallPackages(window))
-        FProcessFailed = true;
+    Run(RunRequest(TRunOperation::opUninstall));
 }
 
 void TMainForm::RepairPackages() {
-    TInstallWindow window = InstallWindow();
-    ::RepairPackages(window);
+    Run(RunRequest(TRunOperation::opRepair));
 }
 
 void TMainForm::OfferTargetsForMode() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/TargetChoice.h"
+#include "install/RunRequest.h"
+#include "install/RunResult.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/ui/Form.h"
 
@@ -26,7 +28,6 @@ class TOrvVISTAProgressBar;
 class TRichEdit;
 class TTreeNode;
 class TTreeView;
-struct TInstallWindow;
 
 // The wizard's start modes and the paths they take through the pages.
 enum TWizardMode : std::uint8_t {
@@ -142,12 +143,16 @@ public:
     void RepairPackages();
 
     // Whether the install or uninstall is running now (Next is disabled then and starts nothing).
-    bool ProcessRunning() const { return FProcessRunning; }
-    // Runs the install or uninstall once, as the process page's Next does; a platform error marks the
-    // run as failed and then goes to the application's error box. The unattended run calls it too.
+    bool ProcessRunning() const;
+    // Runs the install, the repair or the uninstall of the current mode once, as the process page's Next
+    // does, and shows its result; an error that ended it then goes to the application's error box.
     void RunProcess();
-    // Whether the run ended in failure: a build that failed, a refusal or an error that ended it.
-    bool ProcessFailed() const { return FProcessFailed; }
+    // The operation of the current mode, and the run of Operation the pages ask for: the checked IDE
+    // and, for an install, the ticked packages.
+    TRunOperation ModeOperation() const;
+    TRunRequest RunRequest(TRunOperation Operation) const;
+    // What the last run did.
+    const TRunResult& RunResult() const { return FResult; }
 
 private:
     // The form description, one part of the window each.
@@ -173,12 +178,15 @@ private:
     void FitMessageLabel();
     // Places the failure line and the log's label under the message as tall as it has grown.
     void LayoutEndPage();
-    TInstallWindow InstallWindow();
+    // Runs Request through the process page and shows its result.
+    void Run(const TRunRequest& Request);
+    // The result on the process page and the end page: "Terminer", the end page's message and failure
+    // line, the log's line; a run that did not start leaves the page for the user to choose again.
+    void ShowRunResult();
     // The repair offers only the IDEs where the library is registered; the other tasks offer them all.
     void OfferTargetsForMode();
 
-    bool FProcessRunning = false;
-    bool FProcessFailed = false;
+    TRunResult FResult;
     TTargetChoice FTargetChoice;
 };
 

@@ -4,12 +4,13 @@
 // closes. Every run of the wizard and every unattended run keeps a log.
 #include "app/CommandLine.h"
 #include "app/MainUnit.h"
-#include "app/RunReport.h"
+#include "app/ProgramLog.h"
 #include "app/StartUp.h"
 #include "app/Unattended.h"
 #include "compile/RunLog.h"
 #include "install/RegistryJournal.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/os/InstanceLock.h"
 #include "platform/os/ProgramArguments.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
@@ -46,10 +47,12 @@ int RunWizard(const std::vector<std::string>& Arguments) {
     TBitmap icon;
     icon.LoadFromResourceName("APPICON");
     Application->SetIcon(icon);
+    // Held from the start-up checks until the window has closed.
+    TInstanceLock Lock;
     try {
         std::string Refusal;
         TRegistryRecovery Recovery;
-        switch (CheckStartUp(Refusal, Recovery)) {
+        switch (CheckStartUp(Refusal, Recovery, Lock)) {
         case TStartCheck::scIdeRunning:
             Refuse(Wizard.Log, Refusal, "Delphi is running");
             return 0;

@@ -2,24 +2,36 @@
 
 #include "app/OrvDelphiUtils.h"
 #include "app/RegistryHealth.h"
+#include "platform/os/Files.h"
 #include "platform/os/InstanceLock.h"
 
-TStartCheck CheckStartUp(std::string& Message, TRegistryRecovery& Recovery) {
+namespace {
+
+bool IdeRunning() {
     auto* DelphiUtils = new TOrvDelphiUtils(nullptr);
-    const bool IdeRunning = DelphiUtils->IsDelphiRunning();
+    const bool Running = DelphiUtils->IsDelphiRunning();
     DelphiUtils->Free();
-    if (IdeRunning) {
+    return Running;
+}
+
+} // namespace
+
+TStartCheck CheckStartUp(std::string& Message, TRegistryRecovery& Recovery, TInstanceLock& Lock,
+                         TStartPurpose Purpose) {
+    if (Purpose == TStartPurpose::spRun && IdeRunning()) {
         Message = IdeRunningText;
         return TStartCheck::scIdeRunning;
     }
     // Detection would read a damaged registry as "no IDE installed" and say nothing of the file.
     if (Message = DamagedRegistryText(); !Message.empty())
         return TStartCheck::scDamagedRegistry;
-    // The system lets it go also when the program is killed.
-    static TInstanceLock Running;
-    if (!Running.Acquire()) {
+    if (!Lock.Acquire()) {
         Message = AnotherInstallerText;
         return TStartCheck::scOtherInstaller;
+    }
+    if (Purpose == TStartPurpose::spList && FileExists(RegistryJournalFileName()) && IdeRunning()) {
+        Message = IdeRunningText;
+        return TStartCheck::scIdeRunning;
     }
     Recovery = RecoverInterruptedRegistryRun();
     return TStartCheck::scPassed;

@@ -57,3 +57,19 @@ void TTargetChoice::Restore(TWinControl& TargetBox, const TDelphiCompilers& Comp
         Checked->SetChecked(false);
     FCheckedBefore = nullptr;
 }
+
+TDelphiCompiler* SelectedCompiler(const TWinControl& TargetBox, const TDelphiCompilers& Compilers) {
+    const TOrvRBRadioButton* Chosen = nullptr;
+    for (int I = 0; I < TargetBox.ControlCount() && !Chosen; ++I) {
+        const auto* Button = dynamic_cast<const TOrvRBRadioButton*>(TargetBox.Controls(I));
+        if (Button && Button->Checked())
+            Chosen = Button;
+    }
+    if (!Chosen)
+        return nullptr;
+    TDelphiCompiler* Result = nullptr;
+    for (int I = 0; I < Compilers.Count(); ++I)
+        if (Compilers.Items(I)->Name == Chosen->Caption())
+            Result = Compilers.Items(I);
+    return Result;
+}

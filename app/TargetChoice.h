@@ -33,3 +33,8 @@ private:
 TOrvRBRadioButton* TargetButtonOf(const TWinControl& TargetBox, const TDelphiCompiler& Ide);
 // The checked radio button in TargetBox, or nullptr.
 TOrvRBRadioButton* CheckedTargetButton(const TWinControl& TargetBox);
+
+// The IDE whose target radio button is checked: the first checked radio button placed directly in
+// TargetBox, matched by caption against every detected IDE's Name (the last match wins). nullptr when
+// no button is checked or its caption names no detected IDE.
+TDelphiCompiler* SelectedCompiler(const TWinControl& TargetBox, const TDelphiCompilers& Compilers);

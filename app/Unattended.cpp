@@ -1,33 +1,30 @@
 #include "app/Unattended.h"
 
-#include "app/MainUnit.h"
-#include "app/RunReport.h"
+#include "app/ConsoleReporter.h"
+#include "app/ProgramLog.h"
+#include "app/ResultTexts.h"
 #include "app/StartUp.h"
 #include "catalogue/Catalogue.h"
-#include "catalogue/OrvStringList.h"
 #include "catalogue/PackageTree.h"
 #include "compile/RunLog.h"
-#include "controls/gradient/OrvRBRadioButton.h"
-#include "controls/layout/OrvModernGroupBox.h"
 #include "ide/DelphiCompilersUtils.h"
 #include "install/CleanRegistration.h"
 #include "install/PackageNames.h"
 #include "install/RegistryJournal.h"
+#include "install/RunEngine.h"
 #include "platform/os/Console.h"
+#include "platform/os/DurableFile.h"
 #include "platform/os/ExeDir.h"
+#include "platform/os/InstanceLock.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/RichEdit.h"
-#include "platform/ui/TreeView.h"
 
-#include <nlohmann/json.hpp>
-
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -71,18 +68,6 @@ void PrintLine(std::FILE* Stream, const std::string& Text) {
     std::fflush(Stream);
 }
 
-std::string TaskName(TSilentTask Task) {
-    switch (Task) {
-    case TSilentTask::stUninstall:
-        return "uninstall";
-    case TSilentTask::stRepair:
-        return "repair";
-    case TSilentTask::stInstall:
-        break;
-    }
-    return "install";
-}
-
 std::string IdeList(const TDelphiCompilers& Compilers) {
     std::string List;
     for (int I = 0; I < Compilers.Count(); ++I) {
@@ -93,23 +78,13 @@ std::string IdeList(const TDelphiCompilers& Compilers) {
     return List.empty() ? "none" : List;
 }
 
-const char* StateName(TPackageState State) {
-    switch (State) {
-    case TPackageState::psBuilt:
-        return "built";
-    case TPackageState::psFailed:
-        return "failed";
-    case TPackageState::psSkipped:
-        break;
-    }
-    return "skipped";
-}
-
 // One silent run, from its log's opening to its result file.
 class TSilentRun {
 public:
     TSilentRun(const TCommand& Command, const std::vector<std::string>& Arguments)
-        : FCommand(Command), FArguments(Arguments) {}
+        : FCommand(Command), FArguments(Arguments) {
+        FResult.Operation = Operation(Command.Task);
+    }
 
     int Run();
 
@@ -119,19 +94,38 @@ private:
     int Stop(int Status, const std::string& Reason);
     bool CheckPackages();
     bool PrepareResultFile();
-    void SelectTarget(const TDelphiCompiler& Ide);
-    void SelectPackages();
-    void EchoProcessLog();
+    // The start-up checks and the recovery of an interrupted run; a status when they refuse.
+    std::optional<int> StartUp(TConsoleReporter& Reporter);
+    // The IDE the command line names, or the one detected; a status when there is none to take.
+    std::optional<int> ChooseIde();
+    TRunRequest Request() const;
     void WriteResult(int Status);
+
+    static TRunOperation Operation(TSilentTask Task);
 
     const TCommand& FCommand;
     const std::vector<std::string>& FArguments;
     TRunLog FLog;
+    TInstanceLock FLock;
+    std::unique_ptr<TDelphiCompilers> FCompilers;
+    TStringList FCatalogue = ComponentListLines();
+    TStringList FCataloguePackages;
     std::vector<std::string> FSelected; // the catalogue's spelling of -packages
     const TDelphiCompiler* FIde = nullptr;
-    std::string FStopReason;
-    int FEchoed = 0;
+    TRunResult FResult;
 };
+
+TRunOperation TSilentRun::Operation(TSilentTask Task) {
+    switch (Task) {
+    case TSilentTask::stUninstall:
+        return TRunOperation::opUninstall;
+    case TSilentTask::stRepair:
+        return TRunOperation::opRepair;
+    case TSilentTask::stInstall:
+        break;
+    }
+    return TRunOperation::opInstall;
+}
 
 int TSilentRun::Run() {
     // Nothing of this run may show a window, whatever display the machine has.
@@ -144,21 +138,17 @@ int TSilentRun::Run() {
         FLog.Write("message", Text);
     });
     LogProgramStart(FLog, FArguments);
-    int Status = Perform();
+    const int Status = Perform();
     FLog.Write("outcome", "exit status " + std::to_string(Status));
     if (Status != esUsage && !FCommand.ResultFile.empty())
         WriteResult(Status);
-    if (MainForm) {
-        MainForm->Free();
-        MainForm = nullptr;
-    }
     SetMessageSink({});
     SetCurrentRunLog(nullptr);
     return Status;
 }
 
 int TSilentRun::Stop(int Status, const std::string& Reason) {
-    FStopReason = Reason;
+    FResult.Fail(TRunOutcome::roRefused, Reason);
     PrintLine(stderr, std::string(ProgramName) + ": " + Reason);
     FLog.Write("error", Reason);
     if (Status == esUsage)
@@ -167,20 +157,30 @@ int TSilentRun::Stop(int Status, const std::string& Reason) {
 }
 
 int TSilentRun::Perform() {
-    if (!FLog.Open(TaskName(FCommand.Task), FCommand.LogFile)) {
+    if (!FLog.Open(OperationName(FResult.Operation), FCommand.LogFile)) {
         if (!FCommand.LogFile.empty())
             return Stop(esUsage, "-log: " + FLog.OpenError());
         PrintLine(stderr, std::string(ProgramName) + ": no log file is written: " + FLog.OpenError());
     }
-    if (!CheckPackages())
+    ReadPackageList(FCatalogue, FCataloguePackages);
+    if (!CheckPackages() || !PrepareResultFile())
         return esUsage;
-    if (!PrepareResultFile())
-        return esUsage;
+    TConsoleReporter Reporter;
+    if (const std::optional<int> Refused = StartUp(Reporter))
+        return *Refused;
+    if (const std::optional<int> Refused = ChooseIde())
+        return *Refused;
+    FResult = RunOperation(Request(), Reporter);
+    if (const std::string Line = LogFileLine(); !Line.empty())
+        Reporter.Echo(Line);
+    return RunExitStatus(FResult);
+}
 
+std::optional<int> TSilentRun::StartUp(TConsoleReporter& Reporter) {
     TRegistryRecovery Recovery;
     try {
         std::string Refusal;
-        switch (CheckStartUp(Refusal, Recovery)) {
+        switch (CheckStartUp(Refusal, Recovery, FLock)) {
         case TStartCheck::scIdeRunning:
             MessageBox(Refusal);
             return Stop(esIdeRunning, "Delphi is running: close it before any operation");
@@ -197,15 +197,18 @@ int TSilentRun::Perform() {
             FLog.Write("registry", Line);
         if (Recovery.RolledBack)
             MessageBox(RecoveryMessage(Recovery.Subject));
-        Application->CreateForm(&MainForm);
+        FCompilers = std::make_unique<TDelphiCompilers>();
     } catch (const std::exception& E) {
         return Stop(esFailed, E.what());
     }
-    EchoProcessLog();
     for (const std::string& Line : Recovery.LogLines)
-        MainForm->ProcessLog->Lines().Add(Line);
-    const TDelphiCompilers& Compilers = *MainForm->Compilers;
-    LogDetectedIdes(Compilers);
+        Reporter.Echo(Line);
+    LogDetectedIdes(*FCompilers);
+    return std::nullopt;
+}
+
+std::optional<int> TSilentRun::ChooseIde() {
+    const TDelphiCompilers& Compilers = *FCompilers;
     if (!FCommand.Ide.empty()) {
         FIde = FindIde(Compilers, FCommand.Ide);
         if (!FIde)
@@ -218,32 +221,45 @@ int TSilentRun::Perform() {
     } else {
         FIde = Compilers.Items(0);
     }
-
+    FResult.IdeName = FIde->Name;
+    FResult.IdeVersion = FIde->Version;
     if (FCommand.Task == TSilentTask::stRepair &&
-        !IsLibraryRegistered(*FIde, MainForm->ExeDir, MainForm->OriginalPackageList->Lines().Lines()))
+        !IsLibraryRegistered(*FIde, ExeDir(), FCataloguePackages.Lines()))
         return Stop(esNoIde,
                     "the library is not registered for " + FIde->Name + ": there is nothing to repair");
-    SelectTarget(*FIde);
-    if (MainForm->SelectedCompiler() != FIde)
-        return Stop(esNoIde, "the installer has no target for " + FIde->Name);
-    SelectPackages();
-    MainForm->WizardMode = FCommand.Task == TSilentTask::stUninstall ? wmUninstall
-                           : FCommand.Task == TSilentTask::stRepair  ? wmRepair
-                                                                     : wmTaskChoice;
-    MainForm->RunProcess();
-    return MainForm->ProcessFailed() ? esFailed : esSuccess;
+    return std::nullopt;
+}
+
+// The install takes the core package and, in catalogue order, each package named, or every package
+// when none is.
+TRunRequest TSilentRun::Request() const {
+    TRunRequest Request;
+    Request.Operation = FResult.Operation;
+    Request.Ide = FIde;
+    Request.ExeDir = ExeDir();
+    Request.Catalogue = FCatalogue.Lines();
+    Request.CataloguePackages = FCataloguePackages.Lines();
+    if (Request.Operation != TRunOperation::opInstall)
+        return Request;
+    for (int K = 0; K < FCataloguePackages.Count(); ++K) {
+        const std::string& Package = FCataloguePackages.Strings(K);
+        bool Ticked = K == 0 || !FCommand.PackagesGiven;
+        for (const std::string& Named : FSelected)
+            Ticked = Ticked || Named == Package;
+        if (Ticked)
+            Request.Packages.push_back(Package);
+    }
+    return Request;
 }
 
 bool TSilentRun::CheckPackages() {
     if (!FCommand.PackagesGiven)
         return true;
-    TStringList Catalogue;
-    ReadPackageList(ComponentListLines(), Catalogue);
     for (const std::string& Name : FCommand.Packages) {
-        const std::string Package = CataloguePackage(Catalogue.Lines(), Name);
+        const std::string Package = CataloguePackage(FCataloguePackages.Lines(), Name);
         if (Package.empty()) {
             std::string Known;
-            for (const std::string& Section : Catalogue.Lines())
+            for (const std::string& Section : FCataloguePackages.Lines())
                 Known += (Known.empty() ? "" : ", ") + Section;
             Stop(esUsage, "-packages: the catalogue has no package \"" + Name + "\"; its packages: " + Known);
             return false;
@@ -265,87 +281,45 @@ bool TSilentRun::PrepareResultFile() {
     return false;
 }
 
-void TSilentRun::SelectTarget(const TDelphiCompiler& Ide) {
-    for (int I = 0; I < MainForm->TargetBox->ControlCount(); ++I) {
-        auto* Button = dynamic_cast<TOrvRBRadioButton*>(MainForm->TargetBox->Controls(I));
-        if (Button && Button->Enabled() && Button->Caption() == Ide.Name) {
-            Button->SetChecked(true);
-            return;
-        }
-    }
-}
-
-// The tree's package nodes follow the catalogue after its core package; each is ticked when it is
-// named, or when no package is named at all.
-void TSilentRun::SelectPackages() {
-    const TStringList& Catalogue = MainForm->OriginalPackageList->Lines();
-    TTreeNodes& Nodes = MainForm->PackageView->Items();
-    const TPackageTreeIndexes Indexes;
-    for (int K = 1; K <= Nodes.RootCount() && K < Catalogue.Count(); ++K) {
-        bool Ticked = !FCommand.PackagesGiven;
-        for (const std::string& Package : FSelected)
-            Ticked = Ticked || Package == Catalogue.Strings(K);
-        Nodes.Root(K - 1)->SetStateIndex(Ticked ? Indexes.Checked : Indexes.Unchecked);
-    }
-}
-
-// Every line the process log receives goes to standard output at once.
-void TSilentRun::EchoProcessLog() {
-    TRichEdit& Log = *MainForm->ProcessLog;
-    FEchoed = Log.Lines().Count();
-    Log.OnChange = [this, &Log, Scroll = Log.OnChange](TObject* Sender) {
-        if (Scroll)
-            Scroll(Sender);
-        // A log that dropped lines of its own starts the count again.
-        FEchoed = std::min(FEchoed, Log.Lines().Count());
-        for (; FEchoed < Log.Lines().Count(); ++FEchoed)
-            PrintLine(stdout, Log.Lines()[FEchoed]);
-    };
-}
-
 void TSilentRun::WriteResult(int Status) {
-    using nlohmann::ordered_json;
-    ordered_json Result;
-    Result["operation"] = TaskName(FCommand.Task);
-    Result["ide"] =
-        FIde ? ordered_json{{"name", FIde->Name}, {"code", FIde->Version}} : ordered_json(nullptr);
-    Result["success"] = Status == esSuccess;
-    Result["exitStatus"] = Status;
-    ordered_json Packages = ordered_json::array();
-    for (const TPackageResult& Package : FLog.Packages())
-        Packages.push_back({{"name", Package.Name},
-                            {"state", StateName(Package.State)},
-                            {"hints", Package.Hints},
-                            {"warnings", Package.Warnings},
-                            {"errors", Package.Errors}});
-    Result["packages"] = Packages;
-    if (FLog.Failure()) {
-        const TRunFailure& Failure = *FLog.Failure();
-        Result["failure"] = {{"packageFile", Failure.PackageFile.empty() ? ordered_json(nullptr)
-                                                                         : ordered_json(Failure.PackageFile)},
-                             {"firstErrorLine", Failure.Line}};
-    } else if (!FStopReason.empty()) {
-        Result["failure"] = {{"packageFile", nullptr}, {"firstErrorLine", FStopReason}};
-    } else {
-        Result["failure"] = nullptr;
-    }
-    Result["log"] = FLog.IsOpen() ? ordered_json(FLog.FileName()) : ordered_json(nullptr);
-    Result["durationSeconds"] = std::round(FLog.Seconds() * 1000.0) / 1000.0;
-
-    // Text that is not UTF-8 (from a tool) is replaced character by character rather than refused.
-    const std::string Text = Result.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    std::ofstream File(PathOf(FCommand.ResultFile), std::ios::binary | std::ios::trunc);
-    File << Text;
-    File.close();
-    if (!File) {
+    FResult.LogFile = FLog.IsOpen() ? FLog.FileName() : std::string();
+    FResult.Seconds = FLog.Seconds();
+    try {
+        WriteFileDurably(FCommand.ResultFile, ResultJson(FResult, Status));
+    } catch (const std::exception& E) {
         PrintLine(stderr, std::string(ProgramName) + ": the result file " + FCommand.ResultFile +
-                              " could not be written");
-        FLog.Write("error", "the result file " + FCommand.ResultFile + " could not be written");
+                              " could not be written: " + E.what());
+        FLog.Write("error", "the result file " + FCommand.ResultFile + " could not be written: " + E.what());
     }
 }
 
+int Refuse(int Status, const std::string& Reason) {
+    PrintLine(stderr, std::string(ProgramName) + ": " + Reason);
+    return Status;
+}
+
+// The listing reads the registry only after the start-up recovery, under the user's lock, as a run
+// does: an interrupted run's half-made registration is never listed.
 int ListIdes() {
     try {
+        TInstanceLock Lock;
+        TRegistryRecovery Recovery;
+        std::string Refusal;
+        switch (CheckStartUp(Refusal, Recovery, Lock, TStartPurpose::spList)) {
+        case TStartCheck::scIdeRunning:
+            return Refuse(esIdeRunning, "an interrupted run's registry changes wait to be undone, and Delphi "
+                                        "is running: close it and list again");
+        case TStartCheck::scDamagedRegistry:
+            PrintLine(stderr, Refusal);
+            return Refuse(esFailed, "the registry file cannot be read; nothing was written");
+        case TStartCheck::scOtherInstaller:
+            return Refuse(esOtherInstaller, "another installer is running");
+        case TStartCheck::scPassed:
+            break;
+        }
+        // Standard output stays the listing alone.
+        for (const std::string& Line : Recovery.LogLines)
+            PrintLine(stderr, Line);
         TDelphiCompilers Compilers;
         const std::string Folder = ExeDir();
         TStringList Catalogue;
@@ -357,37 +331,38 @@ int ListIdes() {
                                                                                        : "not registered"));
         }
     } catch (const std::exception& E) {
-        PrintLine(stderr, std::string(ProgramName) + ": " + E.what());
-        return esFailed;
+        return Refuse(esFailed, E.what());
     }
     return esSuccess;
 }
 
 } // namespace
 
-TCommand ParseCommand(const std::vector<std::string>& Arguments) {
-    TCommand Command;
-    if (Arguments.empty())
-        return Command;
-    const std::string& First = Arguments[0];
-    if (First == "-help" || First == "-?") {
-        Command.Kind = TCommandKind::ckHelp;
-        return Command;
-    }
-    if (First == "-list") {
-        if (Arguments.size() > 1)
-            return Refused("-list takes no other argument (\"" + Arguments[1] + "\")");
-        Command.Kind = TCommandKind::ckList;
-        return Command;
-    }
-    if (First != "-silent")
-        return Command;
+namespace {
 
+// The comma-separated names of -packages, blanks around each removed; false with Error on an empty one.
+bool SplitPackages(const std::string& Text, std::vector<std::string>& Names, std::string& Error) {
+    std::size_t Start = 0;
+    for (;;) {
+        const std::size_t Comma = Text.find(',', Start);
+        const std::string Name =
+            Trimmed(Text.substr(Start, Comma == std::string::npos ? Comma : Comma - Start));
+        if (Name.empty()) {
+            Error = "-packages: an empty name in \"" + Text + "\"";
+            return false;
+        }
+        Names.push_back(Name);
+        if (Comma == std::string::npos)
+            return true;
+        Start = Comma + 1;
+    }
+}
+
+// The options of -silent after it, each at most once; a refusal with its reason on the first fault.
+TCommand ParseSilent(const std::vector<std::string>& Arguments) {
+    TCommand Command;
     Command.Kind = TCommandKind::ckSilent;
-    bool TaskGiven = false;
-    bool IdeGiven = false;
-    bool LogGiven = false;
-    bool ResultGiven = false;
+    bool TaskGiven = false, IdeGiven = false, LogGiven = false, ResultGiven = false;
     for (std::size_t I = 1; I < Arguments.size(); ++I) {
         const std::string& Argument = Arguments[I];
         if (Argument == "-uninst" || Argument == "-repair") {
@@ -397,49 +372,56 @@ TCommand ParseCommand(const std::vector<std::string>& Arguments) {
             Command.Task = Argument == "-uninst" ? TSilentTask::stUninstall : TSilentTask::stRepair;
             continue;
         }
-        bool* Given = nullptr;
-        std::string* Value = nullptr;
-        if (Argument == "-ide") {
-            Given = &IdeGiven;
-            Value = &Command.Ide;
-        } else if (Argument == "-packages") {
-            Given = &Command.PackagesGiven;
-        } else if (Argument == "-log") {
-            Given = &LogGiven;
-            Value = &Command.LogFile;
-        } else if (Argument == "-result") {
-            Given = &ResultGiven;
-            Value = &Command.ResultFile;
-        } else {
+        bool* Given = Argument == "-ide"        ? &IdeGiven
+                      : Argument == "-packages" ? &Command.PackagesGiven
+                      : Argument == "-log"      ? &LogGiven
+                      : Argument == "-result"   ? &ResultGiven
+                                                : nullptr;
+        if (!Given)
             return Refused("unknown argument \"" + Argument + "\"");
-        }
         if (*Given)
             return Refused(Argument + " may be given once");
         if (I + 1 >= Arguments.size() || IsOption(Arguments[I + 1]) || Trimmed(Arguments[I + 1]).empty())
             return Refused(Argument + " needs a value");
         *Given = true;
-        const std::string& Text = Arguments[++I];
-        if (Value) {
-            *Value = Argument == "-ide" ? Trimmed(Text) : Text;
-            continue;
-        }
-        std::size_t Start = 0;
-        for (;;) {
-            const std::size_t Comma = Text.find(',', Start);
-            const std::string Name =
-                Trimmed(Text.substr(Start, Comma == std::string::npos ? Comma : Comma - Start));
-            if (Name.empty())
-                return Refused("-packages: an empty name in \"" + Text + "\"");
-            Command.Packages.push_back(Name);
-            if (Comma == std::string::npos)
-                break;
-            Start = Comma + 1;
-        }
+        const std::string& Value = Arguments[++I];
+        std::string Error;
+        if (Argument == "-ide")
+            Command.Ide = Trimmed(Value);
+        else if (Argument == "-log")
+            Command.LogFile = Value;
+        else if (Argument == "-result")
+            Command.ResultFile = Value;
+        else if (!SplitPackages(Value, Command.Packages, Error))
+            return Refused(Error);
     }
     if (Command.PackagesGiven && Command.Task != TSilentTask::stInstall)
         return Refused(
             "-packages applies to an install only: the uninstall and the repair take every package");
     return Command;
+}
+
+} // namespace
+
+TCommand ParseCommand(const std::vector<std::string>& Arguments) {
+    if (Arguments.empty())
+        return {};
+    const std::string& First = Arguments[0];
+    if (First == "-help" || First == "-?") {
+        TCommand Command;
+        Command.Kind = TCommandKind::ckHelp;
+        return Command;
+    }
+    if (First == "-list") {
+        if (Arguments.size() > 1)
+            return Refused("-list takes no other argument (\"" + Arguments[1] + "\")");
+        TCommand Command;
+        Command.Kind = TCommandKind::ckList;
+        return Command;
+    }
+    if (First != "-silent")
+        return {};
+    return ParseSilent(Arguments);
 }
 
 std::string UsageText() {

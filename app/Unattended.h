@@ -15,9 +15,11 @@ class TDelphiCompilers;
 //   ORVLInstaller -help        (also -?)
 //
 // The first argument decides; the options of -silent may come in any order after it, each at most
-// once, spelled exactly so. A silent run does what the wizard's task would do, without any window or
-// message box: every message box's text goes to standard error and to the run log, the process log's
-// lines to standard output as they come. It ends with one of the statuses below.
+// once, spelled exactly so. A silent run hands the engine (install/RunEngine.h) the request the
+// wizard's task would make, without any window or message box: every message box's text goes to
+// standard error and to the run log, the process log's lines to standard output as they come. It ends
+// with one of the statuses below, and its result file is made from the run's result. A listing takes
+// the user's lock and undoes an interrupted run before it reads the registry, as a run does.
 
 enum TExitStatus : int {
     esSuccess = 0,

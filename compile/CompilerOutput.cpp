@@ -1,7 +1,6 @@
 #include "compile/CompilerOutput.h"
 
 #include "compile/CompileUnit.h"
-#include "compile/RunLog.h"
 #include "platform/ui/RichEdit.h"
 
 #include <cstring>
@@ -136,9 +135,8 @@ void HandleCompilerOutput(const std::string& Line, TCompilerOutputTarget& Target
         Target.ErrorReason = Dialog.StopReason();
         if (!StopsHere)
             return;
-        if (Kind == TLineKind::lkError || Kind == TLineKind::lkFatal)
-            if (TRunLog* Log = CurrentRunLog())
-                Log->ErrorLineSeen(Text);
+        if (Target.FirstErrorLine && Target.FirstErrorLine->empty())
+            *Target.FirstErrorLine = Text;
     }
     if (Kind == TLineKind::lkProgress)
         return;

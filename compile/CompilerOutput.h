@@ -15,6 +15,8 @@ struct TCompilerOutputTarget {
     const TControl& Info;
     std::string& ErrorReason;
     std::string& LastLoggedLine;
+    // When given, receives the error or fatal line that stopped the build.
+    std::string* FirstErrorLine = nullptr;
 };
 
 // Handles one output line (without its line break): the dialog classifies and counts it; a line

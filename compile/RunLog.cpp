@@ -1,6 +1,5 @@
 #include "compile/RunLog.h"
 
-#include "compile/CompileUnit.h"
 #include "platform/os/FileDeleteObserver.h"
 #include "platform/os/Files.h"
 #include "platform/os/SpecialFolders.h"
@@ -169,57 +168,6 @@ double TRunLog::Seconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - FStartedSteady).count();
 }
 
-void TRunLog::SetPackages(const std::vector<std::string>& Names) {
-    FPackages.clear();
-    for (const std::string& Name : Names)
-        FPackages.push_back({Name});
-}
-
-TPackageResult* TRunLog::Package(const std::string& Name) {
-    for (TPackageResult& Result : FPackages)
-        if (Result.Name == Name)
-            return &Result;
-    return nullptr;
-}
-
-void TRunLog::PackageFileStarted(const std::string& Package, const std::string& File, unsigned Hints,
-                                 unsigned Warnings, unsigned Errors) {
-    FCurrentPackage = Package;
-    FCurrentFile = File;
-    FFirstErrorLine.clear();
-    FHintsBefore = Hints;
-    FWarningsBefore = Warnings;
-    FErrorsBefore = Errors;
-}
-
-void TRunLog::ErrorLineSeen(const std::string& Line) {
-    if (FFirstErrorLine.empty())
-        FFirstErrorLine = Line;
-}
-
-void TRunLog::PackageFileEnded(unsigned Hints, unsigned Warnings, unsigned Errors, bool Failed,
-                               const std::string& Reason) {
-    if (TPackageResult* Result = Package(FCurrentPackage)) {
-        Result->Hints += Hints - FHintsBefore;
-        Result->Warnings += Warnings - FWarningsBefore;
-        Result->Errors += Errors - FErrorsBefore;
-        // A package whose runtime file was built but whose design-time file failed has failed.
-        if (Failed)
-            Result->State = TPackageState::psFailed;
-        else if (Result->State == TPackageState::psSkipped)
-            Result->State = TPackageState::psBuilt;
-    }
-    if (Failed)
-        SetFailure(FCurrentFile, FFirstErrorLine.empty() ? Reason : FFirstErrorLine);
-    FCurrentPackage.clear();
-    FCurrentFile.clear();
-}
-
-void TRunLog::SetFailure(const std::string& PackageFile, const std::string& Line) {
-    if (!FFailure)
-        FFailure = TRunFailure{PackageFile, Line};
-}
-
 TRunLog* CurrentRunLog() {
     return Current;
 }
@@ -240,18 +188,6 @@ void RunLogToolEnded(const std::string& Output, const std::string& Ending, std::
     if (!Output.empty())
         Current->Write("output", Output);
     Current->Write("exit", Ending + " after " + std::to_string(Milliseconds) + " ms");
-}
-
-void RunLogPackageFileStarted(const std::string& Package, const std::string& File,
-                              const TCompileForm& Dialog) {
-    if (Current)
-        Current->PackageFileStarted(Package, File, Dialog.Hints(), Dialog.Warnings(), Dialog.Errors());
-}
-
-void RunLogPackageFileEnded(const TCompileForm& Dialog, const std::string& Reason) {
-    if (Current)
-        Current->PackageFileEnded(Dialog.Hints(), Dialog.Warnings(), Dialog.Errors(), Dialog.Aborted(),
-                                  Reason);
 }
 
 std::string DefaultRunLogFolder() {

@@ -4,11 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
-
-class TCompileForm;
 
 // The log file of one run of the installer, windowed or unattended, for the user to find and send:
 // one line per event, each with the local time to the millisecond and the event's kind in brackets:
@@ -38,29 +35,9 @@ class TCompileForm;
 // Its place is fixed once the operation is known (Open): lines written before are kept and written
 // then. By default it is a new file in the user's log folder (DefaultRunLogFolder), named after the
 // run's start and its operation, and only the KeptRunLogs newest log files of that folder are kept.
-//
-// Beside the file, the log keeps the facts of an install that a summary needs: the selected packages
-// with how each build went, and what stopped the run.
+// What the run did is no part of the log: that is the run's result (install/RunResult.h).
 
 inline constexpr std::size_t KeptRunLogs = 20;
-
-enum class TPackageState : std::uint8_t { psSkipped, psBuilt, psFailed };
-
-// One selected package: its state and what its builds (runtime and design-time) counted.
-struct TPackageResult {
-    std::string Name;
-    TPackageState State = TPackageState::psSkipped;
-    unsigned Hints = 0;
-    unsigned Warnings = 0;
-    unsigned Errors = 0;
-};
-
-// What stopped a run: the package file whose build failed and its first error line (or how its tool
-// failed); PackageFile is empty for a failure outside a build (a registry error).
-struct TRunFailure {
-    std::string PackageFile;
-    std::string Line;
-};
 
 class TRunLog {
 public:
@@ -88,24 +65,8 @@ public:
     std::chrono::system_clock::time_point Started() const { return FStarted; }
     double Seconds() const;
 
-    // The install's facts.
-    void SetPackages(const std::vector<std::string>& Names);
-    const std::vector<TPackageResult>& Packages() const { return FPackages; }
-    // One package file's build, between the compile dialog's counts before and after it.
-    void PackageFileStarted(const std::string& Package, const std::string& File, unsigned Hints,
-                            unsigned Warnings, unsigned Errors);
-    // An error or fatal line of the build's output; the first of a file is its failure's line.
-    void ErrorLineSeen(const std::string& Line);
-    // Reason is the failure's line when the build failed without an error line.
-    void PackageFileEnded(unsigned Hints, unsigned Warnings, unsigned Errors, bool Failed,
-                          const std::string& Reason);
-    // A failure outside a build; the first failure of a run is the one kept.
-    void SetFailure(const std::string& PackageFile, const std::string& Line);
-    const std::optional<TRunFailure>& Failure() const { return FFailure; }
-
 private:
     void WriteLine(const std::string& Prefix, const std::string& Line);
-    TPackageResult* Package(const std::string& Name);
 
     std::chrono::system_clock::time_point FStarted;
     std::chrono::steady_clock::time_point FStartedSteady;
@@ -116,14 +77,6 @@ private:
     std::string FOperation;
     std::vector<std::string> FKept;
 
-    std::vector<TPackageResult> FPackages;
-    std::optional<TRunFailure> FFailure;
-    std::string FCurrentPackage;
-    std::string FCurrentFile;
-    std::string FFirstErrorLine;
-    unsigned FHintsBefore = 0;
-    unsigned FWarningsBefore = 0;
-    unsigned FErrorsBefore = 0;
 };
 
 // The run log the program's writers report to: the process runner, the install and uninstall with
@@ -137,11 +90,6 @@ void RunLogWrite(const std::string& Kind, const std::string& Text);
 // One tool run's end: every line of its output (lines end with CR LF, LF or a lone CR), then how it
 // ended ("status 0", "not started", ...) and the milliseconds it ran.
 void RunLogToolEnded(const std::string& Output, const std::string& Ending, std::int64_t Milliseconds);
-// The package builds as the compile dialog counts them.
-void RunLogPackageFileStarted(const std::string& Package, const std::string& File,
-                              const TCompileForm& Dialog);
-void RunLogPackageFileEnded(const TCompileForm& Dialog, const std::string& Reason);
-
 // The user's log folder: %LOCALAPPDATA%\Orvalis Installer\Logs on Windows, on Linux
 // $XDG_STATE_HOME/orvalis-installer/logs ($XDG_STATE_HOME defaulting to ~/.local/state). Empty when
 // the system names no such place.

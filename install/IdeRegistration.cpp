@@ -1,11 +1,10 @@
 #include "install/IdeRegistration.h"
 
-#include "catalogue/StringList.h"
 #include "ide/DelphiCompilersUtils.h"
 #include "install/CleanRegistration.h"
-#include "install/InstallReport.h"
 #include "install/PackageNames.h"
 #include "install/RegistryJournal.h"
+#include "install/RunReporter.h"
 #include "platform/os/OsError.h"
 #include "platform/os/PeResources.h"
 #include "platform/os/Registry.h"
@@ -21,8 +20,8 @@ bool IsStringType(DWORD Type) {
 } // namespace
 
 void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Folder,
-                      const std::string& Suffix, const TStringList& SelectedPackageList,
-                      TInstallReport& Report) {
+                      const std::string& Suffix, const std::vector<std::string>& SelectedPackageList,
+                      IRunReporter& Report) {
     const std::string BaseKey = IdeBaseKey(Ide.Version);
     if (BaseKey.empty())
         throw std::invalid_argument("No registry settings are known for the IDE version code " +
@@ -50,14 +49,16 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
         PathLines = PlanCleanRegistration(
             Plan, BaseKey, LibraryKey, State,
             AddSearchFolders(State.SearchPath, {UnitFolder, ResourceFolder}), {},
-            LibraryDisabledPackages(State.DisabledPackages, SelectedPackageList.Lines(), Suffix));
+            LibraryDisabledPackages(State.DisabledPackages, SelectedPackageList, Suffix));
         Plan.CreateKey(KnownKey);
-        for (const std::string& Package : SelectedPackageList.Lines()) {
+        for (const std::string& Package : SelectedPackageList) {
             if (IsCorePackage(Package))
                 continue;
             Descriptions.push_back(PlanKnownPackage(Plan, KnownKey, Ide, Package, Suffix));
         }
-        ApplyRegistryPlan(Batch, Plan, Report.OnRegistryEdit);
+        ApplyRegistryPlan(Batch, Plan, Report.EditReport());
+    } catch (const ERegistryRecoveryPending&) {
+        throw;
     } catch (const std::exception& Error) {
         Report.Log(std::string("Nothing was registered, the registry is as it was: ") + Error.what());
         throw;
@@ -67,7 +68,7 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
         Report.Log(Line);
     Report.Advance();
     std::size_t Next = 0;
-    for (const std::string& Package : SelectedPackageList.Lines()) {
+    for (const std::string& Package : SelectedPackageList) {
         if (!IsCorePackage(Package))
             Report.Log("Adding <" + Descriptions[Next++] + "> to 'Known Packages' Registry Entry...");
         Report.Advance();

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TDelphiCompiler;
 struct TRegEditPlan;
-class TInstallReport;
-class TStringList;
+class IRunReporter;
 
 // Registers a built library with the IDE in its per-user settings: appends the unit folder and the
 // resources folder to the library's "Search Path" unless it lists them already (in any letter case,
@@ -21,11 +21,12 @@ class TStringList;
 // All or nothing: every description is read and "Search Path" checked before the first write, and the
 // writes go through the registry journal (RegistryJournal.h), also when the process dies meanwhile.
 // A package file that cannot be loaded (EPackageError), a "Search Path" that is not a string or a
-// refused write (ERegistryException) is logged and raised with the registry as it was. An IDE version
+// refused write (ERegistryException) is logged and raised with the registry as it was, unless even the
+// undoing failed (ERegistryRecoveryPending, which is raised without a word). An IDE version
 // without a known settings key raises std::invalid_argument before anything is written.
 void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Folder,
-                      const std::string& Suffix, const TStringList& SelectedPackageList,
-                      TInstallReport& Report);
+                      const std::string& Suffix, const std::vector<std::string>& SelectedPackageList,
+                      IRunReporter& Report);
 
 // Plans the "Known Packages" value of one design-time package: the compiled package's path named with
 // the description compiled into it ("(untitled)" when it has none), a value already there keeping its

@@ -1,50 +1,23 @@
 #include "install/InstallDriver.h"
 
-#include "catalogue/PackageTree.h"
-#include "catalogue/StringList.h"
 #include "compile/CompileUnit.h"
-#include "compile/CompilerOutput.h"
 #include "compile/ProcessRunner.h"
 #include "compile/RunLog.h"
-#include "controls/gradient/OrvRBRadioButton.h"
-#include "controls/layout/OrvVISTAProgressBar.h"
 #include "ide/DelphiCompilersUtils.h"
 #include "install/IdeRegistration.h"
-#include "install/InstallReport.h"
 #include "install/PackageNames.h"
 #include "install/PreFlight.h"
 #include "install/ProjectFiles.h"
-#include "install/UninstallDriver.h"
+#include "install/RunReporter.h"
+#include "install/RunRequest.h"
+#include "install/RunResult.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/RichEdit.h"
 
 #include <memory>
-#include <vector>
 
 namespace {
 
-constexpr const char* NoTargetText = "Vous devez choisir une version de Delphi...";
-constexpr const char* NoPackageText = "Vous devez sélectionner au moins un package...";
-constexpr const char* InstallFailedText = "Erreur lors de l'installation. Veuillez renouveler l'opération.";
 constexpr int PauseBeforeBuildMs = 500;
-
-// Set while an install or an uninstall runs: a press that reaches a driver through the message
-// pump of a running one must not start a second run on top of the first.
-bool DriverRunning = false;
-
-class TRunGuard {
-public:
-    TRunGuard() { DriverRunning = true; }
-    ~TRunGuard() { DriverRunning = false; }
-    TRunGuard(const TRunGuard&) = delete;
-    TRunGuard& operator=(const TRunGuard&) = delete;
-};
-
-void ProcessMessages() {
-    Application->ProcessMessages();
-}
 
 // A package file of the selection: its base name and the kind it is built as.
 struct TPackageFile {
@@ -54,9 +27,9 @@ struct TPackageFile {
 
 // The per-package order of every loop of the install: the runtime file, then the design-time file
 // unless the package is the core one.
-std::vector<TPackageFile> PackageFiles(const TStringList& Packages) {
+std::vector<TPackageFile> PackageFiles(const std::vector<std::string>& Packages) {
     std::vector<TPackageFile> Files;
-    for (const std::string& Package : Packages.Lines()) {
+    for (const std::string& Package : Packages) {
         Files.push_back({Package, TPackageKind::pkRuntime});
         if (!IsCorePackage(Package))
             Files.push_back({Package, TPackageKind::pkDesign});
@@ -69,13 +42,19 @@ struct TFormFree {
     void operator()(TForm* Form) const { Form->Free(); }
 };
 
-// The title of the build: the main window's caption before its first "(", without surrounding blanks.
+// The title of the build: the caption before its first "(", without surrounding blanks.
 std::string BuildTitle(const std::string& Caption) {
     std::string Title = Caption.substr(0, Caption.find('('));
     const std::size_t First = Title.find_first_not_of(' ');
     if (First == std::string::npos)
         return {};
     return Title.substr(First, Title.find_last_not_of(' ') - First + 1);
+}
+
+// The folder the tools run in: the package folder without its trailing backslash.
+std::string WorkingFolder(const TRunRequest& Request) {
+    const std::string Folder = PackageFolder(Request.ExeDir, VersionFolder(Request.Ide->Version));
+    return Folder.substr(0, Folder.size() - 1);
 }
 
 void WriteProjectFiles(const TDelphiCompiler& Ide, const std::string& ExeDir,
@@ -94,210 +73,158 @@ void WriteProjectFiles(const TDelphiCompiler& Ide, const std::string& ExeDir,
 
 // Compiles every version script in order. A script whose compiler cannot be started, fails or is
 // killed stops the install there: its package would be built without its version resource. Returns
-// whether every script was compiled; otherwise ErrorReason holds the failure's log line.
-bool CompileResources(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Suffix,
-                      const std::vector<TPackageFile>& Files, TInstallReport& Report,
-                      std::string& ErrorReason) {
-    const std::string Folder = PackageFolder(ExeDir, VersionFolder(Ide.Version));
-    const std::string WorkingFolder = Folder.substr(0, Folder.size() - 1);
-    const std::string Program = "\"" + Ide.RootDir + "\\Bin\\brcc32.exe\"";
-    const TErrorBox ShowError = [](const std::string& Text) { MessageBox(Text); };
+// whether every script was compiled; otherwise Result holds the failure's log line.
+bool CompileResources(const TRunRequest& Request, const std::string& Suffix,
+                      const std::vector<TPackageFile>& Files, IRunReporter& Reporter, TRunResult& Result) {
+    const std::string Program = "\"" + Request.Ide->RootDir + "\\Bin\\brcc32.exe\"";
+    const TCancelToken& Cancel = Request.Cancel;
     for (const TPackageFile& File : Files) {
-        const std::string Script = PackageBaseName(File.Package, Suffix, File.Kind) + ".RC";
-        const TToolRun Run = RunTool(Program + " -r " + Script, WorkingFolder, ProcessMessages, ShowError);
-        Report.Log("BRCC32> Compiling " + Script + "...");
-        if (!Run.Succeeded) {
-            ErrorReason = ToolEndedText("BRCC32", Run);
-            Report.LogError(ErrorReason);
+        if (Cancel.Requested()) {
+            Result.Fail(TRunOutcome::roCancelled, StoppedText);
             return false;
         }
-        Report.Advance();
+        const std::string Script = PackageBaseName(File.Package, Suffix, File.Kind) + ".RC";
+        const TToolRun Run = RunTool(
+            Program + " -r " + Script, WorkingFolder(Request), [&Reporter] { Reporter.ProcessMessages(); },
+            [&Reporter](const std::string& Text) { Reporter.Message(Text); },
+            [&Cancel] { return Cancel.Requested(); });
+        Reporter.Log("BRCC32> Compiling " + Script + "...");
+        if (!Run.Succeeded) {
+            const std::string Reason = ToolEndedText("BRCC32", Run);
+            Reporter.LogError(Reason);
+            Result.Fail(Run.Stopped ? TRunOutcome::roCancelled : TRunOutcome::roFailed, Reason);
+            return false;
+        }
+        Reporter.Advance();
     }
     return true;
 }
 
-// Builds every package source in order with the dialog shown, until one stops the build. Returns
-// whether every package was built.
-bool CompilePackages(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Suffix,
-                     const std::vector<TPackageFile>& Files, TCompileForm& Dialog, TInstallWindow& Window,
-                     TInstallReport& Report) {
-    const std::string Folder = PackageFolder(ExeDir, VersionFolder(Ide.Version));
-    const std::string WorkingFolder = Folder.substr(0, Folder.size() - 1);
-    const std::string Switches =
-        "\"" + Ide.CompilerPath + "\" -U\"" + Ide.SearchPath + "\" -I\"" + Ide.BrowsingPath + "\" ";
-    TCompilerOutputTarget Target{Dialog, Window.ProcessLog, Window.LblInfo, Window.ErrorReason,
-                                 Window.LastLoggedLine};
-    bool Success = false;
-    for (const TPackageFile& File : Files) {
-        const std::string Source = PackageBaseName(File.Package, Suffix, File.Kind) + ".dpk";
-        Report.Log(Source);
-        RunLogPackageFileStarted(File.Package, Source, Dialog);
-        const TToolRun Run = RunTool(
-            Switches + Source, WorkingFolder, ProcessMessages,
-            [](const std::string& Text) { MessageBox(Text); },
-            [&Dialog] { return Dialog.StopCause() == TStopCause::scUser; });
-        HandleCompilerText(Run.Output, Target);
-        // Silence or a failure status from a compiler that did not run to a clean end is no build:
-        // the package fails as for an error line, unless its output or the user stopped it already.
-        if (!Run.Succeeded && !Dialog.Aborted()) {
-            const std::string Failure = ToolEndedText("DCC32", Run);
-            Report.LogError(Failure);
-            Dialog.IncErrors();
-            Dialog.Stop(TStopCause::scError);
-            Window.ErrorReason = Failure;
-        } else if (Run.Stopped) {
-            Report.Log(ToolEndedText("DCC32", Run));
-        }
-        RunLogPackageFileEnded(Dialog, Window.ErrorReason.empty() ? Dialog.StopReason() : Window.ErrorReason);
-        if (Dialog.Aborted()) {
-            if (Window.ErrorReason.empty() || Dialog.StopCause() == TStopCause::scUser)
-                Window.ErrorReason = Dialog.StopReason();
-            return false;
-        }
-        Success = true;
-        Report.Advance();
+// Builds one package source with the dialog shown; returns whether the build goes on after it, and
+// otherwise the reason the dialog shows in ErrorReason.
+bool CompilePackage(const TRunRequest& Request, const TPackageFile& File, const std::string& Source,
+                    TCompileForm& Dialog, IRunReporter& Reporter, TRunResult& Result,
+                    std::string& ErrorReason) {
+    const TCancelToken& Cancel = Request.Cancel;
+    if (Cancel.Requested()) {
+        if (!Dialog.Aborted())
+            Dialog.Stop(TStopCause::scUser);
+        ErrorReason = Dialog.StopReason();
+        Result.Fail(TRunOutcome::roCancelled, ErrorReason);
+        return false;
     }
-    return Success;
+    Reporter.Log(Source);
+    Result.PackageFileStarted(File.Package, Source, Request.Platforms.front(), Dialog.Hints(),
+                              Dialog.Warnings(), Dialog.Errors());
+    // A stop asked from outside the dialog stops the build as the dialog's own "Annuler" does.
+    auto StopRequested = [&] {
+        if (Cancel.Requested() && !Dialog.Aborted())
+            Dialog.Stop(TStopCause::scUser);
+        return Dialog.StopCause() == TStopCause::scUser;
+    };
+    const TToolRun Run = RunTool(
+        CompilerCommandLine(*Request.Ide, Source), WorkingFolder(Request),
+        [&Reporter] { Reporter.ProcessMessages(); },
+        [&Reporter](const std::string& Text) { Reporter.Message(Text); }, StopRequested);
+    ErrorReason.clear();
+    std::string FirstErrorLine;
+    Reporter.CompilerOutput(Run.Output, Dialog, ErrorReason, FirstErrorLine);
+    // Silence or a failure status from a compiler that did not run to a clean end is no build: the
+    // package fails as for an error line, unless its output or the user stopped it already.
+    if (!Run.Succeeded && !Dialog.Aborted()) {
+        ErrorReason = ToolEndedText("DCC32", Run);
+        Reporter.LogError(ErrorReason);
+        Dialog.IncErrors();
+        Dialog.Stop(TStopCause::scError);
+    } else if (Run.Stopped) {
+        Reporter.Log(ToolEndedText("DCC32", Run));
+    }
+    if (Dialog.Aborted() && (ErrorReason.empty() || Dialog.StopCause() == TStopCause::scUser))
+        ErrorReason = Dialog.StopReason();
+    Result.PackageFileEnded(Dialog.Hints(), Dialog.Warnings(), Dialog.Errors(), Dialog.Aborted(),
+                            FirstErrorLine, ErrorReason);
+    if (!Dialog.Aborted())
+        return true;
+    if (Dialog.StopCause() == TStopCause::scUser) {
+        Cancel.Request();
+        Result.Outcome = TRunOutcome::roCancelled;
+    } else {
+        Result.Outcome = TRunOutcome::roFailed;
+    }
+    return false;
 }
 
-void LogSelection(const TStringList& Packages) {
+void LogSelection(const std::vector<std::string>& Packages, TRunResult& Result) {
     std::string Names;
-    for (const std::string& Package : Packages.Lines())
+    for (const std::string& Package : Packages)
         Names += (Names.empty() ? "" : ", ") + Package;
     RunLogWrite("packages", Names);
-    if (TRunLog* Log = CurrentRunLog())
-        Log->SetPackages(Packages.Lines());
+    Result.SetPackages(Packages);
 }
 
 } // namespace
 
-bool BuildSelectedPackages(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report) {
-    LogSelection(Window.SelectedPackageList);
+bool PassesPreFlight(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result) {
+    const TPreFlightResult Check = PreFlightCheck(*Request.Ide, Request.ExeDir);
+    if (Check.Passed)
+        return true;
+    Reporter.Message(Check.Message);
+    Result.Fail(TRunOutcome::roRefused, Check.Reason);
+    return false;
+}
+
+bool BuildPackages(const TRunRequest& Request, const std::vector<std::string>& Packages,
+                   IRunReporter& Reporter, TRunResult& Result) {
+    const TDelphiCompiler& Ide = *Request.Ide;
+    LogSelection(Packages, Result);
     CheckKnownVersion(Ide.Version);
     const std::string Suffix = PackageSuffix(Ide.Version);
-    const std::vector<TPackageFile> Files = PackageFiles(Window.SelectedPackageList);
+    const std::vector<TPackageFile> Files = PackageFiles(Packages);
 
-    WriteProjectFiles(Ide, Window.ExeDir, Files);
-    if (!CompileResources(Ide, Window.ExeDir, Suffix, Files, Report, Window.ErrorReason))
+    WriteProjectFiles(Ide, Request.ExeDir, Files);
+    if (!CompileResources(Request, Suffix, Files, Reporter, Result))
         return false;
     Application->RunFor(PauseBeforeBuildMs);
 
-    std::unique_ptr<TCompileForm, TFormFree> Dialog(new TCompileForm(&Window.MainForm));
+    std::unique_ptr<TCompileForm, TFormFree> Dialog(new TCompileForm(Reporter.DialogOwner()));
     Dialog->SetPosition(poOwnerFormCenter);
-    if (!Window.MainForm.Caption().empty()) {
-        Report.SetInfo("Compiling");
-        Dialog->StartProject(BuildTitle(Window.MainForm.Caption()), false);
+    if (const std::string Caption = Reporter.Caption(); !Caption.empty()) {
+        Reporter.SetInfo("Compiling");
+        Dialog->StartProject(BuildTitle(Caption), false);
     } else {
-        Report.SetInfo("");
+        Reporter.SetInfo("");
     }
-    const bool Success = CompilePackages(Ide, Window.ExeDir, Suffix, Files, *Dialog, Window, Report);
-    if (Success) {
+    bool Built = false;
+    std::string ErrorReason;
+    for (const TPackageFile& File : Files) {
+        Built = CompilePackage(Request, File, PackageBaseName(File.Package, Suffix, File.Kind) + ".dpk",
+                               *Dialog, Reporter, Result, ErrorReason);
+        if (!Built)
+            break;
+        Reporter.Advance();
+    }
+    if (Built) {
         Dialog->FinishProject("");
-        ProcessMessages();
+        Reporter.ProcessMessages();
     } else {
-        Dialog->FinishProject(Window.ErrorReason);
+        Dialog->FinishProject(ErrorReason);
     }
     Dialog.reset();
-    return Success;
+    return Built;
 }
 
-namespace {
-
-void Install(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report) {
-    FillInstallSelection(Window.PackageView, Window.OriginalPackageList, Window.SelectedPackageList);
-    const int N = Window.SelectedPackageList.Count();
-    Report.Progress().SetMax(5 * N);
+void RunInstall(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result) {
+    const TDelphiCompiler& Ide = *Request.Ide;
+    Result.Selection = Request.Packages;
+    Reporter.Progress().SetMax(5 * int(Request.Packages.size()));
     CheckKnownVersion(Ide.Version);
-    const std::string Folder = VersionFolder(Ide.Version);
-    const std::string Suffix = PackageSuffix(Ide.Version);
-    const bool Success = BuildSelectedPackages(Window, Ide, Report);
-    if (Success) {
-        RegisterPackages(Ide, Window.ExeDir, Folder, Suffix, Window.SelectedPackageList, Report);
-        Report.Progress().SetPosition(Report.Progress().Max());
-    } else {
-        Window.MessageLabel.SetCaption(InstallFailedText);
-    }
-}
-
-} // namespace
-
-TDelphiCompiler* ChosenIde(const TInstallWindow& Window) {
-    TDelphiCompiler* Ide = SelectedCompiler(Window.TargetBox, Window.Compilers);
-    if (!Ide)
-        MessageBox(NoTargetText);
-    return Ide;
-}
-
-bool PassesPreFlight(TInstallWindow& Window, const TDelphiCompiler& Ide) {
-    const TPreFlightResult Check = PreFlightCheck(Ide, Window.ExeDir);
-    if (Check.Passed)
-        return true;
-    MessageBox(Check.Message);
-    Window.ErrorReason = Check.Reason;
-    return false;
-}
-
-TDelphiCompiler* SelectedCompiler(const TWinControl& TargetBox, const TDelphiCompilers& Compilers) {
-    const TOrvRBRadioButton* Chosen = nullptr;
-    for (int I = 0; I < TargetBox.ControlCount() && !Chosen; ++I) {
-        const auto* Button = dynamic_cast<const TOrvRBRadioButton*>(TargetBox.Controls(I));
-        if (Button && Button->Checked())
-            Chosen = Button;
-    }
-    if (!Chosen)
-        return nullptr;
-    TDelphiCompiler* Result = nullptr;
-    for (int I = 0; I < Compilers.Count(); ++I)
-        if (Compilers.Items(I)->Name == Chosen->Caption())
-            Result = Compilers.Items(I);
-    return Result;
-}
-
-void InstallPackages(TInstallWindow& Window) {
-    if (DriverRunning)
+    if (!BuildPackages(Request, Request.Packages, Reporter, Result))
         return;
-    TRunGuard Guard;
-    TDelphiCompiler* Ide = ChosenIde(Window);
-    if (!Ide) {
-        Window.MessageLabel.SetCaption(InstallFailedText);
+    if (Request.Cancel.Requested()) {
+        Result.Fail(TRunOutcome::roCancelled, StoppedText);
         return;
     }
-    if (Window.OriginalPackageList.Count() == 0) {
-        MessageBox(NoPackageText);
-        return;
-    }
-    Window.ErrorReason.clear();
-    if (!PassesPreFlight(Window, *Ide)) {
-        Window.MessageLabel.SetCaption(InstallFailedText);
-        return;
-    }
-    TProgressBarTarget<TOrvVISTAProgressBar> Bar(Window.InstallProgress);
-    TInstallReport Report(Window.ProcessLog, Bar, ProcessMessages, &Window.LblInfo);
-    try {
-        Install(Window, *Ide, Report);
-    } catch (...) {
-        // The caller shows the error; the end page must not claim success meanwhile.
-        Window.MessageLabel.SetCaption(InstallFailedText);
-        throw;
-    }
-}
-
-bool UninstallPackages(TInstallWindow& Window) {
-    if (DriverRunning)
-        return true;
-    TRunGuard Guard;
-    TDelphiCompiler* Ide = ChosenIde(Window);
-    if (!Ide)
-        return true;
-    Window.ErrorReason.clear();
-    RunLogWrite("packages", "every catalogue package (the uninstall takes them all)");
-    TProgressBarTarget<TOrvVISTAProgressBar> Bar(Window.InstallProgress);
-    TInstallReport Report(Window.ProcessLog, Bar, ProcessMessages, &Window.LblInfo);
-    const int FilesLeft = UninstallPackages(*Ide, Window.ExeDir, Window.OriginalPackageList,
-                                            Window.CatalogueLines, Window.SelectedPackageList, Report);
-    if (FilesLeft == 0)
-        return true;
-    Window.ErrorReason = std::to_string(FilesLeft) + (FilesLeft == 1 ? " file" : " files") +
-                         " could not be deleted: the uninstall is incomplete";
-    return false;
+    RegisterPackages(Ide, Request.ExeDir, VersionFolder(Ide.Version), PackageSuffix(Ide.Version),
+                     Request.Packages, Reporter);
+    Reporter.Progress().SetPosition(Reporter.Progress().Max());
 }

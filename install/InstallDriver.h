@@ -1,38 +1,29 @@
 #pragma once
 
-#include "install/InstallWindow.h"
+#include <string>
+#include <vector>
 
-class TDelphiCompiler;
-class TInstallReport;
+class IRunReporter;
+class TRunResult;
+struct TRunRequest;
 
-// The IDE whose target radio button is checked: the first checked radio button placed directly in
-// TargetBox, matched by caption against every detected IDE's Name (the last match wins). nullptr when
-// no button is checked or its caption names no detected IDE.
-TDelphiCompiler* SelectedCompiler(const TWinControl& TargetBox, const TDelphiCompilers& Compilers);
+// The install: the request's packages built for its IDE (project files, resource scripts, one compiler
+// run per package with the compile dialog shown, stopping at the first package that fails) and, when
+// every package was built, registered with the IDE. Reports through Reporter and leaves in Result what
+// happened. Platform errors leave at once, the dialog released, for RunOperation (RunEngine.h) to
+// turn into the result.
+void RunInstall(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result);
 
-// Installs the ticked packages into the chosen IDE: project files, resource scripts, one compiler run
-// per package with the compile dialog shown, registration when every package was built. With no IDE
-// chosen it shows "Vous devez choisir une version de Delphi..." and touches nothing. A failed build
-// leaves the error text in MessageLabel. Platform errors leave at once, the dialog released, for the
-// caller's default error box.
-void InstallPackages(TInstallWindow& Window);
-
-// Uninstalls every catalogue package from the chosen IDE, reporting through the process page. With no
-// IDE chosen it shows the same message as the install and touches nothing. Returns false when files
-// could not be deleted; ErrorReason then says how many.
-bool UninstallPackages(TInstallWindow& Window);
-
-// What the install, the repair and the uninstall share.
-
-// The chosen IDE, or nullptr after telling the user that one must be chosen.
-TDelphiCompiler* ChosenIde(const TInstallWindow& Window);
+// What the install and the repair share.
 
 // False, after telling the user, when the pre-flight check refuses a value of the IDE or of the
-// distribution that would reach a command line, a generated file or the search path; ErrorReason then
-// says why. Nothing has been written or run by then.
-bool PassesPreFlight(TInstallWindow& Window, const TDelphiCompiler& Ide);
+// distribution that would reach a command line, a generated file or the search path; Result then says
+// why. Nothing has been written or run by then.
+bool PassesPreFlight(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result);
 
-// The install's build of SelectedPackageList for the IDE: project files, resource scripts, then one
-// compiler run per package with the compile dialog shown, until a package stops the build. Returns
-// whether every package was built; after a failure the dialog has shown ErrorReason and is closed.
-bool BuildSelectedPackages(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report);
+// The build of Packages for the request's IDE: project files, resource scripts, then one compiler run
+// per package with the compile dialog shown, until a package stops the build or the request's token
+// stops the run. Returns whether every package was built; otherwise the dialog has shown the reason
+// and is closed, and Result holds the failure (or the cancellation).
+bool BuildPackages(const TRunRequest& Request, const std::vector<std::string>& Packages,
+                   IRunReporter& Reporter, TRunResult& Result);

@@ -114,6 +114,11 @@ TPreFlightResult Refused(std::string Message, std::string Reason) {
 
 } // namespace
 
+std::string CompilerCommandLine(const TDelphiCompiler& Ide, const std::string& Source) {
+    return "\"" + Ide.CompilerPath + "\" -U\"" + Ide.SearchPath + "\" -I\"" + Ide.BrowsingPath + "\" " +
+           Source;
+}
+
 TPreFlightResult PreFlightCheck(const TDelphiCompiler& Ide, const std::string& ExeDir) {
     const std::string Folder = VersionFolder(Ide.Version);
     const std::string Packages = PackageFolder(ExeDir, Folder);
@@ -145,9 +150,7 @@ TPreFlightResult PreFlightCheck(const TDelphiCompiler& Ide, const std::string& E
                        "Pre-flight check: " + Name + " " + EnglishFault(Fault) + ": " + Shown(Checked.Value));
     }
 
-    // The compiler's line as the install writes it, with the longest package file name of the run.
-    const std::size_t LineLength = Ide.CompilerPath.size() + Ide.SearchPath.size() + Ide.BrowsingPath.size() +
-                                   std::string(" -U\"\" -I\"\" \"\" ").size() + 64;
+    const std::size_t LineLength = CompilerCommandLine(Ide, std::string(LongestPackageSource, 'x')).size();
     if (LineLength > MaxToolCommandLine)
         return Refused(
             "La ligne de commande du compilateur dépasserait la longueur que le système accepte (" +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class TDelphiCompiler;
@@ -15,6 +16,14 @@ struct TPreFlightResult {
 // The longest command line the system starts a program with (Windows' limit, which the IDE's tools
 // live under), in characters.
 inline constexpr std::size_t MaxToolCommandLine = 32767;
+
+// The compiler's command line for the package source Source (a file name without folder): the IDE's
+// compiler in double quotes, its library search path as the unit path and its browsing path as the
+// include path, each in double quotes, then the source. The check below measures this very line.
+std::string CompilerCommandLine(const TDelphiCompiler& Ide, const std::string& Source);
+
+// The longest package source name a run builds, for the check of the compiler's line.
+inline constexpr std::size_t LongestPackageSource = 64;
 
 // Checks, before anything is written or run, every value of the chosen IDE and of the distribution
 // folder that reaches a command line, a generated file or the IDE's search path: the IDE's folders and

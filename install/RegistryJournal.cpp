@@ -1,5 +1,6 @@
 #include "install/RegistryJournal.h"
 
+#include "install/FaultInjection.h"
 #include "platform/os/DurableFile.h"
 #include "platform/os/Files.h"
 #include "platform/os/OsError.h"
@@ -7,6 +8,7 @@
 #include "platform/os/SpecialFolders.h"
 
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -270,24 +272,6 @@ bool AllAsAfter(const std::vector<TTouched>& Touched) {
     return true;
 }
 
-// A fault the tests ask for by ORVL_TEST_REGISTRY_FAULT: "kill:N" ends the process at once, as a kill
-// would, just before the N-th change of a plan is made ("N" one past the last change: after the
-// changes are on disk, before the journal is removed); "fail:N" makes the N-th change fail as a
-// refused write does.
-void InjectedFault(std::size_t Step) {
-    const char* Setting = std::getenv("ORVL_TEST_REGISTRY_FAULT");
-    if (!Setting || !*Setting)
-        return;
-    const std::string Text = Setting;
-    const std::size_t Colon = Text.find(':');
-    if (Colon == std::string::npos || std::strtoul(Text.c_str() + Colon + 1, nullptr, 10) != Step)
-        return;
-    if (Text.compare(0, Colon, "kill") == 0)
-        std::_Exit(137);
-    if (Text.compare(0, Colon, "fail") == 0)
-        throw ERegistryException("The registry refused change " + std::to_string(Step) + " (test fault)");
-}
-
 } // namespace
 
 void TRegEditPlan::SetValue(const std::string& Key, const std::string& Name, DWORD Type,
@@ -354,10 +338,14 @@ std::string RecoveryMessage(const std::string& Subject) {
     return "Une opération interrompue a été annulée : le registre de " + Subject + " a été rétabli.";
 }
 
-void ApplyRegistryPlan(TRegistryBatch& Batch, const TRegEditPlan& Plan, const TRegEditReport& Report) {
-    // Work out, edit by edit, what each touched key and value holds: the edits that change nothing
-    // are dropped, and the journal learns the state before and after.
-    std::vector<TTouched> Touched;
+namespace {
+
+// One edit that changes something, with the state of its value (or key) just before it.
+using TEffectiveEdits = std::vector<std::pair<const TRegEdit*, TRegValueState>>;
+
+// Works out, edit by edit, what each touched key and value holds: the edits that change nothing are
+// dropped, and Touched learns the state before and after for the journal.
+TEffectiveEdits WorkOut(const TRegEditPlan& Plan, std::vector<TTouched>& Touched) {
     std::map<std::string, std::size_t> Index;
     auto Touch = [&](bool IsKey, const std::string& Key, const std::string& Name) -> TTouched& {
         const std::string Id = Identity(IsKey, Key, Name);
@@ -374,7 +362,7 @@ void ApplyRegistryPlan(TRegistryBatch& Batch, const TRegEditPlan& Plan, const TR
         Touched.push_back(std::move(Item));
         return Touched.back();
     };
-    std::vector<std::pair<const TRegEdit*, TRegValueState>> Edits; // with the state just before each
+    TEffectiveEdits Edits;
     for (const TRegEdit& Edit : Plan.Edits) {
         if (Edit.Kind != TRegEditKind::ekDeleteValue) {
             TTouched& Key = Touch(true, Edit.Key, "");
@@ -395,49 +383,102 @@ void ApplyRegistryPlan(TRegistryBatch& Batch, const TRegEditPlan& Plan, const TR
         Edits.emplace_back(&Edit, Value.After);
         Value.After = Next;
     }
-    if (Edits.empty())
-        return;
+    return Edits;
+}
 
-    const std::string Journal = RegistryJournalFileName();
+// Writes the journal of a step before its first change; refuses to write over one left by a run that
+// was never recovered.
+void WriteJournal(const std::string& Journal, const std::string& Subject,
+                  const std::vector<TTouched>& Touched) {
     if (FileExists(Journal))
         throw ERegistryException("The journal of an earlier interrupted run \"" + Journal +
                                  "\" is still there; start the installer again to undo that run first");
     const std::string Folder = ExtractFilePath(Journal);
     if (!Folder.empty() && !ForceDirectories(Folder))
         throw EFCreateError("Cannot create the folder \"" + Folder + "\" of the registry journal");
-    WriteFileDurably(Journal, JournalText(Plan.Subject, Touched));
-    try {
-        std::size_t Step = 0;
-        for (const auto& [Edit, Before] : Edits) {
-            InjectedFault(++Step);
-            switch (Edit->Kind) {
-            case TRegEditKind::ekCreateKey:
-                CreateKey(Edit->Key);
-                break;
-            case TRegEditKind::ekSetValue:
-                WriteValue(Edit->Key, Edit->Name, Edit->Type, Edit->Data);
-                break;
-            case TRegEditKind::ekDeleteValue:
-                RemoveValue(Edit->Key, Edit->Name);
-                break;
-            }
-            if (Report)
-                Report(*Edit, Before);
+    WriteFileDurably(Journal, JournalText(Subject, Touched));
+}
+
+void MakeEdits(TRegistryBatch& Batch, const TEffectiveEdits& Edits, const TRegEditReport& Report) {
+    std::size_t Step = 0;
+    for (const auto& [Edit, Before] : Edits) {
+        InjectRegistryFault(++Step);
+        switch (Edit->Kind) {
+        case TRegEditKind::ekCreateKey:
+            CreateKey(Edit->Key);
+            break;
+        case TRegEditKind::ekSetValue:
+            WriteValue(Edit->Key, Edit->Name, Edit->Type, Edit->Data);
+            break;
+        case TRegEditKind::ekDeleteValue:
+            RemoveValue(Edit->Key, Edit->Name);
+            break;
         }
-        Batch.Commit();
-        InjectedFault(++Step);
-    } catch (...) {
-        try {
-            Batch.Drop();
-            Restore(Touched, nullptr);
-            Batch.Commit();
-            DeleteFileDurably(Journal);
-        } catch (...) {
-            // The journal stays: the next start puts the registry back.
-        }
-        throw;
+        if (Report)
+            Report(*Edit, Before);
     }
-    DeleteFileDurably(Journal);
+    Batch.Commit();
+    InjectRegistryFault(++Step);
+}
+
+std::string ErrorText(const std::exception_ptr& Error) {
+    try {
+        std::rethrow_exception(Error);
+    } catch (const std::exception& E) {
+        return E.what();
+    } catch (...) {
+    }
+    return "unknown error";
+}
+
+// Puts the registry back after a step that failed half-way and removes the journal; the reason when
+// that fails too (the journal then stays for the next start).
+std::string Undo(TRegistryBatch& Batch, const std::vector<TTouched>& Touched, const std::string& Journal) {
+    try {
+        Batch.Drop();
+        InjectRegistryUndoFault();
+        Restore(Touched, nullptr);
+        Batch.Commit();
+        DeleteFileDurably(Journal);
+    } catch (...) {
+        return ErrorText(std::current_exception());
+    }
+    return {};
+}
+
+} // namespace
+
+ERegistryRecoveryPending::ERegistryRecoveryPending(const std::string& Error, const std::string& Pending)
+    : ERegistryException(Error + ". " + Pending), FPending(Pending) {}
+
+void ApplyRegistryPlan(TRegistryBatch& Batch, const TRegEditPlan& Plan, const TRegEditReport& Report) {
+    std::vector<TTouched> Touched;
+    const TEffectiveEdits Edits = WorkOut(Plan, Touched);
+    if (Edits.empty())
+        return;
+    const std::string Journal = RegistryJournalFileName();
+    WriteJournal(Journal, Plan.Subject, Touched);
+    try {
+        MakeEdits(Batch, Edits, Report);
+    } catch (...) {
+        const std::exception_ptr Error = std::current_exception();
+        const std::string Why = Undo(Batch, Touched, Journal);
+        if (Why.empty())
+            throw;
+        throw ERegistryRecoveryPending(ErrorText(Error), "The registry changes could not be undone (" + Why +
+                                                             "): recovery pending: the next start restores "
+                                                             "the registry of " +
+                                                             Plan.Subject + " from the journal \"" + Journal +
+                                                             "\"");
+    }
+    try {
+        DeleteFileDurably(Journal);
+    } catch (const std::exception& Error) {
+        throw ERegistryRecoveryPending(Error.what(),
+                                       "The registry changes are all made: recovery pending: the next "
+                                       "start removes the journal \"" +
+                                           Journal + "\"");
+    }
 }
 
 TRegistryRecovery RecoverInterruptedRegistryRun() {
@@ -461,12 +502,14 @@ TRegistryRecovery RecoverInterruptedRegistryRun() {
                                   " had made all its registry changes; nothing was put back");
     } else {
         Restore(Touched, &Result.LogLines);
-        Batch.Commit();
         if (Result.LogLines.empty())
             Result.LogLines.push_back("Nothing of an interrupted run on " + Result.Subject +
                                       " had reached the registry");
         Result.RolledBack = true;
     }
+    // The journal goes only once what it guards is on disk: on Windows the interrupted run's own
+    // changes may still wait in the system's cache.
+    Batch.Commit();
     DeleteFileDurably(Journal);
     return Result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/os/OsError.h"
 #include "platform/os/Registry.h"
 
 #include <functional>
@@ -67,11 +68,24 @@ std::string RegStateText(const TRegValueState& State);
 // whether the key was there), after the edit is made and before the next one.
 using TRegEditReport = std::function<void(const TRegEdit& Edit, const TRegValueState& Before)>;
 
+// A step's registry changes that failed and could not be undone either (or whose journal could not be
+// removed): the journal stays, and the next start puts the registry back from it. What() tells the
+// error and then Pending(), which begins with its reason and says "recovery pending: the next start
+// restores ..." (or "... removes the journal" when every change was made).
+class ERegistryRecoveryPending : public ERegistryException {
+public:
+    ERegistryRecoveryPending(const std::string& Error, const std::string& Pending);
+    const std::string& Pending() const { return FPending; }
+
+private:
+    std::string FPending;
+};
+
 // Makes the plan's edits all or nothing, inside Batch, which the caller opened before reading what
 // the plan was worked out from. When an edit or the final write fails, what was made is undone and
 // the error is raised again (ERegistryException); if even the undoing fails, the journal stays for
-// the next start. A journal left by an earlier run that was never recovered is not written over:
-// that raises ERegistryException before anything changes.
+// the next start, and ERegistryRecoveryPending says so. A journal left by an earlier run that was
+// never recovered is not written over: that raises ERegistryException before anything changes.
 void ApplyRegistryPlan(TRegistryBatch& Batch, const TRegEditPlan& Plan, const TRegEditReport& Report = {});
 
 // What the start-up recovery found and did.

@@ -1,49 +1,22 @@
 #include "install/RepairDriver.h"
 
-#include "catalogue/StringList.h"
-#include "controls/layout/OrvVISTAProgressBar.h"
 #include "ide/DelphiCompilersUtils.h"
 #include "install/CleanRegistration.h"
 #include "install/IdeRegistration.h"
 #include "install/InstallDriver.h"
-#include "install/InstallReport.h"
 #include "install/PackageNames.h"
 #include "install/RegistryJournal.h"
+#include "install/RunReporter.h"
+#include "install/RunRequest.h"
+#include "install/RunResult.h"
 #include "platform/os/PeResources.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/RichEdit.h"
 
 #include <stdexcept>
 
 namespace {
 
-constexpr const char* RepairDoneText = "La réparation a réussi ! Bonne utilisation...";
-constexpr const char* RepairFailedText = "Erreur lors de la réparation. Veuillez renouveler l'opération.";
 constexpr const char* NothingToRepairText =
     "La librairie OrvalisVCL n'est pas installée pour cette version de Delphi : il n'y a rien à réparer.";
-constexpr const char* NoPackageText = "Vous devez sélectionner au moins un package...";
-
-// Set while a repair runs: a press that reaches the driver through the message pump of a running
-// repair must not start a second one on top of it.
-bool RepairRunning = false;
-
-void Repair(TInstallWindow& Window, const TDelphiCompiler& Ide, TInstallReport& Report) {
-    const std::vector<std::string> Selection = RepairSelection(Ide, Window.OriginalPackageList.Lines());
-    Window.SelectedPackageList.Clear();
-    for (const std::string& Package : Selection)
-        Window.SelectedPackageList.Add(Package);
-    const int N = Window.SelectedPackageList.Count();
-    Report.Progress().SetMax(5 * N);
-    if (!BuildSelectedPackages(Window, Ide, Report)) {
-        Window.MessageLabel.SetCaption(RepairFailedText);
-        return;
-    }
-    RegisterRepairedPackages(Ide, Window.ExeDir, Selection, Window.OriginalPackageList.Lines(), Report);
-    Report.Progress().SetPosition(Report.Progress().Max());
-    Window.MessageLabel.SetCaption(RepairDoneText);
-}
 
 } // namespace
 
@@ -61,7 +34,7 @@ std::vector<std::string> RepairSelection(const TDelphiCompiler& Ide,
 
 void RegisterRepairedPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
                               const std::vector<std::string>& Rebuilt,
-                              const std::vector<std::string>& CataloguePackages, TInstallReport& Report) {
+                              const std::vector<std::string>& CataloguePackages, IRunReporter& Report) {
     const std::string BaseKey = IdeBaseKey(Ide.Version);
     if (BaseKey.empty() || !IsKnownVersion(Ide.Version))
         throw std::invalid_argument("No registry settings are known for the IDE version code " +
@@ -91,7 +64,9 @@ void RegisterRepairedPackages(const TDelphiCompiler& Ide, const std::string& Exe
             const std::string Description = PlanKnownPackage(Plan, KnownKey, Ide, Package, Suffix);
             Lines.push_back("Adding <" + Description + "> to 'Known Packages' Registry Entry...");
         }
-        ApplyRegistryPlan(Batch, Plan, Report.OnRegistryEdit);
+        ApplyRegistryPlan(Batch, Plan, Report.EditReport());
+    } catch (const ERegistryRecoveryPending&) {
+        throw;
     } catch (const std::exception& Error) {
         Report.Log(std::string("Nothing was registered, the registry is as it was: ") + Error.what());
         throw;
@@ -101,39 +76,24 @@ void RegisterRepairedPackages(const TDelphiCompiler& Ide, const std::string& Exe
     Report.Advance(int(Rebuilt.size()) + 1);
 }
 
-void RepairPackages(TInstallWindow& Window) {
-    if (RepairRunning)
-        return;
-    RepairRunning = true;
-    struct TRunEnd {
-        ~TRunEnd() { RepairRunning = false; }
-    } RunEnd;
-    TDelphiCompiler* Ide = ChosenIde(Window);
-    if (!Ide) {
-        Window.MessageLabel.SetCaption(RepairFailedText);
+void RunRepair(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result) {
+    const TDelphiCompiler& Ide = *Request.Ide;
+    if (!IsLibraryRegistered(Ide, Request.ExeDir, Request.CataloguePackages)) {
+        Reporter.Message(NothingToRepairText);
+        Result.Fail(TRunOutcome::roRefused,
+                    "the library is not registered for " + Ide.Name + ": there is nothing to repair");
         return;
     }
-    if (Window.OriginalPackageList.Count() == 0) {
-        MessageBox(NoPackageText);
+    if (!PassesPreFlight(Request, Reporter, Result))
+        return;
+    Result.Selection = RepairSelection(Ide, Request.CataloguePackages);
+    Reporter.Progress().SetMax(5 * int(Result.Selection.size()));
+    if (!BuildPackages(Request, Result.Selection, Reporter, Result))
+        return;
+    if (Request.Cancel.Requested()) {
+        Result.Fail(TRunOutcome::roCancelled, StoppedText);
         return;
     }
-    if (!IsLibraryRegistered(*Ide, Window.ExeDir, Window.OriginalPackageList.Lines())) {
-        MessageBox(NothingToRepairText);
-        Window.MessageLabel.SetCaption(RepairFailedText);
-        return;
-    }
-    Window.ErrorReason.clear();
-    if (!PassesPreFlight(Window, *Ide)) {
-        Window.MessageLabel.SetCaption(RepairFailedText);
-        return;
-    }
-    TProgressBarTarget<TOrvVISTAProgressBar> Bar(Window.InstallProgress);
-    TInstallReport Report(
-        Window.ProcessLog, Bar, [] { Application->ProcessMessages(); }, &Window.LblInfo);
-    try {
-        Repair(Window, *Ide, Report);
-    } catch (...) {
-        Window.MessageLabel.SetCaption(RepairFailedText);
-        throw;
-    }
+    RegisterRepairedPackages(Ide, Request.ExeDir, Result.Selection, Request.CataloguePackages, Reporter);
+    Reporter.Progress().SetPosition(Reporter.Progress().Max());
 }

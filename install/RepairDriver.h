@@ -1,13 +1,12 @@
 #pragma once
 
-#include "install/InstallWindow.h"
-
 #include <string>
 #include <vector>
 
+class IRunReporter;
 class TDelphiCompiler;
-class TInstallReport;
-class TStringList;
+class TRunResult;
+struct TRunRequest;
 
 // The repair: rebuilds what the library has registered with one IDE and leaves its registration clean.
 // It works on what is installed, whatever the package tree shows.
@@ -30,12 +29,10 @@ std::vector<std::string> RepairSelection(const TDelphiCompiler& Ide,
 // refused write (ERegistryException) is logged and raised with the registry as it was.
 void RegisterRepairedPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
                               const std::vector<std::string>& Rebuilt,
-                              const std::vector<std::string>& CataloguePackages, TInstallReport& Report);
+                              const std::vector<std::string>& CataloguePackages, IRunReporter& Report);
 
-// The repair through the process page: for the chosen IDE, SelectedPackageList := RepairSelection,
-// the packages built exactly as the install builds them (same files, dialog, stop at the first failure,
-// log), and on success RegisterRepairedPackages. MessageLabel receives "La réparation a réussi ! Bonne
-// utilisation..." or, when the build failed, nothing could be repaired or an error left the run,
-// "Erreur lors de la réparation. Veuillez renouveler l'opération.". With no IDE chosen, or one for
-// which the library is not registered, the user is told and nothing is touched.
-void RepairPackages(TInstallWindow& Window);
+// The repair of the request's IDE: the packages of RepairSelection built exactly as the install builds
+// them (same files, dialog, stop at the first failure, log), and on success RegisterRepairedPackages.
+// An IDE for which the library is not registered is refused: the user is told and nothing is touched.
+// Result tells what happened; platform errors leave at once for RunOperation (RunEngine.h).
+void RunRepair(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result);

@@ -2,11 +2,14 @@
 
 #include "catalogue/IniStringList.h"
 #include "catalogue/StringList.h"
+#include "compile/RunLog.h"
 #include "ide/DelphiCompilersUtils.h"
-#include "install/InstallReport.h"
 #include "install/InstallerUtils.h"
 #include "install/PackageNames.h"
 #include "install/RegistryJournal.h"
+#include "install/RunReporter.h"
+#include "install/RunRequest.h"
+#include "install/RunResult.h"
 #include "platform/os/Files.h"
 #include "platform/os/Registry.h"
 
@@ -70,168 +73,245 @@ bool LinkBelow(const std::string& Root, const std::string& Relative) {
     return false;
 }
 
+// What the registry step removes, worked out under the registry's lock before anything changes, and
+// told in the log afterwards in the usual order.
+struct TRegistryRemoval {
+    bool ResourcesCut = false;
+    std::vector<bool> KnownDeleted;
+    std::vector<bool> PaletteDeleted;
+    std::vector<std::string> Titles;
+};
+
+// One uninstall, phase by phase.
+class TUninstall {
+public:
+    TUninstall(const TDelphiCompiler& Ide, const std::string& ExeDir,
+               const std::vector<std::string>& Packages, IRunReporter& Report)
+        : FIde(Ide), FExeDir(ExeDir), FPackages(Packages), FReport(Report),
+          FFolder(VersionFolder(Ide.Version)), FSuffix(PackageSuffix(Ide.Version)),
+          FUnitFolder(UnitOutputFolder(ExeDir, FFolder)), FUnitsLinked(LinkBelow(ExeDir, "Libs\\" + FFolder)),
+          FPacksLinked(LinkBelow(ExeDir, "Packages\\" + FFolder)) {}
+
+    void SizeBar();
+    void DeleteCompiledPackages();
+    void DeleteCompiledUnits();
+    void DeleteProjectFiles();
+    TRegistryRemoval RemoveRegistration(const TStringList& CatalogueLines);
+    void LogRegistration(const TRegistryRemoval& Removal);
+    int FilesLeft() const { return FFilesLeft; }
+
+private:
+    std::vector<std::string> Units() const;
+    void Delete(const std::string& Path, const std::string& Shown);
+    void DeleteIfThere(const std::string& Path, const std::string& Shown);
+
+    const TDelphiCompiler& FIde;
+    const std::string& FExeDir;
+    const std::vector<std::string>& FPackages;
+    IRunReporter& FReport;
+    const std::string FFolder;
+    const std::string FSuffix;
+    const std::string FUnitFolder;
+    // Only the distribution's own folders and the IDE's package output folder are cleaned: a linked
+    // folder below the distribution is not entered, and a link among the files is left alone, so the
+    // uninstall never deletes what lies elsewhere.
+    const bool FUnitsLinked;
+    const bool FPacksLinked;
+    int FFilesLeft = 0;
+};
+
+std::vector<std::string> TUninstall::Units() const {
+    std::vector<std::string> Found;
+    if (!FUnitsLinked)
+        FindFiles(FUnitFolder, Found, false, ".dcu", "*.*");
+    return Found;
+}
+
+// A failure is logged with the system's reason and counted.
+void TUninstall::Delete(const std::string& Path, const std::string& Shown) {
+    if (DeleteFile(Path)) {
+        FReport.FileDeleted(Path);
+        return;
+    }
+    const int Code = errno;
+    ++FFilesLeft;
+    FReport.LogError("Could not delete File: " + Shown + " (" + std::strerror(Code) + ")");
+}
+
+void TUninstall::DeleteIfThere(const std::string& Path, const std::string& Shown) {
+    if (IsLink(Path)) {
+        FReport.Log("Leaving link alone: " + Shown);
+    } else if (FileExists(Path)) {
+        FReport.Log("Deleting File: " + Shown + "...");
+        Delete(Path, Shown);
+    }
+}
+
+void TUninstall::SizeBar() {
+    FReport.Progress().SetMax(14 * int(FPackages.size()) + int(Units().size()) + 2);
+}
+
+void TUninstall::DeleteCompiledPackages() {
+    FReport.Log("Deleting compiled package files...");
+    for (const std::string& Package : FPackages) {
+        for (const char* Ending : {"R.bpl", "R.dcp", "Dsgn.bpl", "Dsgn.dcp"}) {
+            const std::string& Folder = EndsWith(Ending, ".dcp") ? FIde.DcpOutputDir : FIde.BplOutputDir;
+            DeleteIfThere(Folder + Package + FSuffix + Ending, Package + FSuffix + Ending);
+        }
+        FReport.Advance(4);
+    }
+}
+
+// Listed afresh: the count that sized the bar may be stale by now.
+void TUninstall::DeleteCompiledUnits() {
+    FReport.Log("Deleting compiled library files (dcu)...");
+    if (FUnitsLinked)
+        FReport.Log("Leaving linked folder alone: " + FUnitFolder);
+    for (const std::string& Unit : Units()) {
+        const std::string Path = FUnitFolder + "\\" + Unit + ".dcu";
+        if (IsLink(Path)) {
+            FReport.Log("Leaving link alone: " + Unit + ".dcu");
+        } else {
+            FReport.Log("Deleting File: " + Unit + ".dcu");
+            Delete(Path, Unit + ".dcu");
+        }
+        FReport.Advance();
+    }
+}
+
+void TUninstall::DeleteProjectFiles() {
+    const std::string Packs = PackageFolder(FExeDir, FFolder);
+    FReport.Log("Deleting package files...");
+    if (FPacksLinked)
+        FReport.Log("Leaving linked folder alone: " + ExcludeTrailingPathDelimiter(Packs));
+    for (const std::string& Package : FPackages) {
+        if (!FPacksLinked) {
+            for (const char* Ending : {"R.cfg", "R.dof", "R.RC", "R.RES"})
+                DeleteIfThere(Packs + Package + FSuffix + Ending, Package + FSuffix + Ending);
+            if (!IsCorePackage(Package))
+                for (const char* Ending : {"Dsgn.cfg", "Dsgn.dof", "Dsgn.RC", "Dsgn.RES"})
+                    DeleteIfThere(Packs + Package + FSuffix + Ending, Package + FSuffix + Ending);
+        }
+        FReport.Advance(8);
+    }
+}
+
+// The registry's changes are worked out first, under the registry's lock, and made all or nothing.
+TRegistryRemoval TUninstall::RemoveRegistration(const TStringList& CatalogueLines) {
+    const std::string BaseKey = IdeBaseKey(FIde.Version);
+    const std::string LibraryKey = IdeLibraryKey(FIde.Version);
+    const std::string KnownKey = BaseKey + "Known Packages";
+    const std::string PaletteKey = BaseKey + "Palette";
+    TRegistryRemoval Removal;
+    TRegistryBatch Batch;
+    TRegEditPlan Plan;
+    Plan.Subject = FIde.Name;
+
+    Plan.CreateKey(LibraryKey);
+    const TRegValueState SearchPath = ReadRegValue(LibraryKey, "Search Path");
+    if (SearchPath.Exists && (SearchPath.Type == REG_SZ || SearchPath.Type == REG_EXPAND_SZ)) {
+        std::string Text = RegStateText(SearchPath);
+        if (CutSearchPathEntry(Text, ";" + FUnitFolder))
+            Plan.SetValue(LibraryKey, "Search Path", SearchPath.Type, Text);
+        Removal.ResourcesCut = CutSearchPathEntry(Text, ";" + FExeDir + "Resources");
+        if (Removal.ResourcesCut)
+            Plan.SetValue(LibraryKey, "Search Path", SearchPath.Type, Text);
+    }
+
+    Plan.CreateKey(KnownKey);
+    for (const std::string& Package : FPackages) {
+        const std::string Name = FIde.BplOutputDir + Package + FSuffix + "Dsgn.bpl";
+        const bool There = !IsCorePackage(Package) && ReadRegValue(KnownKey, Name).Exists;
+        if (There)
+            Plan.DeleteValue(KnownKey, Name);
+        Removal.KnownDeleted.push_back(There);
+    }
+
+    Plan.CreateKey(PaletteKey);
+    TIniStringList Catalogue;
+    {
+        std::stringstream Stream;
+        CatalogueLines.SaveToStream(Stream);
+        Stream.seekg(0);
+        Catalogue.LoadFromStream(Stream);
+    }
+    TStringList Sections;
+    Catalogue.ReadSections(Sections);
+    for (const std::string& Section : Sections.Lines()) {
+        const std::string Title = Catalogue.ReadString(Section, "title", "");
+        const bool There = !Title.empty() && ReadRegValue(PaletteKey, Title).Exists;
+        if (There)
+            Plan.DeleteValue(PaletteKey, Title);
+        Removal.Titles.push_back(Title);
+        Removal.PaletteDeleted.push_back(There);
+    }
+    ApplyRegistryPlan(Batch, Plan, FReport.EditReport());
+    return Removal;
+}
+
+void TUninstall::LogRegistration(const TRegistryRemoval& Removal) {
+    FReport.Advance();
+    if (Removal.ResourcesCut)
+        FReport.Log("Deleting 'Search Path' Registry Entry...");
+    FReport.Advance();
+    for (std::size_t I = 0; I < FPackages.size(); ++I) {
+        if (IsCorePackage(FPackages[I]))
+            continue;
+        if (Removal.KnownDeleted[I])
+            FReport.Log("Deleting 'Known Packages' Value Entry (" + FPackages[I] + FSuffix + "Dsgn.bpl)...");
+        FReport.Advance();
+    }
+    for (std::size_t I = 0; I < Removal.PaletteDeleted.size(); ++I) {
+        if (Removal.PaletteDeleted[I])
+            FReport.Log("Deleting 'Palette' Value Entry (" + Removal.Titles[I] + ")...");
+        FReport.Advance();
+    }
+}
+
 } // namespace
 
 int UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
                       const TStringList& OriginalPackageList, const TStringList& CatalogueLines,
-                      TStringList& SelectedPackageList, TInstallReport& Report) {
-    const std::string BaseKey = IdeBaseKey(Ide.Version);
-    if (BaseKey.empty())
+                      TStringList& SelectedPackageList, IRunReporter& Report) {
+    if (IdeBaseKey(Ide.Version).empty())
         throw std::invalid_argument("No registry settings are known for the IDE version code " +
                                     std::to_string(Ide.Version));
     SelectedPackageList.Clear();
     SelectedPackageList.AddStrings(OriginalPackageList);
-    const std::vector<std::string>& Packages = SelectedPackageList.Lines();
-    const int N = SelectedPackageList.Count();
-    const std::string Folder = VersionFolder(Ide.Version);
-    const std::string Suffix = PackageSuffix(Ide.Version);
-    const std::string UnitFolder = UnitOutputFolder(ExeDir, Folder);
-
-    // Only the distribution's own folders and the IDE's package output folder are cleaned: a linked
-    // folder below the distribution is not entered, and a link among the files is left alone, so the
-    // uninstall never deletes what lies elsewhere.
-    const std::string Packs = PackageFolder(ExeDir, Folder);
-    const bool UnitsLinked = LinkBelow(ExeDir, "Libs\\" + Folder);
-    const bool PacksLinked = LinkBelow(ExeDir, "Packages\\" + Folder);
-
-    std::vector<std::string> Units;
-    if (!UnitsLinked)
-        FindFiles(UnitFolder, Units, false, ".dcu", "*.*");
-    Report.Progress().SetMax(14 * N + int(Units.size()) + 2);
-
-    int FilesLeft = 0;
-    // Deletes one file; a failure is logged with the system's reason and counted.
-    auto Delete = [&](const std::string& Path, const std::string& Shown) {
-        if (DeleteFile(Path))
-            return;
-        const int Code = errno;
-        ++FilesLeft;
-        Report.LogError("Could not delete File: " + Shown + " (" + std::strerror(Code) + ")");
-    };
-    auto DeleteIfThere = [&](const std::string& Path, const std::string& Shown) {
-        if (IsLink(Path)) {
-            Report.Log("Leaving link alone: " + Shown);
-        } else if (FileExists(Path)) {
-            Report.Log("Deleting File: " + Shown + "...");
-            Delete(Path, Shown);
-        }
-    };
-
-    Report.Log("Deleting compiled package files...");
-    for (const std::string& Package : Packages) {
-        for (const char* Ending : {"R.bpl", "R.dcp", "Dsgn.bpl", "Dsgn.dcp"}) {
-            const std::string& Folder = EndsWith(Ending, ".dcp") ? Ide.DcpOutputDir : Ide.BplOutputDir;
-            DeleteIfThere(Folder + Package + Suffix + Ending, Package + Suffix + Ending);
-        }
-        Report.Advance(4);
-    }
-
-    // Listed afresh: the count above only sized the bar.
-    Report.Log("Deleting compiled library files (dcu)...");
-    Units.clear();
-    if (UnitsLinked)
-        Report.Log("Leaving linked folder alone: " + UnitFolder);
-    else
-        FindFiles(UnitFolder, Units, false, ".dcu", "*.*");
-    for (const std::string& Unit : Units) {
-        const std::string Path = UnitFolder + "\\" + Unit + ".dcu";
-        if (IsLink(Path)) {
-            Report.Log("Leaving link alone: " + Unit + ".dcu");
-        } else {
-            Report.Log("Deleting File: " + Unit + ".dcu");
-            Delete(Path, Unit + ".dcu");
-        }
-        Report.Advance();
-    }
-
-    Report.Log("Deleting package files...");
-    if (PacksLinked)
-        Report.Log("Leaving linked folder alone: " + ExcludeTrailingPathDelimiter(Packs));
-    for (const std::string& Package : Packages) {
-        if (!PacksLinked) {
-            for (const char* Ending : {"R.cfg", "R.dof", "R.RC", "R.RES"})
-                DeleteIfThere(Packs + Package + Suffix + Ending, Package + Suffix + Ending);
-            if (!IsCorePackage(Package))
-                for (const char* Ending : {"Dsgn.cfg", "Dsgn.dof", "Dsgn.RC", "Dsgn.RES"})
-                    DeleteIfThere(Packs + Package + Suffix + Ending, Package + Suffix + Ending);
-        }
-        Report.Advance(8);
-    }
-
-    // The registry's changes are worked out first, under the registry's lock, and made all or
-    // nothing; the log and the bar then tell them in their usual order.
-    const std::string LibraryKey = IdeLibraryKey(Ide.Version);
-    const std::string KnownKey = BaseKey + "Known Packages";
-    const std::string PaletteKey = BaseKey + "Palette";
-    bool ResourcesCut = false;
-    std::vector<bool> KnownDeleted, PaletteDeleted;
-    TStringList Titles;
-    {
-        TRegistryBatch Batch;
-        TRegEditPlan Plan;
-        Plan.Subject = Ide.Name;
-
-        Plan.CreateKey(LibraryKey);
-        const TRegValueState SearchPath = ReadRegValue(LibraryKey, "Search Path");
-        if (SearchPath.Exists && (SearchPath.Type == REG_SZ || SearchPath.Type == REG_EXPAND_SZ)) {
-            std::string Text = RegStateText(SearchPath);
-            if (CutSearchPathEntry(Text, ";" + UnitFolder))
-                Plan.SetValue(LibraryKey, "Search Path", SearchPath.Type, Text);
-            ResourcesCut = CutSearchPathEntry(Text, ";" + ExeDir + "Resources");
-            if (ResourcesCut)
-                Plan.SetValue(LibraryKey, "Search Path", SearchPath.Type, Text);
-        }
-
-        Plan.CreateKey(KnownKey);
-        for (const std::string& Package : Packages) {
-            const std::string Name = Ide.BplOutputDir + Package + Suffix + "Dsgn.bpl";
-            const bool There = !IsCorePackage(Package) && ReadRegValue(KnownKey, Name).Exists;
-            if (There)
-                Plan.DeleteValue(KnownKey, Name);
-            KnownDeleted.push_back(There);
-        }
-
-        Plan.CreateKey(PaletteKey);
-        TIniStringList Catalogue;
-        {
-            std::stringstream Stream;
-            CatalogueLines.SaveToStream(Stream);
-            Stream.seekg(0);
-            Catalogue.LoadFromStream(Stream);
-        }
-        TStringList Sections;
-        Catalogue.ReadSections(Sections);
-        for (const std::string& Section : Sections.Lines()) {
-            const std::string Title = Catalogue.ReadString(Section, "title", "");
-            const bool There = !Title.empty() && ReadRegValue(PaletteKey, Title).Exists;
-            if (There)
-                Plan.DeleteValue(PaletteKey, Title);
-            Titles.Add(Title);
-            PaletteDeleted.push_back(There);
-        }
-        ApplyRegistryPlan(Batch, Plan, Report.OnRegistryEdit);
-    }
-
-    Report.Advance();
-    if (ResourcesCut)
-        Report.Log("Deleting 'Search Path' Registry Entry...");
-    Report.Advance();
-    for (std::size_t I = 0; I < Packages.size(); ++I) {
-        if (IsCorePackage(Packages[I]))
-            continue;
-        if (KnownDeleted[I])
-            Report.Log("Deleting 'Known Packages' Value Entry (" + Packages[I] + Suffix + "Dsgn.bpl)...");
-        Report.Advance();
-    }
-    for (std::size_t I = 0; I < PaletteDeleted.size(); ++I) {
-        if (PaletteDeleted[I])
-            Report.Log("Deleting 'Palette' Value Entry (" + Titles.Strings(int(I)) + ")...");
-        Report.Advance();
-    }
-
+    TUninstall Uninstall(Ide, ExeDir, SelectedPackageList.Lines(), Report);
+    Uninstall.SizeBar();
+    Uninstall.DeleteCompiledPackages();
+    Uninstall.DeleteCompiledUnits();
+    Uninstall.DeleteProjectFiles();
+    Uninstall.LogRegistration(Uninstall.RemoveRegistration(CatalogueLines));
     Report.Progress().SetPosition(Report.Progress().Max());
+    const int FilesLeft = Uninstall.FilesLeft();
     if (FilesLeft > 0)
-        Report.LogError(std::to_string(FilesLeft) + (FilesLeft == 1 ? " file" : " files") +
-                        " could not be deleted: the uninstall is incomplete");
+        Report.LogError(FilesLeftText(FilesLeft));
     return FilesLeft;
+}
+
+std::string FilesLeftText(int FilesLeft) {
+    return std::to_string(FilesLeft) + (FilesLeft == 1 ? " file" : " files") +
+           " could not be deleted: the uninstall is incomplete";
+}
+
+void RunUninstall(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result) {
+    if (Request.Cancel.Requested()) {
+        Result.Fail(TRunOutcome::roCancelled, StoppedText);
+        return;
+    }
+    RunLogWrite("packages", "every catalogue package (the uninstall takes them all)");
+    TStringList Original;
+    for (const std::string& Package : Request.CataloguePackages)
+        Original.Add(Package);
+    TStringList Catalogue;
+    for (const std::string& Line : Request.Catalogue)
+        Catalogue.Add(Line);
+    TStringList Selected;
+    Result.FilesLeft =
+        UninstallPackages(*Request.Ide, Request.ExeDir, Original, Catalogue, Selected, Reporter);
+    Result.Selection = Selected.Lines();
+    if (Result.FilesLeft > 0)
+        Result.Fail(TRunOutcome::roFailed, FilesLeftText(Result.FilesLeft));
 }

@@ -2,9 +2,11 @@
 
 #include <string>
 
+class IRunReporter;
 class TDelphiCompiler;
-class TInstallReport;
+class TRunResult;
 class TStringList;
+struct TRunRequest;
 
 // Removes for one IDE what an install of any catalogue package produced or registered, whatever was
 // ticked: the compiled packages and their symbol files, the compiled units of the library, the
@@ -27,4 +29,11 @@ class TStringList;
 // std::invalid_argument before anything is removed.
 int UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
                       const TStringList& OriginalPackageList, const TStringList& CatalogueLines,
-                      TStringList& SelectedPackageList, TInstallReport& Report);
+                      TStringList& SelectedPackageList, IRunReporter& Report);
+
+// "N files could not be deleted: the uninstall is incomplete".
+std::string FilesLeftText(int FilesLeft);
+
+// The uninstall of every catalogue package from the request's IDE; a file that could not be deleted
+// fails the run, which Result tells. Platform errors leave at once for RunOperation (RunEngine.h).
+void RunUninstall(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result);

@@ -5,7 +5,7 @@
 #include "catalogue/StringList.h"
 #include "ide/DelphiCompilersUtils.h"
 #include "install/IdeRegistration.h"
-#include "install/InstallReport.h"
+#include "install/ProcessLogReporter.h"
 #include "platform/os/DurableFile.h"
 #include "platform/os/Files.h"
 #include "platform/os/PeResources.h"
@@ -81,8 +81,8 @@ void RegistrationWithJournal(benchmark::State& State) {
         Box.Reset();
         Box.Log.Lines().Clear();
         State.ResumeTiming();
-        TInstallReport Report(Box.Log, Box.Bar, [] {});
-        RegisterPackages(Box.Ide, Box.ExeDir, "D2007", "D11", Box.Selection, Report);
+        TProcessLogReporter Report(Box.Log, Box.Bar, [] {});
+        RegisterPackages(Box.Ide, Box.ExeDir, "D2007", "D11", Box.Selection.Lines(), Report);
     }
 }
 BENCHMARK(RegistrationWithJournal)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,14 +1,43 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
-// Files that must survive a crash or a power loss whole: a journal that tells what to undo.
+// The one way this program writes a file whole: the generated project files, the registry file, the
+// registry journal and the result file all go through WriteFileDurably.
+//
+// The new bytes go to a temporary file beside the target (so the rename stays within one folder and
+// volume), which is flushed to the disk and renamed over the target; then the folder is flushed so
+// that the rename itself is kept (on Windows the rename is made write-through instead). A crash at any
+// moment leaves the old file or the new one, never a part, and the new one is on disk when the call
+// returns. A link at the target is replaced by the file, never written through. The file keeps the
+// permissions of the file it replaces, or gets those of a new file. Every failure of any step raises
+// EFCreateError naming the file and the reason; the target then holds what it held and no temporary
+// file is left.
 
-// Replaces the file Path by Bytes so that a crash at any moment leaves either the old file or the new
-// one, and the new one is on disk when this returns (written beside it, flushed, renamed over it, the
-// folder flushed). Raises EFCreateError naming the file and the reason.
-void WriteFileDurably(const std::string& Path, const std::string& Bytes);
+// Points of a write where a test build may stop the process, to show that the target is always the
+// old file or the new one.
+enum class TDurableStage : std::uint8_t { dsTempPartlyWritten, dsTempSynced, dsRenamed };
+
+enum class TTemporaryFile : std::uint8_t {
+    tfFresh, // a new file of a name no one else uses, made for this write
+    // Path + ".tmp", kept from the previous write: the replaced file is renamed there afterwards, so
+    // the next write overwrites blocks in place instead of freeing and allocating them again, which
+    // costs more than the write on a disk that discards freed blocks. Only for a file whose writers
+    // are serialised by a lock of their own, as the registry file's are.
+    tfReused,
+};
+
+struct TDurableWrite {
+    TTemporaryFile Temporary = TTemporaryFile::tfFresh;
+    // Called at each stage of the write (tests stop the process there); null: nothing is called.
+    void (*Stage)(TDurableStage) = nullptr;
+};
+
+// Replaces the file Path by Bytes as told above. Path follows the file layer's rules (Files.h).
+void WriteFileDurably(const std::string& Path, std::string_view Bytes, const TDurableWrite& How = {});
 
 // Removes the file Path so that its removal is on disk when this returns; false when it was not there.
-// Raises EFCreateError when it stays.
+// Raises EFCreateError when it stays, or when its removal cannot be made durable.
 bool DeleteFileDurably(const std::string& Path);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -172,75 +171,6 @@ std::vector<TFileEntry> ListFolder(const std::string& Folder, const std::string&
     closedir(Dir);
     SortByName(Result);
     return Result;
-}
-
-void WriteFileWhole(const std::string& Path, const std::string& Bytes) {
-    const std::string Native = ResolvePath(Path);
-    struct stat Old;
-    const bool Existed = lstat(Native.c_str(), &Old) == 0;
-    if (Existed && S_ISDIR(Old.st_mode))
-        throw EFCreateError("Cannot create file \"" + Path + "\". " + ErrnoText(EISDIR));
-    if (Existed && S_ISREG(Old.st_mode) && access(Native.c_str(), W_OK) != 0)
-        throw EFCreateError("Cannot create file \"" + Path + "\". " + ErrnoText(errno));
-
-    const std::size_t Slash = Native.rfind('/');
-    const std::string Folder = Slash == std::string::npos ? std::string() : Native.substr(0, Slash + 1);
-    std::string Temporary =
-        Folder + "." + (Slash == std::string::npos ? Native : Native.substr(Slash + 1)) + ".XXXXXX";
-    const int Fd = mkostemp(Temporary.data(), O_CLOEXEC);
-    if (Fd < 0)
-        throw EFCreateError("Cannot create file \"" + Path + "\". " + ErrnoText(errno));
-    // A file size limit must fail the write, not end the program half-way (SIGXFSZ's default).
-    struct sigaction Ignore {
-    }, Previous{};
-    Ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &Ignore, &Previous);
-    auto Fail = [&](const char* What, int Code) {
-        sigaction(SIGXFSZ, &Previous, nullptr);
-        unlink(Temporary.c_str());
-        throw EFCreateError(std::string("Cannot ") + What + " file \"" + Path + "\". " + ErrnoText(Code));
-    };
-    std::size_t Done = 0;
-    while (Done < Bytes.size()) {
-        ssize_t Count = write(Fd, Bytes.data() + Done, Bytes.size() - Done);
-        if (Count < 0 && errno == EINTR)
-            continue;
-        if (Count <= 0) {
-            const int Code = Count < 0 ? errno : ENOSPC;
-            close(Fd);
-            Fail("write", Code);
-        }
-        Done += static_cast<std::size_t>(Count);
-    }
-    // The file takes the old one's permissions, or those a newly created file gets.
-    mode_t Mode = 0666;
-    if (Existed && S_ISREG(Old.st_mode)) {
-        Mode = Old.st_mode & 07777;
-    } else {
-        const mode_t Mask = umask(0);
-        umask(Mask);
-        Mode &= ~Mask;
-    }
-    if (fchmod(Fd, Mode) != 0 || fsync(Fd) != 0) {
-        const int Code = errno;
-        close(Fd);
-        Fail("write", Code);
-    }
-    if (close(Fd) != 0)
-        Fail("write", errno);
-    if (rename(Temporary.c_str(), Native.c_str()) != 0)
-        Fail("write", errno);
-    sigaction(SIGXFSZ, &Previous, nullptr);
-    // The rename itself is durable once the folder is.
-    const int FolderFd = open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (FolderFd >= 0) {
-        fsync(FolderFd);
-        close(FolderFd);
-    }
-}
-
-void WriteTextFile(const std::string& Path, const std::vector<std::string>& Lines) {
-    WriteFileWhole(Path, CrlfText(Lines));
 }
 
 namespace {

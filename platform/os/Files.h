@@ -86,6 +86,7 @@ std::vector<TFileEntry> ListFolder(const std::string& Folder, const std::string&
 // at Path is replaced by the file, never written through; and when the write fails (a full disk, a
 // size limit) the new file goes and Path keeps what it held. A Path that is a folder, or a read-only
 // file, is refused as a write in place would be. Raises EFCreateError naming the file and the reason.
+// This is the durable write of DurableFile.h, with these refusals.
 void WriteFileWhole(const std::string& Path, const std::string& Bytes);
 
 // Writes Lines as a whole text file (WriteFileWhole), each line followed by carriage return and line

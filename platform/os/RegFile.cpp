@@ -310,300 +310,362 @@ TRegFile TRegFile::ParseReleasing(TByteBuffer& Bytes, const std::string& FileNam
     return ParseBytes(Bytes.View(), &Bytes, FileName);
 }
 
-TRegFile TRegFile::ParseBytes(std::string_view Bytes, TByteBuffer* Owner, const std::string& FileName) {
-    TRegFile File;
-    TParser Parser(FileName);
-    TBulkMemory& Memory = *File.FMemory;
+// One reading of a file's bytes, phase by phase: the encoding, the header, the check of the text, then
+// line by line the keys and the values with their data.
+class TRegFileReader {
+public:
+    TRegFileReader(TRegFile& File, const std::string& FileName)
+        : FFile(File), FParser(FileName), FMemory(*File.FMemory), FAllocator(&FMemory),
+          FPendingComments(FAllocator) {}
 
-    // The text and the keys built from it are foreseen from the file's size, so that they land in one
-    // block: the text is at most the file's size, and the keys take about twice that.
-    Memory.Expect(Bytes.size() * 3 + 4096);
-    auto KeepText = [&](std::string_view Text) {
-        char* Kept = static_cast<char*>(Memory.allocate(Text.size(), 1));
-        std::memcpy(Kept, Text.data(), Text.size());
-        return std::string_view(Kept, Text.size());
-    };
+    void Read(std::string_view Bytes, TByteBuffer* Owner);
 
-    // Encoding: a UTF-16LE byte-order mark (or a zero high byte in the first unit), a UTF-8 mark,
-    // else bytes that are UTF-8 when they can be and Windows-1252 otherwise.
-    bool Utf16 = false;
+private:
+    std::string_view KeepText(std::string_view Text);
+    // The file's text in UTF-8, its encoding and byte-order mark noted.
+    std::string_view Decode(std::string_view Bytes, bool& Utf16);
+    [[noreturn]] void FailUtf16(std::string_view Bytes);
+    void ReadHeader(std::string_view Text);
+    // A REGEDIT4 file that is not UTF-8 is in the ANSI code page; other files must be UTF-8.
+    std::string_view Checked(std::string_view Text, bool Utf16);
+    void ReadLines(std::string_view Text);
+    void ReadKey(std::string_view Body, int Line);
+    void ReadValue(TLineReader& Lines, TLine& Line);
+    // The data after "=": a quoted text, dword:, hex: or hex(type):; Delete for "-".
+    void ReadData(TLineReader& Lines, TLine& Line, std::string_view Data, TRegFileValue& Value, bool& Delete);
+    void ReadDword(TLineReader& Lines, int Line, std::string_view Data, TRegFileValue& Value);
+    void ReadHex(TLineReader& Lines, TLine& Line, std::string_view Data, TRegFileValue& Value);
+    // String data in hex form is UTF-16LE in version 5 files and ANSI text in REGEDIT4 files.
+    void DecodeStringBytes(const std::string& Raw, std::pmr::string& Result);
+    void LeaveKey();
+
+    TRegFile& FFile;
+    TParser FParser;
+    TBulkMemory& FMemory;
+    const TRegAllocator FAllocator;
+    TRegFileKey* FCurrent = nullptr;
+    bool FInDeletedKey = false;
+    std::pmr::string FPendingComments;
+    // Reused from value to value: a hexadecimal list gathered across its lines, and its bytes.
+    std::string FList;
+    std::string FRaw;
+};
+
+std::string_view TRegFileReader::KeepText(std::string_view Text) {
+    char* Kept = static_cast<char*>(FMemory.allocate(Text.size(), 1));
+    std::memcpy(Kept, Text.data(), Text.size());
+    return std::string_view(Kept, Text.size());
+}
+
+// Points the user at the line of the first unpaired surrogate (or the last line).
+void TRegFileReader::FailUtf16(std::string_view Bytes) {
+    int Line = 1;
+    for (std::size_t I = 0; I + 1 < Bytes.size(); I += 2) {
+        unsigned Unit = static_cast<unsigned char>(Bytes[I]) | static_cast<unsigned char>(Bytes[I + 1]) << 8;
+        if (Unit >= 0xD800 && Unit <= 0xDBFF && I + 3 < Bytes.size()) {
+            unsigned Next =
+                static_cast<unsigned char>(Bytes[I + 2]) | static_cast<unsigned char>(Bytes[I + 3]) << 8;
+            if (Next >= 0xDC00 && Next <= 0xDFFF) {
+                I += 2;
+                continue;
+            }
+        }
+        if (Unit >= 0xD800 && Unit <= 0xDFFF)
+            break;
+        if (Unit == '\n')
+            ++Line;
+    }
+    FParser.Fail(Line, "the text is not valid UTF-16");
+}
+
+// Encoding: a UTF-16LE byte-order mark (or a zero high byte in the first unit), a UTF-8 mark, else
+// bytes that are UTF-8 when they can be and Windows-1252 otherwise.
+std::string_view TRegFileReader::Decode(std::string_view Bytes, bool& Utf16) {
+    Utf16 = false;
     if (Bytes.size() >= 2 && Bytes.substr(0, 2) == "\xFF\xFE") {
         Utf16 = true;
         Bytes.remove_prefix(2);
     } else if (Bytes.size() >= 2 && Bytes[0] != '\0' && Bytes[1] == '\0') {
         Utf16 = true;
-        File.FByteOrderMark = false;
+        FFile.FByteOrderMark = false;
     } else if (Bytes.size() >= 3 && Bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         Bytes.remove_prefix(3);
     } else {
-        File.FByteOrderMark = false;
+        FFile.FByteOrderMark = false;
     }
-    std::string_view Text;
-    if (Utf16) {
-        std::size_t Length = 0;
-        char* Decoded = nullptr;
-        if (Utf16LeToUtf8Length(Bytes, Length)) {
-            Decoded = static_cast<char*>(Memory.allocate(Length, 1));
-            Utf16LeToUtf8(Bytes, Decoded);
-        } else {
-            // Point the user at the line of the first unpaired surrogate (or the last line).
-            int Line = 1;
-            for (std::size_t I = 0; I + 1 < Bytes.size(); I += 2) {
-                unsigned Unit =
-                    static_cast<unsigned char>(Bytes[I]) | static_cast<unsigned char>(Bytes[I + 1]) << 8;
-                if (Unit >= 0xD800 && Unit <= 0xDBFF && I + 3 < Bytes.size()) {
-                    unsigned Next = static_cast<unsigned char>(Bytes[I + 2]) |
-                                    static_cast<unsigned char>(Bytes[I + 3]) << 8;
-                    if (Next >= 0xDC00 && Next <= 0xDFFF) {
-                        I += 2;
-                        continue;
-                    }
-                }
-                if (Unit >= 0xD800 && Unit <= 0xDFFF)
-                    break;
-                if (Unit == '\n')
-                    ++Line;
-            }
-            Parser.Fail(Line, "the text is not valid UTF-16");
-        }
-        Text = std::string_view(Decoded, Length);
-        File.FEncoding = TRegFileEncoding::reUtf16Le;
-    } else {
-        Text = KeepText(Bytes);
-        File.FEncoding = TRegFileEncoding::reUtf8;
+    if (!Utf16) {
+        FFile.FEncoding = TRegFileEncoding::reUtf8;
+        return KeepText(Bytes);
     }
-    if (Owner) {
-        Bytes = {};
-        Owner->Release();
-    }
+    std::size_t Length = 0;
+    if (!Utf16LeToUtf8Length(Bytes, Length))
+        FailUtf16(Bytes);
+    char* Decoded = static_cast<char*>(FMemory.allocate(Length, 1));
+    Utf16LeToUtf8(Bytes, Decoded);
+    FFile.FEncoding = TRegFileEncoding::reUtf16Le;
+    return std::string_view(Decoded, Length);
+}
 
+void TRegFileReader::ReadHeader(std::string_view Text) {
     TLineReader Header(Text);
     TLine First;
     if (!Header.Next(First))
-        Parser.Fail(1, "the file is empty but for its encoding mark: no registry header");
-    File.FCrlf = Header.FirstCrlf();
+        FParser.Fail(1, "the file is empty but for its encoding mark: no registry header");
+    FFile.FCrlf = Header.FirstCrlf();
     std::string_view HeaderText = TrimRight(First.Text);
-    if (HeaderText == HeaderVersion5) {
-        File.FFormat = TRegFileFormat::rfVersion5;
-    } else if (HeaderText == HeaderRegedit4) {
-        File.FFormat = TRegFileFormat::rfRegedit4;
-    } else {
-        Parser.Fail(1, "the first line is not \"Windows Registry Editor Version 5.00\" or \"REGEDIT4\"");
-    }
+    if (HeaderText == HeaderVersion5)
+        FFile.FFormat = TRegFileFormat::rfVersion5;
+    else if (HeaderText == HeaderRegedit4)
+        FFile.FFormat = TRegFileFormat::rfRegedit4;
+    else
+        FParser.Fail(1, "the first line is not \"Windows Registry Editor Version 5.00\" or \"REGEDIT4\"");
+}
 
-    if (!Utf16 && !IsValidUtf8(Text)) {
-        if (File.FFormat == TRegFileFormat::rfVersion5 || File.FByteOrderMark) {
-            TLineReader Lines(Text);
-            TLine Line;
-            int Bad = 0;
-            while (Lines.Next(Line))
-                if (!IsValidUtf8(Line.Text)) {
-                    Bad = Line.Number;
-                    break;
-                }
-            Parser.Fail(Bad, "the text is not valid UTF-8");
-        }
-        // A REGEDIT4 file in the ANSI code page: read it again as Windows-1252 text (the conversion
-        // leaves line ends as they were).
-        File.FEncoding = TRegFileEncoding::reAnsi;
-        Text = KeepText(Cp1252ToUtf8(Text));
-    }
-    File.FText = Text;
-    // String data in hex form is UTF-16LE in version 5 files and ANSI text in REGEDIT4 files.
-    auto DecodeStringBytes = [&](const std::string& Raw, std::pmr::string& Result) {
-        std::size_t Length = 0;
-        if (File.FFormat == TRegFileFormat::rfVersion5) {
-            if (Utf16LeToUtf8Length(Raw, Length)) {
-                Result.resize(Length);
-                Utf16LeToUtf8(Raw, Result.data());
-            } else {
-                Result.assign(Raw);
+std::string_view TRegFileReader::Checked(std::string_view Text, bool Utf16) {
+    if (Utf16 || IsValidUtf8(Text))
+        return Text;
+    if (FFile.FFormat == TRegFileFormat::rfVersion5 || FFile.FByteOrderMark) {
+        TLineReader Lines(Text);
+        TLine Line;
+        int Bad = 0;
+        while (Lines.Next(Line))
+            if (!IsValidUtf8(Line.Text)) {
+                Bad = Line.Number;
+                break;
             }
-            return;
-        }
-        if (File.FEncoding == TRegFileEncoding::reUtf8 && IsValidUtf8(Raw))
-            Result.assign(Raw);
-        else
-            Result.assign(Cp1252ToUtf8(Raw));
-    };
+        FParser.Fail(Bad, "the text is not valid UTF-8");
+    }
+    // A REGEDIT4 file in the ANSI code page: read it again as Windows-1252 text (the conversion leaves
+    // line ends as they were).
+    FFile.FEncoding = TRegFileEncoding::reAnsi;
+    return KeepText(Cp1252ToUtf8(Text));
+}
 
+void TRegFileReader::DecodeStringBytes(const std::string& Raw, std::pmr::string& Result) {
+    std::size_t Length = 0;
+    if (FFile.FFormat == TRegFileFormat::rfVersion5) {
+        if (Utf16LeToUtf8Length(Raw, Length)) {
+            Result.resize(Length);
+            Utf16LeToUtf8(Raw, Result.data());
+        } else {
+            Result.assign(Raw);
+        }
+        return;
+    }
+    if (FFile.FEncoding == TRegFileEncoding::reUtf8 && IsValidUtf8(Raw))
+        Result.assign(Raw);
+    else
+        Result.assign(Cp1252ToUtf8(Raw));
+}
+
+// A key's values grew by doubling; the spare room (about a fifth of a large file's memory) is given
+// back when its lines end.
+void TRegFileReader::LeaveKey() {
+    if (FCurrent)
+        FCurrent->Values.shrink_to_fit();
+}
+
+void TRegFileReader::ReadKey(std::string_view Body, int Line) {
+    if (Body.back() != ']')
+        FParser.Fail(Line, "a key line does not end with \"]\"");
+    std::string_view Path = Body.substr(1, Body.size() - 2);
+    const bool Delete = !Path.empty() && Path.front() == '-';
+    if (Delete)
+        Path.remove_prefix(1);
+    std::string_view Root = Path.substr(0, Path.find('\\'));
+    if (std::none_of(std::begin(KnownRoots), std::end(KnownRoots),
+                     [&](std::string_view Known) { return SameTextFolded(Known, Root); }))
+        FParser.Fail(Line, "\"" + std::string(Root) + "\" is not a registry root key");
+    if (Path.find("\\\\") != std::string_view::npos || Path.back() == '\\')
+        FParser.Fail(Line, "a key name is empty");
+    LeaveKey();
+    if (Delete) {
+        FFile.DeleteKey(Path);
+        FCurrent = nullptr;
+        FInDeletedKey = true;
+        FPendingComments.clear();
+        return;
+    }
+    bool Created;
+    FCurrent = &FFile.CreateKeyAt(Path, Created, true);
+    FCurrent->Comments += FPendingComments;
+    FPendingComments.clear();
+    FInDeletedKey = false;
+}
+
+void TRegFileReader::ReadDword(TLineReader& Lines, int Line, std::string_view Data, TRegFileValue& Value) {
+    std::string_view Digits = TrimRight(Data.substr(6));
+    std::size_t Comment = Digits.find(';');
+    if (Comment != std::string_view::npos)
+        Digits = TrimRight(Digits.substr(0, Comment));
+    if (Digits.empty() || Digits.size() > 8 ||
+        std::any_of(Digits.begin(), Digits.end(), [](char C) { return HexDigit(C) < 0; }))
+        FParser.Fail(Line, "a dword value needs one to eight hexadecimal digits");
+    // Registry editors write all eight digits; fewer where the file stops are what is left of them.
+    if (Lines.AtCutEnd() && Digits.size() < 8)
+        FParser.Fail(Line, "the file ends inside a dword value: it is cut off");
+    std::uint32_t Number = 0;
+    for (char C : Digits)
+        Number = Number * 16 + static_cast<std::uint32_t>(HexDigit(C));
+    Value.Type = REG_DWORD;
+    for (int Shift = 0; Shift < 32; Shift += 8)
+        Value.Data += static_cast<char>((Number >> Shift) & 0xFF);
+}
+
+void TRegFileReader::ReadHex(TLineReader& Lines, TLine& Line, std::string_view Data, TRegFileValue& Value) {
+    std::size_t At = 3;
+    Value.Type = REG_BINARY;
+    if (At < Data.size() && Data[At] == '(') {
+        std::size_t Close = Data.find(')', At);
+        std::string_view Digits = Close == std::string_view::npos ? "" : Data.substr(At + 1, Close - At - 1);
+        if (Digits.empty() || Digits.size() > 8 ||
+            std::any_of(Digits.begin(), Digits.end(), [](char C) { return HexDigit(C) < 0; }))
+            FParser.Fail(Line.Number, "a hex(type) value needs a hexadecimal type number");
+        DWORD Type = 0;
+        for (char C : Digits)
+            Type = Type * 16 + static_cast<DWORD>(HexDigit(C));
+        Value.Type = Type;
+        At = Close + 1;
+    }
+    if (At >= Data.size() || Data[At] != ':')
+        FParser.Fail(Line.Number, "hexadecimal data must follow \"hex:\"");
+    // Gather the list across continued lines, each ended by a backslash.
+    FList.clear();
+    std::string_view Part = TrimRight(Data.substr(At + 1));
+    while (!Part.empty() && Part.back() == '\\') {
+        FList.append(Part.substr(0, Part.size() - 1));
+        const int Continued = Line.Number;
+        if (!Lines.Next(Line))
+            FParser.Fail(Continued,
+                         "the file ends where a value is continued on the next line: it is cut off");
+        Part = Trim(Line.Text);
+    }
+    std::size_t Comment = Part.find(';');
+    if (Comment != std::string_view::npos)
+        Part = TrimRight(Part.substr(0, Comment));
+    FList.append(Part);
+    FParser.HexBytes(FList, Line.Number, FRaw);
+    if (Lines.AtCutEnd() && !LooksWhole(FList, FRaw, Value.Type, FFile.FFormat))
+        FParser.Fail(Line.Number, "the file ends inside a hexadecimal list: it is cut off");
+    if (IsStringType(Value.Type))
+        DecodeStringBytes(FRaw, Value.Data);
+    else
+        Value.Data.assign(FRaw);
+}
+
+// A value on a last line without its line end may be all that is left of a longer one (a copy or a
+// disk that stopped half-way): such a line is taken only in a form a registry editor could have ended
+// it with.
+void TRegFileReader::ReadData(TLineReader& Lines, TLine& Line, std::string_view Data, TRegFileValue& Value,
+                              bool& Delete) {
+    Delete = false;
+    if (!Data.empty() && Data.front() == '-') {
+        FParser.ExpectEnd(Data.substr(1), Line.Number);
+        Delete = true;
+    } else if (!Data.empty() && Data.front() == '"') {
+        std::size_t End = 0;
+        Value.Type = REG_SZ;
+        FParser.Quoted(Data, End, Line.Number, Value.Data);
+        Value.Data += '\0';
+        FParser.ExpectEnd(Data.substr(End), Line.Number);
+    } else if (StartsWithNoCase(Data, "dword:")) {
+        ReadDword(Lines, Line.Number, Data, Value);
+    } else if (StartsWithNoCase(Data, "hex")) {
+        ReadHex(Lines, Line, Data, Value);
+    } else {
+        FParser.Fail(Line.Number, "the data of a value is not a quoted text, dword:, hex: or -");
+    }
+}
+
+// A value entry: "name"=data or @=data, the data perhaps continued on following lines.
+void TRegFileReader::ReadValue(TLineReader& Lines, TLine& Line) {
+    const TLine FirstLine = Line;
+    std::string_view Entry = TrimLeft(Line.Text);
+    std::size_t Pos = 0;
+    TRegFileValue Value(FAllocator);
+    if (Entry.front() == '@')
+        Pos = 1;
+    else if (Entry.front() == '"')
+        FParser.Quoted(Entry, Pos, Line.Number, Value.Name);
+    else
+        FParser.Fail(Line.Number, "a line is neither a key, a value nor a comment");
+    while (Pos < Entry.size() && IsBlank(Entry[Pos]))
+        ++Pos;
+    if (Pos >= Entry.size() || Entry[Pos] != '=')
+        FParser.Fail(Line.Number, "a value name is not followed by \"=\"");
+    ++Pos;
+    while (Pos < Entry.size() && IsBlank(Entry[Pos]))
+        ++Pos;
+    bool Delete = false;
+    ReadData(Lines, Line, Entry.substr(Pos), Value, Delete);
+
+    if (!FCurrent) {
+        // Values of a deleted key have nowhere to go, as when the registry editor imports them.
+        if (FInDeletedKey)
+            return;
+        FParser.Fail(Line.Number, "a value comes before any key");
+    }
+    if (Delete) {
+        FFile.DeleteValue(*FCurrent, Value.Name);
+        FPendingComments.clear();
+        return;
+    }
+    // From the start of its first line to the end of its last, line ends within included.
+    Value.Source =
+        std::string_view(FirstLine.Text.data(), static_cast<std::size_t>(Line.Text.data() + Line.Text.size() -
+                                                                         FirstLine.Text.data()));
+    Value.Comments = std::move(FPendingComments);
+    FPendingComments.clear();
+    if (TRegFileValue* Existing = FCurrent->FindValue(Value.Name))
+        *Existing = std::move(Value);
+    else
+        FCurrent->Values.push_back(std::move(Value));
+}
+
+void TRegFileReader::ReadLines(std::string_view Text) {
     TLineReader Lines(Text);
     TLine Line;
-    Lines.Next(Line); // the header, read above
-    const TRegAllocator Allocator(&Memory);
-    TRegFileKey* Current = nullptr;
-    // A key's values grew by doubling; the spare room (about a fifth of a large file's memory) is given
-    // back when its lines end.
-    auto LeaveKey = [&] {
-        if (Current)
-            Current->Values.shrink_to_fit();
-    };
-    bool InDeletedKey = false;
-    std::pmr::string PendingComments(Allocator);
-    // Reused from value to value: a hexadecimal list gathered across its lines, and its bytes.
-    std::string List;
-    std::string Raw;
+    Lines.Next(Line); // the header, read before
     // Sought once in the whole text; a line holds it when it reaches that far.
     const char* FirstZero = static_cast<const char*>(std::memchr(Text.data(), '\0', Text.size()));
     while (Lines.Next(Line)) {
         if (FirstZero && Line.Text.data() + Line.Text.size() > FirstZero)
-            Parser.Fail(Line.Number, "a line holds a zero character");
+            FParser.Fail(Line.Number, "a line holds a zero character");
         std::string_view Body = Trim(Line.Text);
         if (Body.empty())
             continue;
         if (Body.front() == ';') {
-            PendingComments.append(Line.Text);
-            PendingComments += '\n';
-            continue;
-        }
-        if (Body.front() == '[') {
-            if (Body.back() != ']')
-                Parser.Fail(Line.Number, "a key line does not end with \"]\"");
-            std::string_view Path = Body.substr(1, Body.size() - 2);
-            bool Delete = !Path.empty() && Path.front() == '-';
-            if (Delete)
-                Path.remove_prefix(1);
-            std::string_view Root = Path.substr(0, Path.find('\\'));
-            if (std::none_of(std::begin(KnownRoots), std::end(KnownRoots),
-                             [&](std::string_view Known) { return SameTextFolded(Known, Root); }))
-                Parser.Fail(Line.Number, "\"" + std::string(Root) + "\" is not a registry root key");
-            if (Path.find("\\\\") != std::string_view::npos || Path.back() == '\\')
-                Parser.Fail(Line.Number, "a key name is empty");
-            LeaveKey();
-            if (Delete) {
-                File.DeleteKey(Path);
-                Current = nullptr;
-                InDeletedKey = true;
-                PendingComments.clear();
-                continue;
-            }
-            bool Created;
-            Current = &File.CreateKeyAt(Path, Created, true);
-            Current->Comments += PendingComments;
-            PendingComments.clear();
-            InDeletedKey = false;
-            continue;
-        }
-
-        // A value entry: "name"=data or @=data, the data perhaps continued on following lines.
-        const TLine FirstLine = Line;
-        std::string_view Entry = TrimLeft(Line.Text);
-        std::size_t Pos = 0;
-        TRegFileValue Value(Allocator);
-        if (Entry.front() == '@') {
-            Pos = 1;
-        } else if (Entry.front() == '"') {
-            Parser.Quoted(Entry, Pos, Line.Number, Value.Name);
+            FPendingComments.append(Line.Text);
+            FPendingComments += '\n';
+        } else if (Body.front() == '[') {
+            ReadKey(Body, Line.Number);
         } else {
-            Parser.Fail(Line.Number, "a line is neither a key, a value nor a comment");
+            ReadValue(Lines, Line);
         }
-        while (Pos < Entry.size() && IsBlank(Entry[Pos]))
-            ++Pos;
-        if (Pos >= Entry.size() || Entry[Pos] != '=')
-            Parser.Fail(Line.Number, "a value name is not followed by \"=\"");
-        ++Pos;
-        while (Pos < Entry.size() && IsBlank(Entry[Pos]))
-            ++Pos;
-        std::string_view Data = Entry.substr(Pos);
-
-        // A value on a last line without its line end may be all that is left of a longer one (a copy
-        // or a disk that stopped half-way): such a line is taken only in a form a registry editor could
-        // have ended it with.
-        bool Delete = false;
-        if (!Data.empty() && Data.front() == '-') {
-            Parser.ExpectEnd(Data.substr(1), Line.Number);
-            Delete = true;
-        } else if (!Data.empty() && Data.front() == '"') {
-            std::size_t End = 0;
-            Value.Type = REG_SZ;
-            Parser.Quoted(Data, End, Line.Number, Value.Data);
-            Value.Data += '\0';
-            Parser.ExpectEnd(Data.substr(End), Line.Number);
-        } else if (StartsWithNoCase(Data, "dword:")) {
-            std::string_view Digits = TrimRight(Data.substr(6));
-            std::size_t Comment = Digits.find(';');
-            if (Comment != std::string_view::npos)
-                Digits = TrimRight(Digits.substr(0, Comment));
-            if (Digits.empty() || Digits.size() > 8 ||
-                std::any_of(Digits.begin(), Digits.end(), [](char C) { return HexDigit(C) < 0; }))
-                Parser.Fail(Line.Number, "a dword value needs one to eight hexadecimal digits");
-            // Registry editors write all eight digits; fewer where the file stops are what is left of them.
-            if (Lines.AtCutEnd() && Digits.size() < 8)
-                Parser.Fail(Line.Number, "the file ends inside a dword value: it is cut off");
-            std::uint32_t Number = 0;
-            for (char C : Digits)
-                Number = Number * 16 + static_cast<std::uint32_t>(HexDigit(C));
-            Value.Type = REG_DWORD;
-            for (int Shift = 0; Shift < 32; Shift += 8)
-                Value.Data += static_cast<char>((Number >> Shift) & 0xFF);
-        } else if (StartsWithNoCase(Data, "hex")) {
-            std::size_t At = 3;
-            Value.Type = REG_BINARY;
-            if (At < Data.size() && Data[At] == '(') {
-                std::size_t Close = Data.find(')', At);
-                std::string_view Digits =
-                    Close == std::string_view::npos ? "" : Data.substr(At + 1, Close - At - 1);
-                if (Digits.empty() || Digits.size() > 8 ||
-                    std::any_of(Digits.begin(), Digits.end(), [](char C) { return HexDigit(C) < 0; }))
-                    Parser.Fail(Line.Number, "a hex(type) value needs a hexadecimal type number");
-                DWORD Type = 0;
-                for (char C : Digits)
-                    Type = Type * 16 + static_cast<DWORD>(HexDigit(C));
-                Value.Type = Type;
-                At = Close + 1;
-            }
-            if (At >= Data.size() || Data[At] != ':')
-                Parser.Fail(Line.Number, "hexadecimal data must follow \"hex:\"");
-            // Gather the list across continued lines, each ended by a backslash.
-            List.clear();
-            std::string_view Part = TrimRight(Data.substr(At + 1));
-            while (!Part.empty() && Part.back() == '\\') {
-                List.append(Part.substr(0, Part.size() - 1));
-                const int Continued = Line.Number;
-                if (!Lines.Next(Line))
-                    Parser.Fail(Continued,
-                                "the file ends where a value is continued on the next line: it is cut off");
-                Part = Trim(Line.Text);
-            }
-            std::size_t Comment = Part.find(';');
-            if (Comment != std::string_view::npos)
-                Part = TrimRight(Part.substr(0, Comment));
-            List.append(Part);
-            Parser.HexBytes(List, Line.Number, Raw);
-            if (Lines.AtCutEnd() && !LooksWhole(List, Raw, Value.Type, File.FFormat))
-                Parser.Fail(Line.Number, "the file ends inside a hexadecimal list: it is cut off");
-            if (IsStringType(Value.Type))
-                DecodeStringBytes(Raw, Value.Data);
-            else
-                Value.Data.assign(Raw);
-        } else {
-            Parser.Fail(Line.Number, "the data of a value is not a quoted text, dword:, hex: or -");
-        }
-
-        if (!Current) {
-            if (InDeletedKey)
-                continue; // values of a deleted key have nowhere to go, as when the registry editor imports
-                          // them
-            Parser.Fail(Line.Number, "a value comes before any key");
-        }
-        if (Delete) {
-            File.DeleteValue(*Current, Value.Name);
-            PendingComments.clear();
-            continue;
-        }
-        // From the start of its first line to the end of its last, line ends within included.
-        Value.Source = std::string_view(
-            FirstLine.Text.data(),
-            static_cast<std::size_t>(Line.Text.data() + Line.Text.size() - FirstLine.Text.data()));
-        Value.Comments = std::move(PendingComments);
-        PendingComments.clear();
-        if (TRegFileValue* Existing = Current->FindValue(Value.Name))
-            *Existing = std::move(Value);
-        else
-            Current->Values.push_back(std::move(Value));
     }
     LeaveKey();
-    File.FTrailingComments = std::move(PendingComments);
+    FFile.FTrailingComments = std::move(FPendingComments);
+}
+
+void TRegFileReader::Read(std::string_view Bytes, TByteBuffer* Owner) {
+    // The text and the keys built from it are foreseen from the file's size, so that they land in one
+    // block: the text is at most the file's size, and the keys take about twice that.
+    FMemory.Expect(Bytes.size() * 3 + 4096);
+    bool Utf16 = false;
+    std::string_view Text = Decode(Bytes, Utf16);
+    if (Owner) {
+        Bytes = {};
+        Owner->Release();
+    }
+    ReadHeader(Text);
+    Text = Checked(Text, Utf16);
+    FFile.FText = Text;
+    ReadLines(Text);
+}
+
+TRegFile TRegFile::ParseBytes(std::string_view Bytes, TByteBuffer* Owner, const std::string& FileName) {
+    TRegFile File;
+    TRegFileReader(File, FileName).Read(Bytes, Owner);
     return File;
 }
 

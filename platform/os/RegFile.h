@@ -101,6 +101,7 @@ public:
     bool DeleteValue(TRegFileKey& Key, std::string_view Name);
 
 private:
+    friend class TRegFileReader;
     static TRegFile ParseBytes(std::string_view Bytes, TByteBuffer* Owner, const std::string& FileName);
     TRegFileKey& CreateKeyAt(std::string_view Path, bool& Created, bool Append);
     bool FoldedKeyExists(std::string_view Folded) const;

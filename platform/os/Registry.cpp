@@ -1,5 +1,6 @@
 #include "platform/os/Registry.h"
 
+#include "platform/os/DurableFile.h"
 #include "platform/os/Files.h"
 #include "platform/os/OsError.h"
 #include "platform/os/RegFile.h"
@@ -285,109 +286,40 @@ TRegFile& ReadState() {
     return Adopt(Path, Generation, Shot);
 }
 
-void Hook(TRegWriteStage Stage) {
-    if (WriteHook)
-        WriteHook(Stage);
+void Hook(TDurableStage Stage) {
+    if (!WriteHook)
+        return;
+    switch (Stage) {
+    case TDurableStage::dsTempPartlyWritten:
+        WriteHook(TRegWriteStage::rwTempPartlyWritten);
+        break;
+    case TDurableStage::dsTempSynced:
+        WriteHook(TRegWriteStage::rwTempSynced);
+        break;
+    case TDurableStage::dsRenamed:
+        WriteHook(TRegWriteStage::rwRenamed);
+        break;
+    }
 }
 
-bool WriteAll(int Fd, const char* Data, std::size_t Size) {
-    while (Size > 0) {
-        ssize_t Count = write(Fd, Data, Size);
-        if (Count < 0 && errno == EINTR)
-            continue;
-        if (Count <= 0) {
-            if (Count == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        Data += Count;
-        Size -= static_cast<std::size_t>(Count);
-    }
-    return true;
-}
-
-// Replaces the file Path (never a symbolic link: see WriteTarget) by Bytes so that a crash at any
-// moment leaves the old or the new file: the new text goes to a temporary file beside it, which is
-// flushed and renamed over it, then the folder is flushed so that the rename itself is kept.
-//
-// The replaced file is not freed but kept as the next write's temporary file ("ping-pong"): its
-// blocks are written over in place instead of being freed and allocated again, which on a disk that
-// discards freed blocks costs more than the write itself. Readers hold the shared lock while they
-// read (see ReadState), so the kept file is never written over while one may still be reading it.
-void WriteDurably(const std::string& Path, const std::string& Bytes, bool Existed) {
-    std::string Folder = FolderOf(Path);
-    if (Folder.empty())
-        Folder = "./";
-    std::string Temp = Path + ".tmp";
-    std::string Kept = Path + ".prev";
-    unlink(Kept.c_str()); // left by a writer stopped between its link and its last rename
-    auto Error = [&](const char* What, int Code) {
-        return ERegistryException(std::string(What) + " the registry file \"" + Path +
-                                  "\": " + std::strerror(Code));
-    };
-    // The kept file is written over in place, so never through a link: that would write another
-    // file in place, without the rename that makes a write whole.
-    int Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    struct stat Info;
-    bool Foreign =
-        Fd < 0 ? errno == ELOOP : fstat(Fd, &Info) != 0 || Info.st_nlink != 1 || !S_ISREG(Info.st_mode);
-    if (Foreign) {
-        // Not a file of our own making: start from a fresh one.
-        if (Fd >= 0)
-            close(Fd);
-        unlink(Temp.c_str());
-        Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    }
-    if (Fd < 0)
-        throw Error("Cannot write", errno);
-    auto Fail = [&](int Code) {
-        close(Fd);
-        unlink(Temp.c_str());
-        throw Error("Cannot write", Code);
-    };
-    struct stat Old;
-    if (Existed && stat(Path.c_str(), &Old) == 0)
-        fchmod(Fd, Old.st_mode & 07777);
-    std::size_t Half = Bytes.size() / 2;
-    if (!WriteAll(Fd, Bytes.data(), Half))
-        Fail(errno);
-    Hook(TRegWriteStage::rwTempPartlyWritten);
-    if (!WriteAll(Fd, Bytes.data() + Half, Bytes.size() - Half) ||
-        ftruncate(Fd, static_cast<off_t>(Bytes.size())) != 0)
-        Fail(errno);
-    if (fsync(Fd) != 0)
-        Fail(errno);
-    Hook(TRegWriteStage::rwTempSynced);
-    if (close(Fd) != 0) {
-        int Code = errno;
-        unlink(Temp.c_str());
-        throw Error("Cannot write", Code);
-    }
-    bool Keep = Existed && link(Path.c_str(), Kept.c_str()) == 0;
-    if (rename(Temp.c_str(), Path.c_str()) != 0) {
-        int Code = errno;
-        unlink(Temp.c_str());
-        if (Keep)
-            unlink(Kept.c_str());
-        throw Error("Cannot replace", Code);
-    }
-    Hook(TRegWriteStage::rwRenamed);
-    if (Keep)
-        rename(Kept.c_str(), Temp.c_str());
-    int DirFd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (DirFd >= 0) {
-        fsync(DirFd);
-        close(DirFd);
+// Replaces the file Path (never a symbolic link: see WriteTarget) by Bytes. The replaced file is kept
+// as the next write's temporary file: readers hold the shared lock while they read (see ReadState),
+// so the kept file is never written over while one may still be reading it.
+void WriteDurably(const std::string& Path, const std::string& Bytes) {
+    try {
+        WriteFileDurably(Path, Bytes, {TTemporaryFile::tfReused, Hook});
+    } catch (const EFCreateError& Error) {
+        throw ERegistryException(Error.what());
     }
 }
 
 // Writes File over the registry file and counts the write in the lock file for the other processes.
-void Publish(TRegFile& File, const std::string& Path, const std::string& Target, bool Existed, int LockFd,
+void Publish(TRegFile& File, const std::string& Path, const std::string& Target, int LockFd,
              std::uint64_t Generation) {
     try {
         std::string Bytes = File.Serialize();
         Invalidate();
-        WriteDurably(Target, Bytes, Existed);
+        WriteDurably(Target, Bytes);
     } catch (...) {
         Invalidate();
         throw;
@@ -435,7 +367,7 @@ template <typename TChange> LONG Mutate(TChange&& Change) {
             Batch.Dirty = true;
             return Result;
         }
-        Publish(File, Path, Target, Shot.Exists, Lock.Fd(), Generation);
+        Publish(File, Path, Target, Lock.Fd(), Generation);
     } catch (...) {
         // The cache is dropped with whatever the batch had not written yet.
         if (Batch.Open && Batch.Dirty)
@@ -570,9 +502,7 @@ void TRegistryBatch::Commit() {
         throw ERegistryException(
             "The registry changes of this step were lost before they could be written to \"" + Batch.Path +
             "\"");
-    struct stat Info;
-    const bool Existed = stat(Batch.Path.c_str(), &Info) == 0;
-    Publish(Cache.File, Batch.Path, Batch.Target, Existed, Batch.LockFd, ReadGeneration(Batch.LockFd));
+    Publish(Cache.File, Batch.Path, Batch.Target, Batch.LockFd, ReadGeneration(Batch.LockFd));
 }
 
 void TRegistryBatch::Drop() {

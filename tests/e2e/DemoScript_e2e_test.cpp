@@ -40,7 +40,7 @@ protected:
     fs::path Shots() const { return Build() / "demo-shots"; }
 
     // Runs the copied demo.sh with only the environment a user's shell would pass it, plus `extra`.
-    TRunResult RunDemo(const std::vector<std::string>& arguments,
+    TProgramRun RunDemo(const std::vector<std::string>& arguments,
                        const std::vector<std::string>& extra) const {
         std::vector<std::string> environment = {
             "PATH=" + (Root / "bin").string() + ":" + std::getenv("PATH"),
@@ -55,7 +55,7 @@ protected:
         const fs::path out = Root / "stdout.txt";
         const fs::path err = Root / "stderr.txt";
         const pid_t pid = Spawn("/bin/bash", scriptAndArguments, environment, out, err);
-        TRunResult result;
+        TProgramRun result;
         int status = 0;
         if (waitpid(pid, &status, 0) == pid)
             result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -74,7 +74,7 @@ private:
 };
 
 TEST_F(DemoScriptE2E, WithoutADisplayItSaysHowToGiveTheWizardOne) {
-    const TRunResult run = RunDemo({"-uninst"}, {});
+    const TProgramRun run = RunDemo({"-uninst"}, {});
     EXPECT_EQ(run.ExitCode, 1) << run.Output << run.Errors;
     EXPECT_NE(run.Output.find("there is no display"), std::string::npos) << run.Output;
     EXPECT_NE(run.Output.find("xvfb-run -a scripts/demo.sh -uninst"), std::string::npos) << run.Output;
@@ -85,7 +85,7 @@ TEST_F(DemoScriptE2E, WithoutADisplayItSaysHowToGiveTheWizardOne) {
 }
 
 TEST_F(DemoScriptE2E, TheHeadlessTourInstallsAndSaysWhereItsFramesWent) {
-    const TRunResult run = RunDemo({}, {"ORVL_BACKEND=headless"});
+    const TProgramRun run = RunDemo({}, {"ORVL_BACKEND=headless"});
     ASSERT_EQ(run.ExitCode, 0) << run.Output << run.Errors;
     EXPECT_NE(run.Output.find("demo: the headless tour saved its frames and the final state in " +
                               Shots().string()),
@@ -115,7 +115,7 @@ TEST_F(DemoScriptE2E, UnderXvfbRunItSaysTheWindowIsOnAVirtualScreen) {
     // builds ignore the setting.
     const fs::path suppressions = Root / "lsan.supp";
     std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libubsan.so\n";
-    const TRunResult run = RunDemo(
+    const TProgramRun run = RunDemo(
         {}, {"DISPLAY=" + server.Name(), "XAUTHORITY=/tmp/xvfb-run.demo/Xauthority", "ORVL_BACKEND=sdl2",
              "ORVL_SCRIPT=" + tour.string(), "LSAN_OPTIONS=suppressions=" + suppressions.string()});
     EXPECT_EQ(run.ExitCode, 0) << run.Output << run.Errors;

@@ -21,7 +21,7 @@ TEST(FailuresE2E, ADamagedRegistryIsReportedWithItsFileAndLineAndNothingIsWritte
     }
     const std::string registryBefore = ReadText(sandbox.Registry());
     const std::set<std::string> filesBefore = FilesBelow(sandbox.Demo());
-    const TRunResult run = sandbox.Run({}, {"dump " + sandbox.Step("opened.txt").string()});
+    const TProgramRun run = sandbox.Run({}, {"dump " + sandbox.Step("opened.txt").string()});
     EXPECT_EQ(run.ExitCode, 1) << run.Errors;
     const std::string box = "message box: Les réglages de Delphi ne peuvent pas être lus";
     const std::size_t at = run.Output.find(box);
@@ -42,7 +42,7 @@ TEST(FailuresE2E, AnUninstallThatLeavesFilesEndsOnTheErrorText) {
     fs::create_directories(sandbox.Distribution() / "Libs" / "D7" / "Stuck.dcu");
     { std::ofstream(sandbox.Distribution() / "Libs" / "D7" / "Stuck.dcu" / "inside") << "x"; }
     { std::ofstream(sandbox.Distribution() / "Libs" / "D7" / "Gone.dcu") << "x"; }
-    const TRunResult run = sandbox.Run({"-uninst"}, {Next, Next, "dump " + sandbox.Step("ran.txt").string(),
+    const TProgramRun run = sandbox.Run({"-uninst"}, {Next, Next, "dump " + sandbox.Step("ran.txt").string(),
                                                      Next, "dump " + sandbox.Step("end.txt").string()});
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     const TDump ran(ReadText(sandbox.Step("ran.txt")));

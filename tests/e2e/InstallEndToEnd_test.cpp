@@ -80,7 +80,7 @@ protected:
     std::string RegistryFile() const { return Sandbox() + "/HKCU.reg"; }
 
     void MakeDemo(const std::string& Extra = "", const std::string& Ides = "70,110") {
-        const TRunResult Run =
+        const TToolRunOutput Run =
             RunTool("\"" + MakeDemoProgram + "\" \"" + Sandbox() + "\" --ides " + Ides + " " + Extra, "");
         ASSERT_EQ(Run.ExitStatus, 0) << Run.Output;
     }
@@ -141,7 +141,7 @@ protected:
     }
 
     TTempFolder Temp;
-    TRunResult LastRun;
+    TToolRunOutput LastRun;
     std::unique_ptr<TDelphiCompilers> Compilers;
 };
 

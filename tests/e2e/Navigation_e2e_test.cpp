@@ -54,7 +54,7 @@ void RunSteps(const std::string& name, const std::vector<std::string>& arguments
         script.push_back("dump " + sandbox.Step(std::to_string(i) + ".txt").string());
         script.push_back("shot " + sandbox.Step(std::to_string(i) + ".png").string());
     }
-    const TRunResult run = sandbox.Run(arguments, script);
+    const TProgramRun run = sandbox.Run(arguments, script);
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const TStep& step = steps[i];

@@ -42,7 +42,7 @@ TEST(RefusalE2E, AnyOfTheIdeWindowsStopsTheProgramBeforeItsWindow) {
 
         const fs::path opened = sandbox.Step("opened.txt");
         fs::remove(opened);
-        const TRunResult run = sandbox.Run({}, {"dump " + opened.string()}, {"DISPLAY=" + server.Name()});
+        const TProgramRun run = sandbox.Run({}, {"dump " + opened.string()}, {"DISPLAY=" + server.Name()});
         EXPECT_EQ(run.ExitCode, 0) << run.Errors;
         const bool refused =
             run.Output.find("message box: Vous devez fermer Delphi avant toute opération.") !=

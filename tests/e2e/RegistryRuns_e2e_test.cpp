@@ -61,7 +61,7 @@ TEST(OneInstallerE2E, ASecondInstallerIsRefusedAndTheFirstLosesNothing) {
     EXPECT_FALSE(fs::exists(sandbox.Step("second.txt"))) << "the second never showed its window";
     EXPECT_EQ(ReadText(sandbox.Registry()), registryMeanwhile);
 
-    const TRunResult run = sandbox.Wait(first);
+    const TProgramRun run = sandbox.Wait(first);
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
     const TDump ran(ReadText(sandbox.Step("first-ran.txt")));
     EXPECT_EQ(ran.Get("MainForm.NextButton", "caption"), "Terminer");
@@ -96,12 +96,12 @@ TEST(OneInstallerE2E, TheStartAfterAKilledRegistrationPutsTheRegistryBack) {
     TSandbox sandbox("killed-registration");
     ASSERT_TRUE(sandbox.Made);
     const std::string before = ReadText(sandbox.Registry());
-    const TRunResult killed =
+    const TProgramRun killed =
         sandbox.Run({}, {Next, Next, Next, Next, Next}, {"ORVL_TEST_REGISTRY_FAULT=kill:5"});
     EXPECT_EQ(killed.ExitCode, 137) << killed.Errors;
     ASSERT_TRUE(fs::exists(sandbox.Registry().string() + ".journal"));
 
-    const TRunResult next = sandbox.Run({}, {"dump " + sandbox.Step("started.txt").string()});
+    const TProgramRun next = sandbox.Run({}, {"dump " + sandbox.Step("started.txt").string()});
     EXPECT_EQ(next.ExitCode, 0) << next.Errors;
     EXPECT_NE(
         next.Output.find("message box: Une opération interrompue a été annulée : le registre de Delphi "),
@@ -121,7 +121,7 @@ TEST(OneInstallerE2E, AFailedRegistrationLeavesTheRegistryAsItWasAndSaysWhy) {
     TSandbox sandbox("failed-registration");
     ASSERT_TRUE(sandbox.Made);
     const std::string before = ReadText(sandbox.Registry());
-    const TRunResult run =
+    const TProgramRun run =
         sandbox.Run({},
                     {Next, Next, Next, Next, Next, "dump " + sandbox.Step("ran.txt").string(), Next,
                      "dump " + sandbox.Step("end.txt").string()},

@@ -71,7 +71,7 @@ protected:
         SearchBefore = SearchPath();
         std::vector<std::string> Script = Install;
         Script.push_back("dump " + Sandbox->Step("installed.txt").string());
-        const TRunResult Run = Sandbox->Run({}, Script);
+        const TProgramRun Run = Sandbox->Run({}, Script);
         ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
         const TDump Installed(ReadText(Sandbox->Step("installed.txt")));
         ASSERT_EQ(Installed.Get("MainForm.NextButton", "caption"), "Terminer");
@@ -164,7 +164,7 @@ TEST_F(RepairE2E, RebuildsTheRegisteredPackagesAndLeavesTheRegistrationClean) {
     ASSERT_NO_FATAL_FAILURE(MakeAndInstall("repair"));
     DamageTheRegistration();
 
-    const TRunResult Run = Sandbox->Run(
+    const TProgramRun Run = Sandbox->Run(
         {},
         {Next, "click RebuildIconLabel", "dump " + Sandbox->Step("task.txt").string(), Next,
          "dump " + Sandbox->Step("target.txt").string(), "shot " + Sandbox->Step("target.png").string(),
@@ -245,7 +245,7 @@ TEST_F(RepairE2E, AFailingPackageLeavesTheRegistryAsItWas) {
     std::ofstream(Unit, std::ios::binary | std::ios::trunc) << Text;
     const std::string RegistryBefore = ReadText(Sandbox->Registry());
 
-    const TRunResult Run = Sandbox->Run({}, {Next, "click RebuildTaskBox", Next, Next, Next,
+    const TProgramRun Run = Sandbox->Run({}, {Next, "click RebuildTaskBox", Next, Next, Next,
                                              "dump " + Sandbox->Step("dialog.txt").string(), "click BtnOk",
                                              "dump " + Sandbox->Step("ran.txt").string(), Next,
                                              "dump " + Sandbox->Step("end.txt").string()});
@@ -267,7 +267,7 @@ TEST_F(RepairE2E, ARegistryRefusalEndsOnTheRepairsFailureText) {
     DamageTheRegistration();
     const std::string RegistryBefore = ReadText(Sandbox->Registry());
 
-    const TRunResult Run = Sandbox->Run(
+    const TProgramRun Run = Sandbox->Run(
         {},
         {Next, "click RebuildTaskBox", Next, Next, Next, Next, "dump " + Sandbox->Step("end.txt").string()},
         {"ORVL_TEST_REGISTRY_FAULT=fail:1"});

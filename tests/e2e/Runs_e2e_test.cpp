@@ -33,7 +33,7 @@ TEST(RunsE2E, InstallRunsOnceThenFinishesAndCloses) {
     TSandbox sandbox("install-once");
     ASSERT_TRUE(sandbox.Made);
     const std::string registryBefore = ReadText(sandbox.Registry());
-    const TRunResult run = sandbox.Run(
+    const TProgramRun run = sandbox.Run(
         {},
         Script({ToProcess(),
                 {Next, "dump " + sandbox.Step("ran.txt").string(),
@@ -66,7 +66,7 @@ TEST(RunsE2E, FailedInstallEndsOnTheErrorText) {
     TSandbox sandbox("install-fails", {"--error-in", "OrvDocks"});
     ASSERT_TRUE(sandbox.Made);
     const std::string registryBefore = ReadText(sandbox.Registry());
-    const TRunResult run = sandbox.Run({}, Script({ToProcess(),
+    const TProgramRun run = sandbox.Run({}, Script({ToProcess(),
                                                    {Next, "dump " + sandbox.Step("dialog.txt").string(),
                                                     "click BtnOk", "dump " + sandbox.Step("ran.txt").string(),
                                                     Next, "dump " + sandbox.Step("end.txt").string(),
@@ -99,14 +99,14 @@ TEST(RunsE2E, UninstallAfterInstallRemovesWhatTheInstallAdded) {
     const std::set<std::string> filesBefore = FilesBelow(sandbox.Demo());
     const std::string registryBefore = ReadText(sandbox.Registry());
 
-    const TRunResult install =
+    const TProgramRun install =
         sandbox.Run({}, Script({ToProcess(), {Next, "dump " + sandbox.Step("installed.txt").string()}}));
     ASSERT_EQ(install.ExitCode, 0) << install.Errors;
     ASSERT_EQ(TDump(ReadText(sandbox.Step("installed.txt"))).Get("MainForm.NextButton", "caption"),
               "Terminer");
     ASSERT_NE(FilesBelow(sandbox.Demo()), filesBefore);
 
-    const TRunResult uninstall =
+    const TProgramRun uninstall =
         sandbox.Run({"-uninst"}, {Next, Next, "dump " + sandbox.Step("uninstalled.txt").string(), Next,
                                   "dump " + sandbox.Step("end.txt").string()});
     ASSERT_EQ(uninstall.ExitCode, 0) << uninstall.Errors;
@@ -141,7 +141,7 @@ TEST(RunsE2E, NewerReleasesAreTargetsOfTheWholeRun) {
     const std::set<std::string> filesBefore = FilesBelow(sandbox.Demo());
     const std::string registryBefore = ReadText(sandbox.Registry());
 
-    const TRunResult install =
+    const TProgramRun install =
         sandbox.Run({}, Script({{Next, Next, "dump " + sandbox.Step("target.txt").string(),
                                  "shot " + sandbox.Step("target.png").string(), "click TargetButton12", Next,
                                  Next, Next, "dump " + sandbox.Step("installed.txt").string()}}));
@@ -165,7 +165,7 @@ TEST(RunsE2E, NewerReleasesAreTargetsOfTheWholeRun) {
     EXPECT_EQ(FilesBelow(common / "Bpl").size(), 39u);
     EXPECT_EQ(FilesBelow(common / "Dcp").size(), 39u);
 
-    const TRunResult uninstall = sandbox.Run(
+    const TProgramRun uninstall = sandbox.Run(
         {"-uninst"}, {"click TargetButton12", Next, Next, Next, "dump " + sandbox.Step("end.txt").string()});
     ASSERT_EQ(uninstall.ExitCode, 0) << uninstall.Errors;
     EXPECT_EQ(TDump(ReadText(sandbox.Step("end.txt"))).Get("MainForm.MessageLabel", "caption"),
@@ -196,7 +196,7 @@ TEST(RunsE2E, NoIdeDetectedLeavesEveryTargetDisabledAndStopsTheInstall) {
         std::ofstream empty(sandbox.Registry(), std::ios::binary | std::ios::trunc);
         empty << "Windows Registry Editor Version 5.00\r\n";
     }
-    const TRunResult run =
+    const TProgramRun run =
         sandbox.Run({}, Script({{Next, Next, "dump " + sandbox.Step("target.txt").string(),
                                  "shot " + sandbox.Step("target.png").string()},
                                 {Next, Next, Next, "dump " + sandbox.Step("stopped.txt").string()}}));

@@ -73,7 +73,7 @@ TEST(SdlE2E, ScreenshotsOfTheCompileDialogAndTheEndPageEqualTheHeadlessFrames) {
                                         hold,
                                         "click NextButton"};
     };
-    const TRunResult headless = sandbox.Run({}, script("headless", 100));
+    const TProgramRun headless = sandbox.Run({}, script("headless", 100));
     ASSERT_EQ(headless.ExitCode, 0) << headless.Errors;
     TBitmap headlessDialog, headlessEnd;
     headlessDialog.LoadFromFile(sandbox.Step("headless-dialog.png").string());
@@ -105,7 +105,7 @@ TEST(SdlE2E, ScreenshotsOfTheCompileDialogAndTheEndPageEqualTheHeadlessFrames) {
     EXPECT_EQ(Differences(seen, headlessEnd), "");
     EXPECT_EQ(seen.Pixel(100, 250), RGB(21, 21, 21));
 
-    const TRunResult sdl = sandbox.Wait(child);
+    const TProgramRun sdl = sandbox.Wait(child);
     EXPECT_EQ(sdl.ExitCode, 0) << sdl.Errors;
     EXPECT_EQ(TDump(ReadText(sandbox.Step("sdl-end.txt"))).Get("MainForm.MessageLabel", "caption"),
               "Erreur lors de l'installation. Veuillez renouveler l'opération.");

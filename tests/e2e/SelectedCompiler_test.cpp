@@ -2,7 +2,7 @@
 // directly in the target box, matched by caption against the detected IDEs of a demo sandbox.
 #include "controls/gradient/OrvRBRadioButton.h"
 #include "ide/DelphiCompilersUtils.h"
-#include "install/InstallDriver.h"
+#include "app/TargetChoice.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Panel.h"
 #include "tests/tools/ToolTestSupport.h"

@@ -78,7 +78,7 @@ std::vector<fs::path> LogsIn(const fs::path& folder) {
     return logs;
 }
 
-TRunResult Silent(const TSandbox& sandbox, const std::vector<std::string>& arguments,
+TProgramRun Silent(const TSandbox& sandbox, const std::vector<std::string>& arguments,
                   const std::vector<std::string>& environment = {}) {
     std::vector<std::string> all{"-silent"};
     all.insert(all.end(), arguments.begin(), arguments.end());
@@ -89,7 +89,7 @@ TEST(SilentE2E, InstallLeavesTheRegistryAsTheWizardWouldAndUninstallTakesItBack)
     // The wizard's own install into Delphi 7 (the button checked at start), for comparison.
     TSandbox wizard("silent-vs-wizard");
     ASSERT_TRUE(wizard.Made);
-    const TRunResult byWizard =
+    const TProgramRun byWizard =
         wizard.Run({}, {"click NextButton", "click NextButton", "click NextButton", "click NextButton",
                         "click NextButton", "dump " + wizard.Step("ran.txt").string()});
     ASSERT_EQ(byWizard.ExitCode, 0) << byWizard.Errors;
@@ -98,7 +98,7 @@ TEST(SilentE2E, InstallLeavesTheRegistryAsTheWizardWouldAndUninstallTakesItBack)
     TSandbox sandbox("silent-install");
     ASSERT_TRUE(sandbox.Made);
     const std::string registryBefore = ReadText(sandbox.Registry());
-    const TRunResult listed = sandbox.Run({"-list"}, {});
+    const TProgramRun listed = sandbox.Run({"-list"}, {});
     EXPECT_EQ(listed.ExitCode, 0) << listed.Errors;
     const std::string d7Root = (sandbox.Demo() / "IDE" / "Borland" / "Delphi7").string();
     EXPECT_EQ(SplitLines(listed.Output).size(), 2u) << listed.Output;
@@ -107,7 +107,7 @@ TEST(SilentE2E, InstallLeavesTheRegistryAsTheWizardWouldAndUninstallTakesItBack)
     EXPECT_EQ(CountWith(SplitLines(listed.Output), "\tnot registered"), 2u) << listed.Output;
 
     const fs::path result = sandbox.Step("result.json");
-    const TRunResult run = Silent(sandbox, {"-ide", "d7", "-result", result.string()});
+    const TProgramRun run = Silent(sandbox, {"-ide", "d7", "-result", result.string()});
     ASSERT_EQ(run.ExitCode, 0) << run.Errors << run.Output;
     EXPECT_EQ(run.Errors, "");
     EXPECT_EQ(Normalized(sandbox), Normalized(wizard));
@@ -185,13 +185,13 @@ TEST(SilentE2E, InstallLeavesTheRegistryAsTheWizardWouldAndUninstallTakesItBack)
     EXPECT_EQ(CountWith(OfKind(log, "log"), "'Known Packages' Registry Entry..."), 19u);
     EXPECT_EQ(OfKind(log, "outcome"), (std::vector<std::string>{"install succeeded", "exit status 0"}));
 
-    const TRunResult relisted = sandbox.Run({"-list"}, {});
+    const TProgramRun relisted = sandbox.Run({"-list"}, {});
     EXPECT_NE(relisted.Output.find("Delphi 7\t70\t"), std::string::npos);
     EXPECT_EQ(CountWith(SplitLines(relisted.Output), "\tregistered"), 1u) << relisted.Output;
 
     // The repair rebuilds what was registered and leaves the registration as the install left it.
     const std::string installed = ReadText(sandbox.Registry());
-    const TRunResult repair = Silent(sandbox, {"-repair", "-ide", "D7", "-result", result.string()});
+    const TProgramRun repair = Silent(sandbox, {"-repair", "-ide", "D7", "-result", result.string()});
     EXPECT_EQ(repair.ExitCode, 0) << repair.Errors << repair.Output;
     EXPECT_EQ(ReadJson(result)["operation"], "repair");
     EXPECT_EQ(ReadJson(result)["packages"].size(), 20u);
@@ -199,7 +199,7 @@ TEST(SilentE2E, InstallLeavesTheRegistryAsTheWizardWouldAndUninstallTakesItBack)
 
     // The uninstall takes everything back; its log names every deleted file and registry value.
     const fs::path uninstallLog = sandbox.Step("uninstall.log");
-    const TRunResult uninstall =
+    const TProgramRun uninstall =
         Silent(sandbox, {"-uninst", "-ide", "Delphi 7", "-log", uninstallLog.string()});
     ASSERT_EQ(uninstall.ExitCode, 0) << uninstall.Errors << uninstall.Output;
     EXPECT_EQ(ReadText(sandbox.Registry()), registryBefore);
@@ -219,7 +219,7 @@ TEST(SilentE2E, AFailedPackageIsNamedAndTheRegistryStaysAsItWas) {
     const std::string registryBefore = ReadText(sandbox.Registry());
     const fs::path result = sandbox.Step("result.json");
     const fs::path logFile = sandbox.Step("run.log");
-    const TRunResult run =
+    const TProgramRun run =
         Silent(sandbox, {"-result", result.string(), "-ide", "110", "-log", logFile.string()});
     EXPECT_EQ(run.ExitCode, 1) << run.Errors;
     EXPECT_EQ(ReadText(sandbox.Registry()), registryBefore);
@@ -290,7 +290,7 @@ TEST(SilentE2E, RefusalsEndWithTheirStatusAndChangeNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Arguments));
-        const TRunResult run = Silent(*c.Box, c.Arguments);
+        const TProgramRun run = Silent(*c.Box, c.Arguments);
         EXPECT_EQ(run.ExitCode, c.Expected) << run.Errors;
         EXPECT_NE(run.Errors.find(c.Says), std::string::npos) << run.Errors;
         EXPECT_EQ(run.Errors.find("Usage:") != std::string::npos, c.Expected == 2) << run.Errors;
@@ -308,7 +308,7 @@ TEST(SilentE2E, RefusalsEndWithTheirStatusAndChangeNothing) {
         const int held = open((sandbox.Registry().string() + ".running").c_str(), O_RDWR | O_CREAT, 0644);
         ASSERT_GE(held, 0);
         ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
-        const TRunResult run = Silent(sandbox, {"-ide", "D7", "-result", result.string()});
+        const TProgramRun run = Silent(sandbox, {"-ide", "D7", "-result", result.string()});
         EXPECT_EQ(run.ExitCode, 5) << run.Errors;
         EXPECT_NE(run.Errors.find("Une autre installation de la librairie est déjà en cours."),
                   std::string::npos)
@@ -327,7 +327,7 @@ TEST(SilentE2E, RefusalsEndWithTheirStatusAndChangeNothing) {
                "[HKEY_CURRENT_USER\\Software\\Borland\\Delphi\\7.0]\r\n"
                "this line is no value\r\n";
         const std::string damagedBefore = ReadText(damaged.Registry());
-        const TRunResult run = Silent(damaged, {"-ide", "D7"});
+        const TProgramRun run = Silent(damaged, {"-ide", "D7"});
         EXPECT_EQ(run.ExitCode, 1) << run.Errors;
         EXPECT_NE(run.Errors.find("Les réglages de Delphi ne peuvent pas être lus"), std::string::npos)
             << run.Errors;
@@ -337,12 +337,12 @@ TEST(SilentE2E, RefusalsEndWithTheirStatusAndChangeNothing) {
     }
 
     // The one IDE detected needs no -ide.
-    const TRunResult alone = Silent(single, {"-packages", "OrvApp"});
+    const TProgramRun alone = Silent(single, {"-packages", "OrvApp"});
     EXPECT_EQ(alone.ExitCode, 0) << alone.Errors;
     EXPECT_EQ(CountWith(SplitLines(alone.Output), "to 'Known Packages' Registry Entry..."), 1u)
         << alone.Output;
 
-    const TRunResult help = sandbox.Run({"-?"}, {});
+    const TProgramRun help = sandbox.Run({"-?"}, {});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_EQ(help.Output.rfind("Usage:", 0), 0u) << help.Output;
     EXPECT_EQ(help.Errors, "");
@@ -364,7 +364,7 @@ TEST(SilentE2E, AnOpenIdeStopsTheRunWithStatus3) {
     XSync(display, False);
 
     const fs::path result = sandbox.Step("result.json");
-    const TRunResult run =
+    const TProgramRun run =
         Silent(sandbox, {"-ide", "D7", "-result", result.string()}, {"DISPLAY=" + server.Name()});
     EXPECT_EQ(run.ExitCode, 3) << run.Errors;
     EXPECT_NE(run.Errors.find("Delphi is running"), std::string::npos) << run.Errors;
@@ -375,7 +375,7 @@ TEST(SilentE2E, AnOpenIdeStopsTheRunWithStatus3) {
     XDestroyWindow(display, window);
     XSync(display, False);
     XCloseDisplay(display);
-    const TRunResult again =
+    const TProgramRun again =
         Silent(sandbox, {"-ide", "D7", "-packages", "OrvApp", "-result", result.string()},
                {"DISPLAY=" + server.Name()});
     EXPECT_EQ(again.ExitCode, 0) << again.Errors;
@@ -428,7 +428,7 @@ TEST(EndPageE2E, AFailedRunNamesThePackageAndEveryRunOffersItsLog) {
                   {"click NextButton", "click BtnOk", "dump " + sandbox.Step("ran.txt").string(),
                    "click NextButton", "dump " + sandbox.Step("end.txt").string(),
                    "shot " + sandbox.Step("end.png").string()});
-    const TRunResult run = sandbox.Run({}, script);
+    const TProgramRun run = sandbox.Run({}, script);
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
 
     const std::vector<fs::path> logs = LogsIn(sandbox.LogFolder());
@@ -471,7 +471,7 @@ TEST(EndPageE2E, AFailedRunNamesThePackageAndEveryRunOffersItsLog) {
 TEST(EndPageE2E, ASuccessfulRunOffersItsLogWithoutAFailureLine) {
     TSandbox sandbox("end-page-success", {"--ides", "70"});
     ASSERT_TRUE(sandbox.Made);
-    const TRunResult run = sandbox.Run(
+    const TProgramRun run = sandbox.Run(
         {"-firstinst"},
         {"click NextButton", "click NextButton", "click NextButton", "click NextButton", "click NextButton",
          "dump " + sandbox.Step("end.txt").string(), "shot " + sandbox.Step("end.png").string()});
@@ -510,7 +510,7 @@ TEST(EndPageE2E, TheLogLabelOpensTheLogOrSaysWhereItIs) {
 
     std::vector<std::string> script = toEnd;
     script.push_back("click OpenLogLabel");
-    TRunResult run =
+    TProgramRun run =
         sandbox.Run({"-firstinst"}, script, {"PATH=" + viewerFolder.string() + ":/usr/bin:/bin"});
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     std::vector<fs::path> logs = LogsIn(sandbox.LogFolder());

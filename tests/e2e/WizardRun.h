@@ -134,7 +134,7 @@ inline pid_t Spawn(const std::string& program, const std::vector<std::string>& a
     return pid;
 }
 
-struct TRunResult {
+struct TProgramRun {
     int ExitCode = -1;
     std::string Output;      // standard output
     std::string Errors;      // standard error
@@ -172,7 +172,7 @@ public:
     // entries are "NAME=VALUE" and replace inherited ones; DISPLAY is removed unless given there, so that no
     // window of the test machine's X server counts as a running IDE. The runs' logs go to the sandbox's
     // State() unless XDG_STATE_HOME is given there.
-    TRunResult Run(const std::vector<std::string>& arguments, const std::vector<std::string>& script,
+    TProgramRun Run(const std::vector<std::string>& arguments, const std::vector<std::string>& script,
                    const std::vector<std::string>& extraEnvironment = {},
                    const std::string& backend = "headless") const {
         const fs::path scriptFile = FRoot / "script.txt";
@@ -218,8 +218,8 @@ public:
                      Distribution());
     }
 
-    TRunResult Wait(pid_t pid) const {
-        TRunResult result;
+    TProgramRun Wait(pid_t pid) const {
+        TProgramRun result;
         int status = 0;
         rusage usage{};
         if (wait4(pid, &status, 0, &usage) == pid) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ide/DelphiCompilersUtils.h"
-#include "install/InstallReport.h"
+#include "install/ProcessLogReporter.h"
 #include "platform/ui/RichEdit.h"
 #include "tests/install/RegistryFixture.h"
 
@@ -40,5 +40,5 @@ struct TIdeSandbox {
     std::string ExeDir;
     TRichEdit Log{nullptr};
     TFakeBar Bar;
-    TInstallReport Report{Log, Bar, [] {}};
+    TProcessLogReporter Report{Log, Bar, [] {}};
 };

@@ -2,8 +2,8 @@
 
 #include "catalogue/StringList.h"
 #include "ide/DelphiCompilersUtils.h"
-#include "install/InstallReport.h"
 #include "install/PackageNames.h"
+#include "install/ProcessLogReporter.h"
 #include "platform/os/OsError.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RichEdit.h"
@@ -37,9 +37,9 @@ protected:
         return Lines;
     }
     void Register(const TStringList& Selection) {
-        TInstallReport Report(
+        TProcessLogReporter Report(
             Log, Bar, [this] { ++Pumps; }, &Info);
-        RegisterPackages(Ide, ExeDir, "D2007", "D11", Selection, Report);
+        RegisterPackages(Ide, ExeDir, "D2007", "D11", Selection.Lines(), Report);
     }
 
     TTempFolder Folder;

@@ -143,7 +143,7 @@ struct TNewerSandbox {
     std::string OtherLibrary;
     TRichEdit Log{nullptr};
     TFakeBar Bar;
-    TInstallReport Report{Log, Bar, [] {}};
+    TProcessLogReporter Report{Log, Bar, [] {}};
 };
 
 TEST(NewerIdeRegistration, WritesUnderTheReleasesKeysAndTheUninstallTakesItBack) {

@@ -3,7 +3,7 @@
 #include "catalogue/StringList.h"
 #include "ide/DelphiCompilersUtils.h"
 #include "install/IdeRegistration.h"
-#include "install/InstallReport.h"
+#include "install/ProcessLogReporter.h"
 #include "install/UninstallDriver.h"
 #include "platform/os/Files.h"
 #include "platform/os/Registry.h"
@@ -62,12 +62,12 @@ struct TRegistrationSandbox {
     }
 
     void Register() {
-        TInstallReport Report(
+        TProcessLogReporter Report(
             Log, Bar, [] {}, &Info);
-        RegisterPackages(Ide, ExeDir, "D2007", "D11", Selection, Report);
+        RegisterPackages(Ide, ExeDir, "D2007", "D11", Selection.Lines(), Report);
     }
     void Uninstall() {
-        TInstallReport Report(Log, Bar, [] {});
+        TProcessLogReporter Report(Log, Bar, [] {});
         TStringList Selected;
         UninstallPackages(Ide, ExeDir, Selection, Catalogue, Selected, Report);
     }

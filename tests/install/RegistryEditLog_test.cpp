@@ -2,7 +2,7 @@
 // each with its data before and after.
 
 #include "compile/RunLog.h"
-#include "install/InstallReport.h"
+#include "install/ProcessLogReporter.h"
 #include "tests/install/RegistrationSandbox.h"
 
 #include <gtest/gtest.h>

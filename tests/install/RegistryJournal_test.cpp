@@ -65,11 +65,11 @@ constexpr int RegistrationChanges = 1 + TRegistrationSandbox::DesignPackages;
 TEST(RegistryJournal, ARegistrationReportsEveryChangeWithItsFormerStateAndLeavesNoJournal) {
     TRegistrationSandbox Box;
     std::vector<std::string> Reported;
-    TInstallReport Report(Box.Log, Box.Bar, [] {});
+    TProcessLogReporter Report(Box.Log, Box.Bar, [] {});
     Report.OnRegistryEdit = [&](const TRegEdit& Edit, const TRegValueState& Before) {
         Reported.push_back(Edit.Name + (Before.Exists ? " was " + RegStateText(Before) : " was missing"));
     };
-    RegisterPackages(Box.Ide, Box.ExeDir, "D2007", "D11", Box.Selection, Report);
+    RegisterPackages(Box.Ide, Box.ExeDir, "D2007", "D11", Box.Selection.Lines(), Report);
     ASSERT_EQ(Reported.size(), std::size_t(RegistrationChanges));
     EXPECT_EQ(Reported[0], "Search Path was $(BDS)\\lib;$(BDS)\\Imports");
     EXPECT_EQ(Reported[1], Box.Ide.BplOutputDir + "Orv01D11Dsgn.bpl was missing");
@@ -94,6 +94,49 @@ TEST(RegistryJournal, AFailureAtAnyChangeLeavesTheRegistryAsItWas) {
             ASSERT_EQ(Lines.size(), 1u);
             EXPECT_EQ(Lines[0].rfind("Nothing was registered, the registry is as it was: ", 0), 0u)
                 << Lines[0];
+        }
+    }
+}
+
+// When the undoing of a failed step fails too, the run never claims the registry is as it was: it says
+// that recovery is pending, the journal stays, and the next start puts the registry back, byte for
+// byte, whether the changes went to the file together or one by one.
+TEST(RegistryJournal, AnUndoThatFailsIsReportedPendingAndTheNextStartRestores) {
+    for (const bool OneByOne : {false, true}) {
+        for (const int Step : {2, RegistrationChanges}) {
+            SCOPED_TRACE(std::string(OneByOne ? "one by one" : "together") + ", fault at change " +
+                         std::to_string(Step));
+            TRegistrationSandbox Box;
+            const std::string Before = Box.RegistryBytes();
+            {
+                TValueByValue Mode(OneByOne);
+                TScopedVariable Fault("ORVL_TEST_REGISTRY_FAULT", "failundo:" + std::to_string(Step));
+                try {
+                    Box.Register();
+                    ADD_FAILURE() << "the registration did not fail";
+                } catch (const ERegistryRecoveryPending& Error) {
+                    EXPECT_NE(
+                        Error.Pending().find("recovery pending: the next start restores the registry of "
+                                             "Delphi 2007"),
+                        std::string::npos)
+                        << Error.Pending();
+                    EXPECT_NE(std::string(Error.what()).find("The registry refused change"),
+                              std::string::npos);
+                }
+            }
+            EXPECT_TRUE(fs::exists(Box.Journal()));
+            for (const std::string& Line : LogLines(Box.Log))
+                EXPECT_EQ(Line.find("the registry is as it was"), std::string::npos) << Line;
+            if (OneByOne) {
+                EXPECT_NE(Box.RegistryBytes(), Before) << "the changes before the fault stayed";
+            }
+
+            const TRegistryRecovery Recovery = RecoverInterruptedRegistryRun();
+            EXPECT_TRUE(Recovery.Found);
+            EXPECT_TRUE(Recovery.RolledBack);
+            EXPECT_EQ(Recovery.Subject, "Delphi 2007");
+            EXPECT_EQ(Box.RegistryBytes(), Before);
+            EXPECT_FALSE(fs::exists(Box.Journal()));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <sys/wait.h>
@@ -25,6 +26,35 @@ int StagesSeen = 0;
 void KillAtNthStage(TRegWriteStage) {
     if (++StagesSeen == KillAtStage)
         raise(SIGKILL);
+}
+
+// A run that hangs (a lock never let go) fails the test instead of holding it for ever.
+constexpr auto ChildTimeLimit = std::chrono::seconds(60);
+
+// Waits for Child's end, at most ChildTimeLimit; then it is killed and the wait counts as failed.
+bool WaitBounded(pid_t Child, int& Status) {
+    const auto Limit = std::chrono::steady_clock::now() + ChildTimeLimit;
+    for (;;) {
+        const pid_t Done = waitpid(Child, &Status, WNOHANG);
+        if (Done == Child)
+            return true;
+        if (Done < 0)
+            return false;
+        if (std::chrono::steady_clock::now() > Limit) {
+            kill(Child, SIGKILL);
+            waitpid(Child, &Status, 0);
+            ADD_FAILURE() << "a child process ran past " << ChildTimeLimit.count() << " s and was killed";
+            return false;
+        }
+        usleep(200);
+    }
+}
+
+// The loop's seed: ORVL_KILL_LOOP_SEED replays a run whose seed it printed.
+unsigned LoopSeed() {
+    if (const char* Given = std::getenv("ORVL_KILL_LOOP_SEED"); Given && *Given)
+        return static_cast<unsigned>(std::strtoul(Given, nullptr, 10));
+    return std::random_device()();
 }
 
 struct TOutcomes {
@@ -64,8 +94,7 @@ protected:
             std::_Exit(0);
         }
         int Status = 0;
-        waitpid(Child, &Status, 0);
-        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+        EXPECT_TRUE(WaitBounded(Child, Status) && WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
         return Box.RegistryBytes();
     }
 
@@ -95,7 +124,7 @@ protected:
         const auto Began = std::chrono::steady_clock::now();
         Kill(Child);
         int Status = 0;
-        waitpid(Child, &Status, 0);
+        WaitBounded(Child, Status);
         LastRun =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Began);
 
@@ -108,8 +137,8 @@ protected:
             }
             std::_Exit(0);
         }
-        waitpid(Next, &Status, 0);
-        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "the next start failed";
+        EXPECT_TRUE(WaitBounded(Next, Status) && WIFEXITED(Status) && WEXITSTATUS(Status) == 0)
+            << "the next start failed";
         EXPECT_FALSE(fs::exists(Box.Journal()));
         const std::string Now = Box.RegistryBytes();
         ++Counts.Rounds;
@@ -138,10 +167,10 @@ TEST_F(RegistryKillLoop, EveryKilledRunIsWholeOrUndoneAfterTheNextStart) {
     auto Register = [&] { Box.Register(); };
     auto Uninstall = [&] { Box.Uninstall(); };
     auto NoKill = [](pid_t) {};
-    std::random_device Device;
-    const unsigned Seed = Device();
+    const unsigned Seed = LoopSeed();
     std::mt19937 Random(Seed);
-    std::printf("[ kill loop ] seed %u\n", Seed);
+    std::printf("[ kill loop ] seed %u (ORVL_KILL_LOOP_SEED=%u replays it)\n", Seed, Seed);
+    RecordProperty("seed", std::to_string(Seed));
 
     // Kills at random instants over a run's whole length.
     auto RandomKills = [&](const char* What, const std::string& Start, const std::string& After, auto&& Body,
@@ -175,8 +204,11 @@ TEST_F(RegistryKillLoop, EveryKilledRunIsWholeOrUndoneAfterTheNextStart) {
     // on Linux) and one by one (as on Windows, where only the journal holds them together).
     auto AimedAtWrites = [&](const char* What, const std::string& Start, const std::string& After,
                              auto&& Body, bool OneByOne) {
+        // Far more file writes than a registration or an uninstall makes.
+        constexpr int MostStages = 200;
         TOutcomes Counts;
-        for (int Stage = 1;; ++Stage) {
+        bool PastLastWrite = false;
+        for (int Stage = 1; Stage <= MostStages && !PastLastWrite; ++Stage) {
             const int Before = Counts.AsAfter;
             Round(
                 Start, After,
@@ -187,9 +219,10 @@ TEST_F(RegistryKillLoop, EveryKilledRunIsWholeOrUndoneAfterTheNextStart) {
                     Body();
                 },
                 NoKill, Counts);
-            if (Counts.AsAfter > Before && Counts.Half == 0)
-                break; // the run got past its last write
+            PastLastWrite = Counts.AsAfter > Before && Counts.Half == 0;
         }
+        EXPECT_TRUE(PastLastWrite) << What << ": no run got past its last write in " << MostStages
+                                   << " stages";
         Report(What, Counts);
     };
     AimedAtWrites("registration, at each write, together", Initial, Registered, Register, false);

@@ -4,7 +4,7 @@
 #include "catalogue/IniStringList.h"
 #include "catalogue/StringList.h"
 #include "ide/DelphiCompilersUtils.h"
-#include "install/InstallReport.h"
+#include "install/ProcessLogReporter.h"
 #include "platform/ui/RichEdit.h"
 #include "tests/install/IdeNamings.h"
 #include "tests/install/RegistryFixture.h"
@@ -37,7 +37,7 @@ protected:
         Original = {"OrvCore", "OrvApp", "OrvButtons"};
     }
     int Run() {
-        TInstallReport Report(Log, Bar, [this] { ++Pumps; });
+        TProcessLogReporter Report(Log, Bar, [this] { ++Pumps; });
         return UninstallPackages(Ide, ExeDir, Original, Catalogue, Selected, Report);
     }
     std::vector<std::string> LogLines() const {

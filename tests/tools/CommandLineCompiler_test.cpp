@@ -30,7 +30,7 @@ protected:
                                     "requires rtl;\r\ncontains U in 'Src\\U.pas';\r\nend.\r\n");
     }
 
-    TRunResult Run(std::vector<std::string> Switches, int Version = 110) {
+    TToolRunOutput Run(std::vector<std::string> Switches, int Version = 110) {
         Switches.push_back("-N" + (Temp / "Out"));
         Switches.push_back("-LE" + (Temp / "Out"));
         Switches.push_back("-LN" + (Temp / "Out"));
@@ -40,7 +40,7 @@ protected:
         TToolProfile Profile;
         Profile.Version = Version;
         TScopedEnv NoOverride("IDE_SIM_LANGUAGE", nullptr);
-        TRunResult Result;
+        TToolRunOutput Result;
         Result.ExitStatus = TCommandLineCompiler(Profile, Temp.Path(), Out).Run(Switches);
         Result.Output = Out.str();
         Result.Lines = SplitLines(Result.Output);
@@ -52,7 +52,7 @@ protected:
 
 TEST_F(CompilerRun, ProgressLinesFollowTheSourceAndQuietDropsThem) {
     Package("");
-    TRunResult Result = Run({});
+    TToolRunOutput Result = Run({});
     ASSERT_EQ(Result.ExitStatus, 0) << Result.Output;
     const std::vector<std::string> Expected{"CodeGear Delphi for Win32 compiler version 18.5",
                                             "Copyright (c) 1983,2007 CodeGear",
@@ -101,7 +101,7 @@ TEST_F(CompilerRun, SwitchesAndMarkersDecideWhichMessagesAppear) {
     };
     Package(Markers);
     for (const auto& Case : Cases) {
-        const TRunResult Result = Run(Case.Switches, Case.Version);
+        const TToolRunOutput Result = Run(Case.Switches, Case.Version);
         EXPECT_EQ(Result.ExitStatus, 0);
         std::vector<std::string> Messages;
         for (const std::string& Line : Result.Lines)
@@ -150,7 +150,7 @@ TEST_F(CompilerRun, FailuresStopTheBuildWithoutAPackage) {
     for (const auto& Case : Cases) {
         std::filesystem::remove(Temp / "Out/P.bpl");
         Package(Case.UnitMarkers, Case.PackageExtra);
-        const TRunResult Result = Run(Case.Switches);
+        const TToolRunOutput Result = Run(Case.Switches);
         EXPECT_EQ(Result.ExitStatus, 1) << Case.Why;
         EXPECT_TRUE(HasLine(Result, Case.Line)) << Case.Why << ":\n" << Result.Output;
         EXPECT_FALSE(FileExists(Temp / "Out/P.bpl")) << Case.Why;
@@ -159,7 +159,7 @@ TEST_F(CompilerRun, FailuresStopTheBuildWithoutAPackage) {
 
 TEST_F(CompilerRun, ThePackageNameMustMatchTheFile) {
     PutFile(Temp / "P.dpk", "package Other;\r\nend.\r\n");
-    const TRunResult Result = Run({});
+    const TToolRunOutput Result = Run({});
     EXPECT_EQ(Result.ExitStatus, 1);
     EXPECT_TRUE(HasLine(Result, "P.dpk(1) Error: E1038 Package name does not match file name 'P.dpk'"))
         << Result.Output;
@@ -172,7 +172,7 @@ TEST_F(CompilerRun, ALinkedResourceThatIsThereAlreadyIsDroppedWithAWarning) {
     TResource Extra{TResourceId::FromNumber(10), TResourceId::FromText("EXTRA"), 0, 0x1030, "x"};
     PutFile(Temp / "extra.res", WriteResFile({Other, Extra}));
     Package("", "{$R extra.res}\r\n");
-    const TRunResult Result = Run({});
+    const TToolRunOutput Result = Run({});
     EXPECT_EQ(Result.ExitStatus, 0) << Result.Output;
     EXPECT_TRUE(HasLine(
         Result, "Warning: W1056 Duplicate resource 10/description in extra.res; the first one is kept"))
@@ -213,7 +213,7 @@ TEST_F(CompilerRun, MakeLinesWrapTheBuildInTheFormsAMakeDrivenBuildPrints) {
     EXPECT_TRUE(Has("Turbo Incremental Link "));
     EXPECT_EQ(Lines.back(), "PackagesAreUpToDate");
     // Without the setting none of them appear.
-    const TRunResult Plain = Run({});
+    const TToolRunOutput Plain = Run({});
     EXPECT_FALSE(HasLineContaining(Plain, "MAKE Version") ||
                  HasLineContaining(Plain, "Turbo Incremental Link") || HasLine(Plain, "PackagesAreUpToDate"));
 }

@@ -85,7 +85,7 @@ protected:
                                 "contains U in 'Src\\U.pas';\r\nend.\r\n");
     }
 
-    TRunResult Run(int Version, std::vector<std::string> Switches) {
+    TToolRunOutput Run(int Version, std::vector<std::string> Switches) {
         Switches.push_back("-LE" + (Temp / "Out"));
         Switches.push_back("-LN" + (Temp / "Out"));
         Switches.push_back("-U" + (Temp / "Lib"));
@@ -94,7 +94,7 @@ protected:
         TToolProfile Profile;
         Profile.Version = Version;
         TScopedEnv NoOverride("IDE_SIM_LANGUAGE", nullptr);
-        TRunResult Result;
+        TToolRunOutput Result;
         Result.ExitStatus = TCommandLineCompiler(Profile, Temp.Path(), Out).Run(Switches);
         Result.Output = Out.str();
         Result.Lines = SplitLines(Result.Output);
@@ -129,7 +129,7 @@ TEST_F(NewerCompilerRun, FromXE2OnTheRuntimeUnitsNeedTheirScopes) {
         std::filesystem::remove(Temp / "Out/P.bpl");
         std::vector<std::string> Switches = Case.Switches;
         Switches.push_back((Case.Version >= 170 ? "-NU" : "-N") + (Temp / "Out"));
-        const TRunResult Result = Run(Case.Version, Switches);
+        const TToolRunOutput Result = Run(Case.Version, Switches);
         if (*Case.Fatal) {
             EXPECT_NE(Result.ExitStatus, 0);
             EXPECT_TRUE(HasLine(Result, Case.Fatal)) << Result.Output;
@@ -157,7 +157,7 @@ TEST_F(NewerCompilerRun, FromXE3OnOnlyNUNamesTheUnitOutputFolder) {
         SCOPED_TRACE(std::to_string(Case.Version) + " " + Case.Switch);
         std::filesystem::remove(Temp / "Units/U.dcu");
         std::filesystem::remove(Temp / "Out/P.bpl");
-        const TRunResult Result = Run(Case.Version, {Scopes, Case.Switch + (Temp / "Units")});
+        const TToolRunOutput Result = Run(Case.Version, {Scopes, Case.Switch + (Temp / "Units")});
         EXPECT_EQ(Result.ExitStatus == 0, Case.Built) << Result.Output;
         EXPECT_EQ(FileExists(Temp / "Units/U.dcu"), Case.Built);
         if (!Case.Built) {
@@ -175,7 +175,7 @@ protected:
     std::string Sandbox() const { return Temp / "sandbox"; }
     std::string Dist() const { return Sandbox() + "/ORVL/"; }
 
-    TRunResult MakeDemo(const std::string& Ides) {
+    TToolRunOutput MakeDemo(const std::string& Ides) {
         return RunTool("\"" + MakeDemoProgram + "\" \"" + Sandbox() + "\" --ides " + Ides, "");
     }
     TDelphiCompiler Detected(int Version) {
@@ -187,7 +187,7 @@ protected:
         ADD_FAILURE() << "IDE " << Version << " not detected";
         return TDelphiCompiler();
     }
-    TRunResult Compile(const TDelphiCompiler& Ide, const std::string& Base) {
+    TToolRunOutput Compile(const TDelphiCompiler& Ide, const std::string& Base) {
         return RunTool("\"" + Ide.CompilerPath + "\" -U\"" + Ide.SearchPath + "\" -I\"" + Ide.BrowsingPath +
                            "\" " + Base + ".dpk",
                        ExcludeTrailingPathDelimiter(Dist() + "Packages/" + VersionFolder(Ide.Version)));
@@ -235,11 +235,11 @@ TEST_F(NewerDemo, TheInstallersFilesBuildForXE2AndXE5AndTheScopesAreNeeded) {
             const TPackageKind Kind = Base.back() == 'R' ? TPackageKind::pkRuntime : TPackageKind::pkDesign;
             WriteCfgFile(Ide, Dist(), Package, Kind);
             WriteRcFile(Ide, Dist(), Package, Kind);
-            const TRunResult Resources =
+            const TToolRunOutput Resources =
                 RunTool("\"" + Ide.RootDir + "\\Bin\\brcc32.exe\" -r " + Base + ".RC",
                         ExcludeTrailingPathDelimiter(Dist() + "Packages/" + VersionFolder(Version)));
             EXPECT_EQ(Resources.ExitStatus, 0) << Resources.Output;
-            const TRunResult Built = Compile(Ide, Base);
+            const TToolRunOutput Built = Compile(Ide, Base);
             EXPECT_EQ(Built.ExitStatus, 0) << Built.Output;
             EXPECT_EQ(Built.Lines.at(0), CompilerBanner(Version));
             EXPECT_TRUE(FileExists(Ide.BplOutputDir + Base + ".bpl")) << Base;
@@ -256,7 +256,7 @@ TEST_F(NewerDemo, TheInstallersFilesBuildForXE2AndXE5AndTheScopesAreNeeded) {
     const std::string Xe2Cfg = Dist() + "Packages/DXE2/OrvCoreD16R.cfg";
     std::vector<std::string> Lines = BuildCfgLines(120, Dist(), Xe2.BplOutputDir, Xe2.DcpOutputDir);
     WriteTextFile(Xe2Cfg, Lines);
-    TRunResult Refused = Compile(Xe2, "OrvCoreD16R");
+    TToolRunOutput Refused = Compile(Xe2, "OrvCoreD16R");
     EXPECT_NE(Refused.ExitStatus, 0);
     EXPECT_TRUE(HasLineContaining(Refused, "Fatal: F1026 File not found: 'SysUtils.dcu'")) << Refused.Output;
 

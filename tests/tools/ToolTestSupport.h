@@ -60,15 +60,15 @@ inline std::set<std::string> Added(const std::set<std::string>& Before, const st
     return Result;
 }
 
-struct TRunResult {
+struct TToolRunOutput {
     int ExitStatus = -1;
     std::string Output;
     std::vector<std::string> Lines;
 };
 
 // Runs a command line through the platform's process layer, as the installer runs the IDE's tools.
-inline TRunResult RunTool(const std::string& CommandLine, const std::string& Folder) {
-    TRunResult Result;
+inline TToolRunOutput RunTool(const std::string& CommandLine, const std::string& Folder) {
+    TToolRunOutput Result;
     TProcess Process;
     if (!Process.Start(CommandLine, Folder)) {
         ADD_FAILURE() << "cannot start " << CommandLine << ": " << Process.ErrorText();
@@ -84,11 +84,11 @@ inline TRunResult RunTool(const std::string& CommandLine, const std::string& Fol
     return Result;
 }
 
-inline bool HasLine(const TRunResult& Run, const std::string& Line) {
+inline bool HasLine(const TToolRunOutput& Run, const std::string& Line) {
     return std::find(Run.Lines.begin(), Run.Lines.end(), Line) != Run.Lines.end();
 }
 
-inline bool HasLineContaining(const TRunResult& Run, const std::string& Part) {
+inline bool HasLineContaining(const TToolRunOutput& Run, const std::string& Part) {
     return std::any_of(Run.Lines.begin(), Run.Lines.end(),
                        [&](const std::string& Line) { return Line.find(Part) != std::string::npos; });
 }

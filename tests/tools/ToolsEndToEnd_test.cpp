@@ -31,7 +31,7 @@ protected:
     std::string Sandbox() const { return Temp / "sandbox"; }
     std::string Dist() const { return Sandbox() + "/ORVL/"; }
 
-    TRunResult MakeDemo(const std::string& Extra = "") {
+    TToolRunOutput MakeDemo(const std::string& Extra = "") {
         return RunTool("\"" + MakeDemoProgram + "\" \"" + Sandbox() + "\" " + Extra, "");
     }
 
@@ -70,19 +70,19 @@ protected:
         WriteRcFile(Ide.Record, Dist(), Package, Kind);
     }
 
-    TRunResult ResourceCompile(const TIde& Ide, const std::string& Base) {
+    TToolRunOutput ResourceCompile(const TIde& Ide, const std::string& Base) {
         return RunTool("\"" + Ide.RootDir + "\\Bin\\brcc32.exe\" -r " + Base + ".RC",
                        ExcludeTrailingPathDelimiter(PackageFolder(Ide)));
     }
 
-    TRunResult Compile(const TIde& Ide, const std::string& Base) {
+    TToolRunOutput Compile(const TIde& Ide, const std::string& Base) {
         return RunTool("\"" + Ide.CompilerPath + "\" -U\"" + Ide.SearchPath + "\" -I\"" + Ide.BrowsingPath +
                            "\" " + Base + ".dpk",
                        ExcludeTrailingPathDelimiter(PackageFolder(Ide)));
     }
 
     // Project files, resource compiler and compiler, as the install does for one package file.
-    TRunResult Build(const TIde& Ide, const std::string& Base) {
+    TToolRunOutput Build(const TIde& Ide, const std::string& Base) {
         WriteProjectFiles(Ide, Base);
         EXPECT_EQ(ResourceCompile(Ide, Base).ExitStatus, 0) << Base;
         return Compile(Ide, Base);
@@ -147,7 +147,7 @@ TEST_F(DemoTest, InstallBuildWritesUnitsPackagesAndSymbolFiles) {
         const std::string S = Ide.Suffix;
         for (const std::string& Base :
              {"OrvCore" + S + "R", "OrvDisplay" + S + "R", "OrvDisplay" + S + "Dsgn"}) {
-            const TRunResult Run = Build(Ide, Base);
+            const TToolRunOutput Run = Build(Ide, Base);
             EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
             ASSERT_GE(Run.Lines.size(), 5u) << Run.Output;
             EXPECT_EQ(Run.Lines[0].rfind(Version == 70 ? "Borland " : "CodeGear ", 0), 0u) << Run.Lines[0];
@@ -158,7 +158,7 @@ TEST_F(DemoTest, InstallBuildWritesUnitsPackagesAndSymbolFiles) {
             EXPECT_FALSE(HasLineContaining(Run, "Error: ") || HasLineContaining(Run, "Fatal: "))
                 << Run.Output;
         }
-        const TRunResult Display = Compile(Ide, "OrvDisplay" + S + "R");
+        const TToolRunOutput Display = Compile(Ide, "OrvDisplay" + S + "R");
         EXPECT_TRUE(HasLineContaining(Display, "..\\..\\Source\\OrvLed.pas(")) << Display.Output;
         EXPECT_TRUE(
             HasLineContaining(Display, Version == 70 ? ") Hint: Variable 'Unused'" : ") Hint: H2164 "))
@@ -212,7 +212,7 @@ TEST_F(DemoTest, DescriptionsTravelInTheIdesCodePage) {
     ASSERT_NE(End, std::string::npos);
     for (const auto& c : cases) {
         PutFile(Source, Original.substr(0, Begin + 15) + c.inSource + Original.substr(End));
-        const TRunResult Run = Build(Ide, "OrvCoreD11R");
+        const TToolRunOutput Run = Build(Ide, "OrvCoreD11R");
         EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
         const std::string Res = GetFile(PackageFolder(Ide) + "OrvCoreD11R.RES");
         EXPECT_NE(Res.find(Utf8ToUtf16Le(c.text + '\0')), std::string::npos) << c.why << ": FileDescription";
@@ -221,12 +221,12 @@ TEST_F(DemoTest, DescriptionsTravelInTheIdesCodePage) {
 }
 
 TEST_F(DemoTest, TheConfigurationSilencesTheUnsafeWarningsOfTheLaterReleases) {
-    const TRunResult Delphi7 = Build(ReadIde(70), "OrvCoreD7R");
+    const TToolRunOutput Delphi7 = Build(ReadIde(70), "OrvCoreD7R");
     ASSERT_EQ(Delphi7.ExitStatus, 0);
-    const TRunResult Hid7 = Build(ReadIde(70), "OrvHIDD7R");
+    const TToolRunOutput Hid7 = Build(ReadIde(70), "OrvHIDD7R");
     EXPECT_TRUE(HasLineContaining(Hid7, ") Warning: Unsafe code '@ operator'")) << Hid7.Output;
     ASSERT_EQ(Build(ReadIde(110), "OrvCoreD11R").ExitStatus, 0);
-    const TRunResult Hid11 = Build(ReadIde(110), "OrvHIDD11R");
+    const TToolRunOutput Hid11 = Build(ReadIde(110), "OrvHIDD11R");
     EXPECT_EQ(Hid11.ExitStatus, 0);
     EXPECT_FALSE(HasLineContaining(Hid11, "Warning")) << Hid11.Output;
 }
@@ -235,7 +235,7 @@ TEST_F(DemoTest, AnErrorMarkerFailsThePackageAndWritesNoPackage) {
     ASSERT_EQ(MakeDemo("--error-in OrvDocks").ExitStatus, 0);
     const TIde Ide = ReadIde(110);
     ASSERT_EQ(Build(Ide, "OrvCoreD11R").ExitStatus, 0);
-    const TRunResult Run = Build(Ide, "OrvDocksD11R");
+    const TToolRunOutput Run = Build(Ide, "OrvDocksD11R");
     EXPECT_EQ(Run.ExitStatus, 1);
     EXPECT_TRUE(HasLineContaining(Run, "..\\..\\Source\\OrvDockServer.pas(")) << Run.Output;
     EXPECT_TRUE(HasLineContaining(Run, ") Error: E2003 Undeclared identifier")) << Run.Output;
@@ -261,20 +261,20 @@ TEST_F(DemoTest, MessagesComeInTheChosenLanguage) {
     };
     for (const auto& Case : Cases) {
         TScopedEnv Language("IDE_SIM_LANGUAGE", Case.Language);
-        const TRunResult Run = Build(Ide, "OrvSystemD11R");
+        const TToolRunOutput Run = Build(Ide, "OrvSystemD11R");
         EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
         EXPECT_TRUE(HasLineContaining(Run, Case.Warning)) << Run.Output;
         EXPECT_NE(Run.Lines.back().find(Case.Summary), std::string::npos) << Run.Output;
     }
     {
         TScopedEnv Language("IDE_SIM_LANGUAGE", "it");
-        const TRunResult Run = Compile(Ide, "OrvSystemD11R");
+        const TToolRunOutput Run = Compile(Ide, "OrvSystemD11R");
         EXPECT_EQ(Run.ExitStatus, 2);
         EXPECT_TRUE(HasLineContaining(Run, "IDE_SIM_LANGUAGE=it")) << Run.Output;
     }
     // The demo's own setting, and a fatal message in that language.
     ASSERT_EQ(MakeDemo("--language de").ExitStatus, 0);
-    const TRunResult Run = Compile(ReadIde(110), "OrvAppD11R");
+    const TToolRunOutput Run = Compile(ReadIde(110), "OrvAppD11R");
     EXPECT_TRUE(HasLineContaining(Run, "Schwerwiegend: F2202 Erforderliches Package 'OrvCoreD11R'"))
         << Run.Output;
 }
@@ -305,7 +305,7 @@ TEST_F(DemoTest, FaultsOfTheBuildEnvironmentAreReportedAsTheCompilerWould) {
         WriteProjectFiles(Ide, Case.Base);
         ASSERT_EQ(ResourceCompile(Ide, Case.Base).ExitStatus, 0);
         Case.Prepare();
-        const TRunResult Run = Compile(Ide, Case.Base);
+        const TToolRunOutput Run = Compile(Ide, Case.Base);
         EXPECT_EQ(Run.ExitStatus, 1);
         EXPECT_TRUE(HasLine(Run, Case.Expected)) << Run.Output;
         EXPECT_FALSE(FileExists(Ide.Bpl + "\\" + Case.Base + ".bpl"));
@@ -316,7 +316,7 @@ TEST_F(DemoTest, AnUnusableToolProfileIsAFatalLine) {
     const TIde Ide = ReadIde(110);
     for (const char* Profile : {"[IDE]\r\nVersion=55\r\n", "[IDE]\r\nLanguage=Klingon\r\n"}) {
         PutFile(Ide.RootDir + "/Bin/ide-sim.ini", Profile);
-        const TRunResult Run = Compile(Ide, "OrvCoreD11R");
+        const TToolRunOutput Run = Compile(Ide, "OrvCoreD11R");
         EXPECT_EQ(Run.ExitStatus, 2);
         ASSERT_EQ(Run.Lines.size(), 1u) << Run.Output;
         EXPECT_EQ(Run.Lines[0].rfind("Fatal: ide-sim: " + Ide.RootDir + "/Bin/ide-sim.ini: ", 0), 0u)
@@ -327,7 +327,7 @@ TEST_F(DemoTest, AnUnusableToolProfileIsAFatalLine) {
 TEST_F(DemoTest, ResourceCompilerWritesBesideTheScriptOrReportsTheLine) {
     const TIde Ide = ReadIde(70);
     PutFile(PackageFolder(Ide) + "small.rc", "1 RCDATA { \"x\" }\n");
-    TRunResult Run = RunTool("\"" + Ide.RootDir + "\\Bin\\brcc32.exe\" -r small.rc",
+    TToolRunOutput Run = RunTool("\"" + Ide.RootDir + "\\Bin\\brcc32.exe\" -r small.rc",
                              ExcludeTrailingPathDelimiter(PackageFolder(Ide)));
     EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
     EXPECT_TRUE(HasLineContaining(Run, "Resource Compiler")) << "a banner: " << Run.Output;
@@ -371,7 +371,7 @@ TEST_F(DemoTest, MakingTheDemoAgainRefreshesIt) {
 TEST_F(DemoTest, AForeignFolderIsRefusedAndLeftAlone) {
     PutFile(Temp / "mine/keep.txt", "precious");
     PutFile(Temp / "mine/ORVL/notes.txt", "mine too");
-    const TRunResult Run = RunTool("\"" + MakeDemoProgram + "\" \"" + (Temp / "mine") + "\"", "");
+    const TToolRunOutput Run = RunTool("\"" + MakeDemoProgram + "\" \"" + (Temp / "mine") + "\"", "");
     EXPECT_EQ(Run.ExitStatus, 1);
     EXPECT_TRUE(HasLineContaining(Run, "is not empty and was not made by make-demo")) << Run.Output;
     EXPECT_EQ(FilesBelow(Temp / "mine"), (std::set<std::string>{"keep.txt", "ORVL/notes.txt"}));
@@ -379,7 +379,7 @@ TEST_F(DemoTest, AForeignFolderIsRefusedAndLeftAlone) {
     for (const std::string& Arguments :
          {std::string(""), std::string("a b"), std::string("x --ides 70,80"), std::string("x --language es"),
           std::string("x --error-in OrvNothing"), std::string("x --installer /no/such/program")}) {
-        const TRunResult Bad = RunTool("\"" + MakeDemoProgram + "\" " + Arguments, Temp.Path());
+        const TToolRunOutput Bad = RunTool("\"" + MakeDemoProgram + "\" " + Arguments, Temp.Path());
         EXPECT_NE(Bad.ExitStatus, 0) << Arguments;
         EXPECT_TRUE(HasLineContaining(Bad, "make-demo: ")) << Arguments << ": " << Bad.Output;
     }
@@ -398,7 +398,7 @@ TEST_F(DemoTest, TheInstallerIsCopiedIntoTheDistribution) {
 TEST(IdeSimRoles, TheNameItIsStartedUnderChoosesTheRole) {
     TTempFolder Temp;
     ASSERT_EQ(symlink(IdeSim.c_str(), (Temp / "DCC32.EXE").c_str()), 0);
-    TRunResult Run = RunTool("\"" + (Temp / "DCC32.EXE") + "\"", Temp.Path());
+    TToolRunOutput Run = RunTool("\"" + (Temp / "DCC32.EXE") + "\"", Temp.Path());
     EXPECT_EQ(Run.ExitStatus, 1) << "no project given";
     EXPECT_EQ(Run.Lines.at(0), "CodeGear Delphi for Win32 compiler version 18.5");
     EXPECT_TRUE(HasLineContaining(Run, "Syntax: dcc32")) << Run.Output;

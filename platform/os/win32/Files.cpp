@@ -41,10 +41,6 @@ std::size_t RootLength(const std::string& Native) {
     return !Native.empty() && Native[0] == '\\' ? 1 : 0;
 }
 
-[[noreturn]] void RaiseCreate(const std::string& What, const std::string& Path, DWORD Code) {
-    throw EFCreateError("Cannot " + What + " file \"" + Path + "\". " + SystemErrorText(Code));
-}
-
 [[noreturn]] void RaiseOpen(const std::string& What, const std::string& Path, DWORD Code) {
     throw EFOpenError("Cannot " + What + " file \"" + Path + "\". " + SystemErrorText(Code));
 }
@@ -166,62 +162,6 @@ std::vector<TFileEntry> ListFolder(const std::string& Folder, const std::string&
     FindClose(Find);
     SortByName(Result);
     return Result;
-}
-
-void WriteFileWhole(const std::string& Path, const std::string& Bytes) {
-    const std::wstring Target = NativeWide(Path);
-    const DWORD Old = GetFileAttributesW(Target.c_str());
-    if (Old != INVALID_FILE_ATTRIBUTES && (Old & FILE_ATTRIBUTE_DIRECTORY) &&
-        !(Old & FILE_ATTRIBUTE_REPARSE_POINT))
-        RaiseCreate("create", Path, ERROR_ACCESS_DENIED);
-    if (Old != INVALID_FILE_ATTRIBUTES && (Old & FILE_ATTRIBUTE_READONLY) &&
-        !(Old & FILE_ATTRIBUTE_REPARSE_POINT))
-        RaiseCreate("create", Path, ERROR_ACCESS_DENIED);
-
-    // A name of its own beside the target, so that the rename stays within one folder and volume.
-    const std::string Native = ResolvePath(Path);
-    const std::size_t Slash = Native.find_last_of('\\');
-    const std::string Folder = Slash == std::string::npos ? std::string() : Native.substr(0, Slash + 1);
-    const std::string Name = Slash == std::string::npos ? Native : Native.substr(Slash + 1);
-    std::wstring Temporary;
-    HANDLE File = INVALID_HANDLE_VALUE;
-    for (unsigned Attempt = 0; File == INVALID_HANDLE_VALUE && Attempt < 100; ++Attempt) {
-        Temporary = Widen(Folder + "~" + Name + "." + std::to_string(GetCurrentProcessId()) + "-" +
-                          std::to_string(GetTickCount64() + Attempt) + ".tmp");
-        File = CreateFileW(Temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-        if (File == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
-            RaiseCreate("create", Path, GetLastError());
-    }
-    if (File == INVALID_HANDLE_VALUE)
-        RaiseCreate("create", Path, ERROR_FILE_EXISTS);
-    auto Fail = [&](const char* What, DWORD Code) {
-        if (File != INVALID_HANDLE_VALUE)
-            CloseHandle(File);
-        DeleteFileW(Temporary.c_str());
-        RaiseCreate(What, Path, Code);
-    };
-    std::size_t Done = 0;
-    while (Done < Bytes.size()) {
-        DWORD Chunk = static_cast<DWORD>(std::min<std::size_t>(Bytes.size() - Done, 1 << 20));
-        DWORD Written = 0;
-        if (!WriteFile(File, Bytes.data() + Done, Chunk, &Written, nullptr) || Written == 0)
-            Fail("write", GetLastError());
-        Done += Written;
-    }
-    if (!FlushFileBuffers(File))
-        Fail("write", GetLastError());
-    const HANDLE Written = File;
-    File = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(Written))
-        Fail("write", GetLastError());
-    // The rename replaces a link at the target itself, never what it points to.
-    if (!MoveFileExW(Temporary.c_str(), Target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        Fail("write", GetLastError());
-}
-
-void WriteTextFile(const std::string& Path, const std::vector<std::string>& Lines) {
-    WriteFileWhole(Path, CrlfText(Lines));
 }
 
 namespace {

@@ -9,12 +9,15 @@
 //                        BtnOk to cancel a build, NextButton for a second press during a run)
 //   ORVL_HOST_DUMP_AT    a process-log line; when it is first logged, ORVL_HOST_DUMP_FILE gets a dump
 
+#include "app/TargetChoice.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/PackageTree.h"
 #include "controls/gradient/OrvRBRadioButton.h"
 #include "controls/layout/OrvVISTAProgressBar.h"
 #include "ide/DelphiCompilersUtils.h"
-#include "install/InstallDriver.h"
+#include "install/ProcessLogReporter.h"
+#include "install/RunEngine.h"
+#include "install/RunRequest.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Form.h"
@@ -29,6 +32,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -94,32 +98,37 @@ public:
         MessageLabel->SetParent(this);
         MessageLabel->SetBounds(8, 358, 457, 17);
         MessageLabel->SetCaption("L'installation a réussie ! Bonne utilisation...");
-        NextButton = Button("NextButton", "Installer", 310, [this] {
-            TInstallWindow Window = Parts();
-            InstallPackages(Window);
-        });
-        UninstallButton = Button("UninstallButton", "Désinstaller", 390, [this] {
-            TInstallWindow Window = Parts();
-            UninstallPackages(Window);
-        });
+        NextButton = Button("NextButton", "Installer", 310, [this] { Run(TRunOperation::opInstall); });
+        UninstallButton =
+            Button("UninstallButton", "Désinstaller", 390, [this] { Run(TRunOperation::opUninstall); });
         EndLoading();
     }
 
-    TInstallWindow Parts() {
-        return TInstallWindow{*this,
-                              ExeDir,
-                              *TargetBox,
-                              Compilers,
-                              *PackageView,
-                              Catalogue,
-                              OriginalPackageList,
-                              SelectedPackageList,
-                              *ProcessLog,
-                              *InstallProgress,
-                              *LblInfo,
-                              *MessageLabel,
-                              ErrorReason,
-                              LastLoggedLine};
+    // The run the host's controls ask for, shown as the wizard shows it: a failed install's text, and
+    // the error that ended a run in the application's error box.
+    void Run(TRunOperation Operation) {
+        if (OperationRunning())
+            return;
+        TRunRequest Request;
+        Request.Operation = Operation;
+        Request.Ide = SelectedCompiler(*TargetBox, Compilers);
+        Request.ExeDir = ExeDir;
+        Request.Catalogue = Catalogue.Lines();
+        Request.CataloguePackages = OriginalPackageList.Lines();
+        if (Operation == TRunOperation::opInstall) {
+            TStringList Selection;
+            FillInstallSelection(*PackageView, OriginalPackageList, Selection);
+            Request.Packages = Selection.Lines();
+        }
+        TProgressBarTarget<TOrvVISTAProgressBar> Bar(*InstallProgress);
+        TProcessLogReporter Reporter(
+            *ProcessLog, Bar, [] { Application->ProcessMessages(); }, LblInfo);
+        Reporter.SetDialogOwner(this);
+        const TRunResult Result = RunOperation(Request, Reporter);
+        if (Operation == TRunOperation::opInstall && !Result.Succeeded())
+            MessageLabel->SetCaption("Erreur lors de l'installation. Veuillez renouveler l'opération.");
+        if (!Result.ErrorText.empty())
+            Application->HandleException(std::runtime_error(Result.ErrorText));
     }
 
 private:
@@ -152,9 +161,6 @@ private:
     TDelphiCompilers Compilers;
     TStringList Catalogue = ComponentListLines();
     TStringList OriginalPackageList;
-    TStringList SelectedPackageList;
-    std::string ErrorReason;
-    std::string LastLoggedLine;
     TPanel* TargetBox;
     TTreeView* PackageView;
     TLabel* LblInfo;

@@ -1,8 +1,12 @@
-#include "install/InstallReport.h"
+#include "install/ProcessLogReporter.h"
 
+#include "compile/CompilerOutput.h"
 #include "compile/RunLog.h"
 #include "platform/os/RegistryLayer.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/RichEdit.h"
 
 #include <cstdint>
@@ -81,17 +85,17 @@ std::string RegistryEditText(const TRegEdit& Edit, const TRegValueState& Before)
     return "set " + Key + " \"" + Edit.Name + "\": " + StateText(Before) + " -> " + StateText(After);
 }
 
-TInstallReport::TInstallReport(TRichEdit& Log, IProgressTarget& Progress,
-                               std::function<void()> ProcessMessages, TControl* Info)
+TProcessLogReporter::TProcessLogReporter(TRichEdit& Log, IProgressTarget& Progress,
+                                         std::function<void()> ProcessMessages, TControl* Info)
     : OnRegistryEdit(LogRegistryEdit), FLog(Log), FProgress(Progress),
       FProcessMessages(std::move(ProcessMessages)), FInfo(Info) {}
 
-void TInstallReport::Log(const std::string& Line) {
+void TProcessLogReporter::Log(const std::string& Line) {
     RunLogWrite("log", Line);
     FLog.Lines().Add(Line);
 }
 
-void TInstallReport::LogError(const std::string& Line) {
+void TProcessLogReporter::LogError(const std::string& Line) {
     RunLogWrite("error", Line);
     FLog.Lines().Add(Line);
     FLog.SetSelStart(FLog.TextLength() - int(Line.size()) - 1);
@@ -100,13 +104,39 @@ void TInstallReport::LogError(const std::string& Line) {
     FLog.SetSelLength(0);
 }
 
-void TInstallReport::Advance(int Steps) {
-    if (FProcessMessages)
-        FProcessMessages();
-    FProgress.SetPosition(FProgress.Position() + Steps);
-}
-
-void TInstallReport::SetInfo(const std::string& Text) {
+void TProcessLogReporter::SetInfo(const std::string& Text) {
     if (FInfo)
         FInfo->SetCaption(Text);
+}
+
+void TProcessLogReporter::ProcessMessages() {
+    if (FProcessMessages)
+        FProcessMessages();
+}
+
+void TProcessLogReporter::Message(const std::string& Text) {
+    if (OnMessage)
+        OnMessage(Text);
+    else
+        MessageBox(Text);
+}
+
+void TProcessLogReporter::RegistryEdited(const TRegEdit& Edit, const TRegValueState& Before) {
+    if (OnRegistryEdit)
+        OnRegistryEdit(Edit, Before);
+}
+
+void TProcessLogReporter::CompilerOutput(const std::string& Output, TCompileForm& Dialog,
+                                         std::string& ErrorReason, std::string& FirstErrorLine) {
+    // The label names the project being linked; without one, an empty label does.
+    TLabel NoInfo(nullptr);
+    TCompilerOutputTarget Target{Dialog,      FLog,           FInfo ? *FInfo : NoInfo,
+                                 ErrorReason, LastLoggedLine, &FirstErrorLine};
+    HandleCompilerText(Output, Target);
+}
+
+std::string TProcessLogReporter::Caption() {
+    if (!FCaption.empty() || !FDialogOwner)
+        return FCaption;
+    return FDialogOwner->Caption();
 }

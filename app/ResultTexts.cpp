@@ -1,0 +1,118 @@
+#include "app/ResultTexts.h"
+
+#include "install/RunResult.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* InstallDoneMessage = "L'installation a réussie ! Bonne utilisation...";
+constexpr const char* RepairDoneMessage = "La réparation a réussi ! Bonne utilisation...";
+constexpr const char* UninstallDoneMessage = "La désinstallation a réussie ! Merci...";
+constexpr const char* InstallFailedMessage =
+    "Erreur lors de l'installation. Veuillez renouveler l'opération.";
+constexpr const char* RepairFailedMessage = "Erreur lors de la réparation. Veuillez renouveler l'opération.";
+constexpr const char* UninstallFailedMessage =
+    "Erreur lors de la désinstallation. Veuillez renouveler l'opération.";
+constexpr const char* RecoveryPendingLine =
+    "Le registre n'a pas pu être remis en état : il le sera au prochain démarrage de l'installation.";
+
+// Longest error line the end page shows in full; a longer one ends in an ellipsis there (the log keeps
+// it whole).
+constexpr std::size_t ShownErrorLength = 200;
+
+std::string Shortened(const std::string& Text) {
+    if (Text.size() <= ShownErrorLength)
+        return Text;
+    std::size_t Cut = ShownErrorLength;
+    // Never in the middle of a UTF-8 sequence.
+    while (Cut > 0 && (static_cast<unsigned char>(Text[Cut]) & 0xC0) == 0x80)
+        --Cut;
+    return Text.substr(0, Cut) + "…";
+}
+
+const char* StateName(TPackageState State) {
+    switch (State) {
+    case TPackageState::psBuilt:
+        return "built";
+    case TPackageState::psFailed:
+        return "failed";
+    case TPackageState::psSkipped:
+        break;
+    }
+    return "skipped";
+}
+
+nlohmann::ordered_json OrNull(const std::string& Text) {
+    return Text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(Text);
+}
+
+} // namespace
+
+std::string EndMessage(const TRunResult& Result) {
+    switch (Result.Operation) {
+    case TRunOperation::opUninstall:
+        return Result.Succeeded() ? UninstallDoneMessage : UninstallFailedMessage;
+    case TRunOperation::opRepair:
+        if (Result.Succeeded())
+            return RepairDoneMessage;
+        return RepairFailedMessage + (Result.ErrorText.empty() ? "" : "\n" + Result.ErrorText);
+    case TRunOperation::opInstall:
+        break;
+    }
+    if (Result.Succeeded())
+        return InstallDoneMessage;
+    return InstallFailedMessage + (Result.ErrorText.empty() ? "" : "\n" + Result.ErrorText);
+}
+
+std::string FailureLineText(const TRunResult& Result) {
+    if (Result.Succeeded())
+        return {};
+    if (!Result.RecoveryPending.empty())
+        return RecoveryPendingLine;
+    // An error that ended the run joins the message itself.
+    if (!Result.ErrorText.empty() || !Result.Failure)
+        return {};
+    const TRunFailure& Failure = *Result.Failure;
+    const std::string Line = Shortened(Failure.Line);
+    if (Failure.PackageFile.empty())
+        return "Cause : " + Line;
+    return "Le paquet " + Failure.PackageFile + " n'a pas pu être compilé : " + Line;
+}
+
+int RunExitStatus(const TRunResult& Result) {
+    return Result.Succeeded() ? 0 : 1;
+}
+
+std::string ResultJson(const TRunResult& Result, int ExitStatus) {
+    using nlohmann::ordered_json;
+    ordered_json Json;
+    Json["operation"] = OperationName(Result.Operation);
+    Json["ide"] = Result.IdeName.empty()
+                      ? ordered_json(nullptr)
+                      : ordered_json{{"name", Result.IdeName}, {"code", Result.IdeVersion}};
+    Json["success"] = ExitStatus == 0;
+    Json["exitStatus"] = ExitStatus;
+    ordered_json Packages = ordered_json::array();
+    for (const TPackageResult& Package : Result.Packages)
+        Packages.push_back({{"name", Package.Name},
+                            {"state", StateName(Package.State)},
+                            {"hints", Package.Hints},
+                            {"warnings", Package.Warnings},
+                            {"errors", Package.Errors}});
+    Json["packages"] = Packages;
+    if (Result.Failure)
+        Json["failure"] = {{"packageFile", OrNull(Result.Failure->PackageFile)},
+                           {"firstErrorLine", Result.Failure->Line},
+                           {"platform", OrNull(Result.Failure->Platform)}};
+    else
+        Json["failure"] = nullptr;
+    Json["log"] = OrNull(Result.LogFile);
+    Json["durationSeconds"] = std::round(Result.Seconds * 1000.0) / 1000.0;
+    Json["outcome"] = OutcomeName(Result.Outcome);
+    Json["recoveryPending"] = OrNull(Result.RecoveryPending);
+    // Text that is not UTF-8 (from a tool) is replaced character by character rather than refused.
+    return Json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}

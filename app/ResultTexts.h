@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+class TRunResult;
+
+// What the front ends make of a run's result, and of nothing else: the wizard's end page, the command
+// line's exit status and its JSON result file.
+
+// The end page's message (French): the operation's success text, or its failure text with, after an
+// error that ended the run, that error on the next line (not for the uninstall, whose text stays
+// short).
+std::string EndMessage(const TRunResult& Result);
+
+// The end page's line under the message after a failed run (French), or empty: the package file that
+// failed and its first error line (or how its tool failed), or the reason of a refused run; after
+// registry changes that could not be undone, that the next start puts the registry back.
+std::string FailureLineText(const TRunResult& Result);
+
+// The command line's exit status for a run of the engine: 0 when it succeeded, 1 otherwise.
+int RunExitStatus(const TRunResult& Result);
+
+// The result file's JSON text (UTF-8, ending with a line break): operation, IDE, success, exit
+// status, the packages' builds, the failure, the log's path, the duration; then the outcome and, after
+// registry changes that could not be undone, what the next start will do.
+std::string ResultJson(const TRunResult& Result, int ExitStatus);
