@@ -3,47 +3,29 @@
 
 #include "app/IdeLookup.h"
 #include "ide/DelphiCompilersUtils.h"
+#include "tests/install/RegistryFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class IdeLookupTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/orvl-ide-lookup-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        FRoot = pattern;
-        const char* old = std::getenv("ORVL_REGISTRY");
-        FHadOld = old != nullptr;
-        FOld = old ? old : "";
-        setenv("ORVL_REGISTRY", (FRoot / "HKCU.reg").c_str(), 1);
-    }
-    void TearDown() override {
-        if (FHadOld)
-            setenv("ORVL_REGISTRY", FOld.c_str(), 1);
-        else
-            unsetenv("ORVL_REGISTRY");
-        std::error_code ignored;
-        fs::remove_all(FRoot, ignored);
-    }
+    // A registry of its own with these product keys installed, each with a root folder.
     void Installed(const std::vector<const char*>& keys) {
-        std::ofstream out(FRoot / "HKCU.reg", std::ios::binary);
-        out << "Windows Registry Editor Version 5.00\n";
+        FRegistry.reset();
+        FFolder = std::make_unique<TTempFolder>();
+        FRegistry = std::make_unique<TScopedRegistryFile>(*FFolder);
         for (const char* key : keys)
-            out << "\n[HKEY_CURRENT_USER\\" << key << "]\n\"RootDir\"=\"C:\\\\IDE\"\n";
+            SetRegString(key, "RootDir", "C:\\IDE");
     }
 
-    fs::path FRoot;
-    std::string FOld;
-    bool FHadOld = false;
+    std::unique_ptr<TTempFolder> FFolder;
+    std::unique_ptr<TScopedRegistryFile> FRegistry;
 };
 
 TEST_F(IdeLookupTest, ExactAndShortFormsNameOneDetectedIde) {

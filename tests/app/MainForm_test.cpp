@@ -42,6 +42,28 @@ const char* const D6Key = "SOFTWARE\\Borland\\Delphi\\6.0";
 const char* const D7Key = "SOFTWARE\\Borland\\Delphi\\7.0";
 const char* const D2007Key = "SOFTWARE\\Borland\\BDS\\5.0";
 
+// The product keys of the releases after XE5, oldest first, as the second set's places hold them, and
+// of the twelve before, as the first set's places hold them.
+const char* const LatestKeys[TTargetSets::NewerCount] = {
+    "Software\\Embarcadero\\BDS\\14.0", "Software\\Embarcadero\\BDS\\15.0",
+    "Software\\Embarcadero\\BDS\\16.0", "Software\\Embarcadero\\BDS\\17.0",
+    "Software\\Embarcadero\\BDS\\18.0", "Software\\Embarcadero\\BDS\\19.0",
+    "Software\\Embarcadero\\BDS\\20.0", "Software\\Embarcadero\\BDS\\21.0",
+    "Software\\Embarcadero\\BDS\\22.0", "Software\\Embarcadero\\BDS\\23.0",
+    "Software\\Embarcadero\\BDS\\37.0"};
+const char* const OlderKeys[12] = {D6Key,
+                                   D7Key,
+                                   "SOFTWARE\\Borland\\BDS\\3.0",
+                                   "SOFTWARE\\Borland\\BDS\\4.0",
+                                   D2007Key,
+                                   "Software\\CodeGear\\BDS\\6.0",
+                                   "Software\\CodeGear\\BDS\\7.0",
+                                   "Software\\Embarcadero\\BDS\\8.0",
+                                   "Software\\Embarcadero\\BDS\\9.0",
+                                   "Software\\Embarcadero\\BDS\\10.0",
+                                   "Software\\Embarcadero\\BDS\\11.0",
+                                   "Software\\Embarcadero\\BDS\\12.0"};
+
 std::string Text(const TRect& r) {
     return std::to_string(r.Left) + ", " + std::to_string(r.Top) + " - " + std::to_string(r.Right) + ", " +
            std::to_string(r.Bottom);
@@ -393,18 +415,6 @@ TEST_F(MainFormTest, SubCaptionsStayOnTheLightPartOfTheFade) {
 // Each of the twelve buttons is enabled exactly when its IDE is detected; the oldest one found stays
 // checked, also when the newer releases are among them.
 TEST_F(MainFormTest, TargetButtonsOfTheNewerIdes) {
-    const char* const Keys[12] = {D6Key,
-                                  D7Key,
-                                  "SOFTWARE\\Borland\\BDS\\3.0",
-                                  "SOFTWARE\\Borland\\BDS\\4.0",
-                                  D2007Key,
-                                  "Software\\CodeGear\\BDS\\6.0",
-                                  "Software\\CodeGear\\BDS\\7.0",
-                                  "Software\\Embarcadero\\BDS\\8.0",
-                                  "Software\\Embarcadero\\BDS\\9.0",
-                                  "Software\\Embarcadero\\BDS\\10.0",
-                                  "Software\\Embarcadero\\BDS\\11.0",
-                                  "Software\\Embarcadero\\BDS\\12.0"};
     const struct {
         std::vector<int> Installed; // button indexes, 0 = "Delphi 6", 11 = "Delphi XE5"
         int Checked;
@@ -414,7 +424,7 @@ TEST_F(MainFormTest, TargetButtonsOfTheNewerIdes) {
     for (const auto& c : cases) {
         std::vector<const char*> keys;
         for (int i : c.Installed)
-            keys.push_back(Keys[i]);
+            keys.push_back(OlderKeys[i]);
         Installed(keys);
         Open();
         for (int i = 0; i < 12; ++i) {
@@ -777,26 +787,6 @@ TEST_F(MainFormTest, TheRepairTaskIsOffered) {
     EXPECT_FALSE(Form->InstallTaskBox->Checked());
 }
 
-// The product keys of the releases after XE5, oldest first, as the second set's places hold them.
-const char* const LatestKeys[TTargetSets::NewerCount] = {
-    "Software\\Embarcadero\\BDS\\14.0", "Software\\Embarcadero\\BDS\\15.0",
-    "Software\\Embarcadero\\BDS\\16.0", "Software\\Embarcadero\\BDS\\17.0",
-    "Software\\Embarcadero\\BDS\\18.0", "Software\\Embarcadero\\BDS\\19.0",
-    "Software\\Embarcadero\\BDS\\20.0", "Software\\Embarcadero\\BDS\\21.0",
-    "Software\\Embarcadero\\BDS\\22.0", "Software\\Embarcadero\\BDS\\23.0",
-    "Software\\Embarcadero\\BDS\\37.0"};
-const char* const OlderKeys[12] = {D6Key,
-                                   D7Key,
-                                   "SOFTWARE\\Borland\\BDS\\3.0",
-                                   "SOFTWARE\\Borland\\BDS\\4.0",
-                                   D2007Key,
-                                   "Software\\CodeGear\\BDS\\6.0",
-                                   "Software\\CodeGear\\BDS\\7.0",
-                                   "Software\\Embarcadero\\BDS\\8.0",
-                                   "Software\\Embarcadero\\BDS\\9.0",
-                                   "Software\\Embarcadero\\BDS\\10.0",
-                                   "Software\\Embarcadero\\BDS\\11.0",
-                                   "Software\\Embarcadero\\BDS\\12.0"};
 constexpr TColor SwitchInk = RGB(0, 90, 180);
 constexpr TColor CheckInk = RGB(57, 108, 166);
 
