@@ -30,7 +30,6 @@ constexpr int PlacesPerColumn = 6;
 constexpr int ColumnLefts[2] = {32, 232};
 constexpr int FirstRowTop = 32;
 constexpr int RowPitch = 40;
-constexpr int RowHeight = 17;
 constexpr int IconOffset = 164;
 constexpr int IconSize = 16;
 // Past the caption: room for the focus mark.
@@ -61,10 +60,6 @@ void TTargetSets::Create(TComponent& Owner, TWinControl& Box,
         TOrvRBRadioButton* button = MakeButton("TargetButton" + number, left, top, IconOffset);
         button->SetFont(font);
         button->SetCaption(NewerNames[i]);
-        button->Canvas().SetFont(font);
-        const int fitting = button->CircleSize() + button->Spacing() + 2 +
-                            button->Canvas().TextWidth(NewerNames[i]) + CaptionMargin;
-        button->SetBounds(left, top, std::min(fitting, IconOffset), RowHeight);
         button->SetEnabled(false);
         button->SetVisible(false);
         FNewerButtons[std::size_t(i)] = button;
@@ -73,9 +68,6 @@ void TTargetSets::Create(TComponent& Owner, TWinControl& Box,
         icon->SetName("TargetIcon" + number);
         icon->SetParent(&Box);
         icon->SetBounds(left + IconOffset, top, IconSize, IconSize);
-        TPicture picture;
-        picture.LoadFromResourceName(NewerIconNames[i]);
-        icon->SetPicture(picture);
         icon->SetEnabled(false);
         icon->SetVisible(false);
         FNewerIcons[std::size_t(i)] = icon;
@@ -92,7 +84,6 @@ void TTargetSets::Create(TComponent& Owner, TWinControl& Box,
     FSwitch->SetCaption(TextToNewer);
     FSwitch->SetVisible(false);
     FSwitch->OnClick = [this](TObject*) { ShowNewer(!FNewerShown); };
-    PlaceSwitch();
 
     // The user checks only what is in view; a check the program gives (the repair's choice, the choice
     // given back after it) brings its button into view.
@@ -141,6 +132,8 @@ void TTargetSets::FollowCheck(TObject* Sender) {
 
 void TTargetSets::ShowNewer(bool Newer) {
     FNewerShown = Newer;
+    if (Newer && !FNewerPrepared)
+        PrepareNewer();
     for (TOrvRBRadioButton* button : FOlderButtons)
         button->SetVisible(!Newer);
     for (TImage* icon : FOlderIcons)
@@ -152,6 +145,22 @@ void TTargetSets::ShowNewer(bool Newer) {
     FSwitch->SetCaption(Newer ? TextToOlder : TextToNewer);
     FSwitch->SetDirection(Newer ? TSwitchDirection::sdBack : TSwitchDirection::sdForward);
     PlaceSwitch();
+}
+
+// Most start-ups never show the newer set: the glyphs its captions are measured with and its pictures
+// are read the first time it comes into view.
+void TTargetSets::PrepareNewer() {
+    for (int i = 0; i < NewerCount; ++i) {
+        TOrvRBRadioButton& button = *FNewerButtons[std::size_t(i)];
+        button.Canvas().SetFont(button.Font());
+        const int fitting = button.CircleSize() + button.Spacing() + 2 +
+                            button.Canvas().TextWidth(button.Caption()) + CaptionMargin;
+        button.SetWidth(std::min(fitting, IconOffset));
+        TPicture picture;
+        picture.LoadFromResourceName(NewerIconNames[i]);
+        FNewerIcons[std::size_t(i)]->SetPicture(picture);
+    }
+    FNewerPrepared = true;
 }
 
 bool TTargetSets::Offered() const {

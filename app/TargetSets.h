@@ -37,7 +37,8 @@ public:
 
     // Lays out the second set and the switch in Box, hidden, named on from the first set's names
     // ("TargetButton13", "TargetIcon13", "TargetSetSwitch"), owned by Owner. The buttons take the first
-    // set's font and start disabled, as its buttons do.
+    // set's font and start disabled, as its buttons do; the buttons get their widths, the icons their
+    // pictures and the switch its place when they first come into view.
     void Create(TComponent& Owner, TWinControl& Box, std::span<TOrvRBRadioButton* const> OlderButtons,
                 std::span<TImage* const> OlderIcons, const TMakeButton& MakeButton);
 
@@ -62,6 +63,8 @@ public:
 private:
     bool InNewerSet(const TOrvRBRadioButton* Button) const;
     void FollowCheck(TObject* Sender);
+    // Sizes the newer set's buttons to their captions and reads its pictures.
+    void PrepareNewer();
     // Right-aligned in the strip between the box's top edge and the first row.
     void PlaceSwitch();
 
@@ -72,4 +75,5 @@ private:
     std::array<TImage*, NewerCount> FNewerIcons{};
     TTargetSetSwitch* FSwitch = nullptr;
     bool FNewerShown = false;
+    bool FNewerPrepared = false;
 };
