@@ -37,8 +37,8 @@ public:
 
     // Lays out the second set and the switch in Box, hidden, named on from the first set's names
     // ("TargetButton13", "TargetIcon13", "TargetSetSwitch"), owned by Owner. The buttons take the first
-    // set's font and start disabled, as its buttons do; the buttons get their widths, the icons their
-    // pictures and the switch its place when they first come into view.
+    // set's font and start disabled, as that set's do; their widths, the icons' pictures and the switch's
+    // place are settled when they first come into view.
     void Create(TComponent& Owner, TWinControl& Box, std::span<TOrvRBRadioButton* const> OlderButtons,
                 std::span<TImage* const> OlderIcons, const TMakeButton& MakeButton);
 
