@@ -401,6 +401,10 @@ void TMainForm::CreateTargetPage() {
                            "Aucune version de Delphi n'a été détectée pour cet utilisateur.", false);
     NoIdeLabel->SetTransparent(true);
     NoIdeLabel->SetVisible(false);
+    TargetSets.Create(*this, *TargetBox, TargetButtons, TargetIcons,
+                      [this](const std::string& Name, int Left, int Top, int Width) {
+                          return RadioButton(this, TargetBox, Name.c_str(), Left, Top, Width, 17);
+                      });
 }
 
 void TMainForm::CreatePackagePage() {
@@ -501,6 +505,7 @@ void TMainForm::ShowDetectedTargets() {
     for (int i = 0; i < 12; ++i)
         TargetIcons[i]->SetEnabled(TargetButtons[i]->Enabled());
     NoIdeLabel->SetVisible(Compilers->Count() == 0);
+    TargetSets.ShowDetected(*Compilers);
 }
 
 void TMainForm::FormDestroy(TObject*) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/TargetChoice.h"
+#include "app/TargetSets.h"
 #include "install/RunRequest.h"
 #include "install/RunResult.h"
 #include "platform/graphics/ImageList.h"
@@ -99,6 +100,7 @@ public:
     TOrvModernGroupBox* TargetBox;
     TOrvRBRadioButton* TargetButtons[12];
     TImage* TargetIcons[12];
+    TTargetSets TargetSets; // the releases after XE5, in a second set of the box's places
     TLabel* NoIdeLabel;
     TOrvStandardPage* ChoosePackagePage;
     TOrvHeaderPanel* PackageHeader;
@@ -171,8 +173,8 @@ private:
     // The process page's header, information label and Next caption for the current mode; set each time
     // the page is entered, so that they never tell of another task than the one the button starts.
     void SetProcessPageTexts();
-    // After detection: the icons of undetected IDEs greyed like their buttons, and a word inside the group
-    // box when no IDE was found at all.
+    // After detection: the icons of undetected IDEs greyed like their buttons, a word inside the group
+    // box when no IDE was found at all, the newer releases' set in view when one of them was.
     void ShowDetectedTargets();
     // Grows the end page's message to show every line of its text, as an auto-sized label does.
     void FitMessageLabel();

@@ -1,6 +1,7 @@
 #include "app/Unattended.h"
 
 #include "app/ConsoleReporter.h"
+#include "app/IdeLookup.h"
 #include "app/ProgramLog.h"
 #include "app/ResultTexts.h"
 #include "app/StartUp.h"
@@ -210,10 +211,10 @@ std::optional<int> TSilentRun::StartUp(TConsoleReporter& Reporter) {
 std::optional<int> TSilentRun::ChooseIde() {
     const TDelphiCompilers& Compilers = *FCompilers;
     if (!FCommand.Ide.empty()) {
-        FIde = FindIde(Compilers, FCommand.Ide);
+        const TIdeLookup Found = LookUpIde(Compilers, FCommand.Ide);
+        FIde = Found.Ide;
         if (!FIde)
-            return Stop(esNoIde,
-                        "no detected IDE is named \"" + FCommand.Ide + "\"; detected: " + IdeList(Compilers));
+            return Stop(esNoIde, Found.Problem + "; detected: " + IdeList(Compilers));
     } else if (Compilers.Count() == 0) {
         return Stop(esNoIde, "no IDE is detected");
     } else if (Compilers.Count() > 1) {
@@ -431,8 +432,9 @@ std::string UsageText() {
            "  ORVLInstaller -silent [-uninst | -repair] [-ide NAME] [-packages LIST] [-log FILE] [-result "
            "FILE]\n"
            "      installs (uninstalls, repairs) without any window and ends with the status below\n"
-           "      -ide NAME       the IDE: its name (\"Delphi 2007\"), its folder (\"D2007\") or its code\n"
-           "                      (\"110\"); without it, the one IDE detected\n"
+           "      -ide NAME       the IDE: its name (\"Delphi 2007\"), its folder (\"D2007\"), its code\n"
+           "                      (\"110\") or a short form of its name (\"XE5\", \"12\", \"Delphi 12\",\n"
+           "                      \"10.4\") that fits one detected IDE; without it, the one IDE detected\n"
            "      -packages LIST  catalogue packages separated by commas (\"OrvApp,OrvCharts\"); OrvCore is\n"
            "                      always installed; without it, every package\n"
            "      -log FILE       the run's log (by default a new file in the user's log folder)\n"
@@ -443,7 +445,8 @@ std::string UsageText() {
            "  ORVLInstaller -help  (or -?)\n"
            "      this text\n"
            "Exit status: 0 success; 1 the operation failed; 2 bad command line; 3 the IDE is running;\n"
-           "4 the IDE named is not detected (-repair: the library is not registered there);\n"
+           "4 the IDE named is not detected or its name fits several (-repair: the library is not\n"
+           "registered there);\n"
            "5 another installer is running.";
 }
 
@@ -470,14 +473,7 @@ int RunCommand(const TCommand& Command, const std::vector<std::string>& Argument
 }
 
 TDelphiCompiler* FindIde(const TDelphiCompilers& Compilers, const std::string& Name) {
-    for (int I = 0; I < Compilers.Count(); ++I) {
-        TDelphiCompiler* Ide = Compilers.Items(I);
-        const std::string Folder = VersionFolder(Ide->Version);
-        if (SameTextFolded(Ide->Name, Name) || (!Folder.empty() && SameTextFolded(Folder, Name)) ||
-            std::to_string(Ide->Version) == Name)
-            return Ide;
-    }
-    return nullptr;
+    return LookUpIde(Compilers, Name).Ide;
 }
 
 std::string CataloguePackage(const std::vector<std::string>& Catalogue, const std::string& Name) {

@@ -26,7 +26,8 @@ enum TExitStatus : int {
     esFailed = 1,     // the operation failed: a build error, a tool that failed, a registry or file error
     esUsage = 2,      // bad command line (the usage is printed)
     esIdeRunning = 3, // the IDE is open
-    esNoIde = 4,      // the IDE named is not detected (none is); -repair: the library is not registered there
+    esNoIde = 4, // the IDE named is not detected, or its name fits several (none is detected); -repair: the
+                 // library is not registered there
     esOtherInstaller = 5, // another installer is running
 };
 
@@ -55,8 +56,9 @@ std::string UsageText();
 // program's whole command line, its own name first (for the log).
 int RunCommand(const TCommand& Command, const std::vector<std::string>& Arguments);
 
-// The detected IDE that Name names: its target button's caption ("Delphi 2007", letter case ignored),
-// its version folder ("D2007", letter case ignored) or its version code ("110"). Null when none does.
+// The detected IDE that Name names (LookUpIde): its target button's caption ("Delphi 2007"), its version
+// folder ("D2007"), its version code ("110") or a short form ("XE5", "12"), letter case ignored. Null when
+// none does, or when the name fits several.
 TDelphiCompiler* FindIde(const TDelphiCompilers& Compilers, const std::string& Name);
 
 // The catalogue package that Name names (letter case ignored), in the catalogue's spelling; empty

@@ -15,6 +15,7 @@ enum class TOutputPlace {
     opRootProjects,   // RootDir\Projects\Bpl, both kinds
     opProjectsFolder, // the projects folder's Bpl, both kinds
     opCommonDir,      // the library key's "Package DPL Output" and "Package DCP Output"
+    opStudioDir,      // the same, with $(BDSCOMMONDIR) by default below "Embarcadero\Studio" (XE6 on)
 };
 
 struct TKnownIde {
@@ -26,8 +27,27 @@ struct TKnownIde {
 };
 
 // Detection order: newest first, so Items(0) is the newest IDE present. From XE2 on the library
-// settings are kept per target platform; only the 32-bit one is installed into.
-constexpr std::array<TKnownIde, 12> KnownIdes = {{
+// settings are kept per target platform; only the 32-bit one is installed into. The product keys skip
+// from 23.0 to 37.0, where the release number caught up with the compiler's.
+constexpr std::array<TKnownIde, 23> KnownIdes = {{
+    {"Delphi 13 Florence", 370, "Software\\Embarcadero\\BDS\\37.0", "Library\\Win32",
+     TOutputPlace::opStudioDir},
+    {"Delphi 12 Athens", 290, "Software\\Embarcadero\\BDS\\23.0", "Library\\Win32",
+     TOutputPlace::opStudioDir},
+    {"Delphi 11 Alexandria", 280, "Software\\Embarcadero\\BDS\\22.0", "Library\\Win32",
+     TOutputPlace::opStudioDir},
+    {"Delphi 10.4 Sydney", 270, "Software\\Embarcadero\\BDS\\21.0", "Library\\Win32",
+     TOutputPlace::opStudioDir},
+    {"Delphi 10.3 Rio", 260, "Software\\Embarcadero\\BDS\\20.0", "Library\\Win32", TOutputPlace::opStudioDir},
+    {"Delphi 10.2 Tokyo", 250, "Software\\Embarcadero\\BDS\\19.0", "Library\\Win32",
+     TOutputPlace::opStudioDir},
+    {"Delphi 10.1 Berlin", 240, "Software\\Embarcadero\\BDS\\18.0", "Library\\Win32",
+     TOutputPlace::opStudioDir},
+    {"Delphi 10 Seattle", 230, "Software\\Embarcadero\\BDS\\17.0", "Library\\Win32",
+     TOutputPlace::opStudioDir},
+    {"Delphi XE8", 220, "Software\\Embarcadero\\BDS\\16.0", "Library\\Win32", TOutputPlace::opStudioDir},
+    {"Delphi XE7", 210, "Software\\Embarcadero\\BDS\\15.0", "Library\\Win32", TOutputPlace::opStudioDir},
+    {"Delphi XE6", 200, "Software\\Embarcadero\\BDS\\14.0", "Library\\Win32", TOutputPlace::opStudioDir},
     {"Delphi XE5", 190, "Software\\Embarcadero\\BDS\\12.0", "Library\\Win32", TOutputPlace::opCommonDir},
     {"Delphi XE4", 180, "Software\\Embarcadero\\BDS\\11.0", "Library\\Win32", TOutputPlace::opCommonDir},
     {"Delphi XE3", 170, "Software\\Embarcadero\\BDS\\10.0", "Library\\Win32", TOutputPlace::opCommonDir},
@@ -85,9 +105,9 @@ std::string ProjectsFolder(const std::string& productKey) {
 }
 
 // The folder the IDE calls $(BDSCOMMONDIR): a value of its own "Environment Variables" wins; else
-// the all-users documents folder + "\RAD Studio\" + the release number that ends the product key.
-// Empty when neither names a folder.
-std::string CommonDir(const std::string& productKey) {
+// the all-users documents folder + "\" + vendorFolder + "\" + the release number that ends the
+// product key. Empty when neither names a folder.
+std::string CommonDir(const std::string& productKey, const char* vendorFolder) {
     std::string folder;
     if (RegReadString(HKEY_CURRENT_USER, productKey + "\\Environment Variables", "BDSCOMMONDIR", folder) &&
         !folder.empty())
@@ -96,7 +116,7 @@ std::string CommonDir(const std::string& productKey) {
     GetSpecialFolder(0, CSIDL_COMMON_DOCUMENTS, documents);
     if (documents.empty())
         return std::string();
-    return documents + "\\RAD Studio\\" + productKey.substr(productKey.rfind('\\') + 1);
+    return documents + "\\" + vendorFolder + "\\" + productKey.substr(productKey.rfind('\\') + 1);
 }
 
 // One of the library key's package output folders, its macros expanded, with a trailing backslash.
@@ -194,8 +214,11 @@ void TDelphiCompilers::Detect() {
             compiler->BplOutputDir = ProjectsFolder(ide.ProductKey) + "\\Bpl\\";
             compiler->DcpOutputDir = compiler->BplOutputDir;
             break;
-        case TOutputPlace::opCommonDir: {
-            const std::string commonDir = CommonDir(ide.ProductKey);
+        case TOutputPlace::opCommonDir:
+        case TOutputPlace::opStudioDir: {
+            const std::string commonDir =
+                CommonDir(ide.ProductKey,
+                          ide.Output == TOutputPlace::opStudioDir ? "Embarcadero\\Studio" : "RAD Studio");
             compiler->BplOutputDir =
                 PackageOutputFolder(*compiler, "Package DPL Output", "$(BDSCOMMONDIR)\\Bpl", commonDir);
             compiler->DcpOutputDir =

@@ -20,7 +20,7 @@ public:
     std::string CompilerPath;   // RootDir + "\Bin\DCC32.EXE"
     std::string RootDir;        // without a trailing path delimiter
     std::string Name;           // "Delphi 2007"; also the caption of the IDE's target button
-    int Version = 0;            // 60, 70, 90, 100, 110, 120, 140, 150, 160, 170, 180 or 190
+    int Version = 0;            // 60 to 190 (Delphi 6 to XE5), 200 to 290 (XE6 to 12), 370 (13)
     std::string SearchPath;     // library search path, root macro expanded
     std::string BrowsingPath;   // library browsing path, root macro expanded
     std::string LibraryKey;     // relative to HKEY_CURRENT_USER; from XE2 on the Win32 platform's

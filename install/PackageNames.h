@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // How the library's packages are named and where their files lie for one IDE. Every IDE version code
 // has a folder in the distribution ("D2007") and a suffix inside package file names ("D11").
@@ -10,6 +11,8 @@ inline constexpr const char* CorePackageName = "OrvCore";
 
 // True when the naming table knows the code.
 bool IsKnownVersion(int Version);
+// Every code of the naming table, oldest release first.
+std::vector<int> KnownVersions();
 // Raises std::invalid_argument naming the code when the naming table does not know it; the file
 // names and folders of such an IDE would be malformed.
 void CheckKnownVersion(int Version);

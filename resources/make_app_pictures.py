@@ -159,18 +159,26 @@ FONT = {
     "5": ["###", "#..", "###", "..#", "###"],
     "6": ["###", "#..", "###", "#.#", "###"],
     "7": ["###", "..#", ".#.", ".#.", ".#."],
+    "8": ["###", "#.#", "###", "#.#", "###"],
     "9": ["###", "#.#", "###", "..#", "###"],
+    ".": [".", ".", ".", ".", "#"],
     "X": ["#.#", "#.#", ".#.", "#.#", "#.#"],
     "E": ["###", "#..", "##.", "#..", "###"],
 }
 
 
+def text_width(text):
+    """Glyphs one pixel apart; the point is one column wide."""
+    return sum(len(FONT[ch][0]) + 1 for ch in text) - 1
+
+
 def pixel_text(canvas, text, left, top, color):
-    for i, ch in enumerate(text):
+    for ch in text:
         for row, bits in enumerate(FONT[ch]):
             for col, bit in enumerate(bits):
                 if bit == "#":
-                    canvas.over(left + i * 4 + col, top + row, color, 1.0)
+                    canvas.over(left + col, top + row, color, 1.0)
+        left += len(FONT[ch][0]) + 1
 
 
 WHITE = (255, 255, 255)
@@ -206,6 +214,17 @@ IDE_TILES = [
     ("IDE_DXE3", "XE3", (0, 122, 122)),
     ("IDE_DXE4", "XE4", (0, 122, 122)),
     ("IDE_DXE5", "XE5", (0, 122, 122)),
+    ("IDE_DXE6", "XE6", (0, 122, 122)),
+    ("IDE_DXE7", "XE7", (0, 122, 122)),
+    ("IDE_DXE8", "XE8", (0, 122, 122)),
+    ("IDE_D10", "10", (176, 28, 52)),
+    ("IDE_D10_1", "10.1", (176, 28, 52)),
+    ("IDE_D10_2", "10.2", (176, 28, 52)),
+    ("IDE_D10_3", "10.3", (176, 28, 52)),
+    ("IDE_D10_4", "10.4", (176, 28, 52)),
+    ("IDE_D11", "11", (104, 58, 168)),
+    ("IDE_D12", "12", (104, 58, 168)),
+    ("IDE_D13", "13", (104, 58, 168)),
 ]
 
 
@@ -216,8 +235,7 @@ def ide_tile(name, text, color):
     # A column capital over the text: the tiles read as one family.
     c.shape(polygon([(4, 5), (8, 2), (12, 5)]), WHITE)
     c.shape(rounded_rect(4, 5, 12, 6, 0), WHITE)
-    width = 4 * len(text) - 1
-    pixel_text(c, text, (16 - width) // 2, 8, WHITE)
+    pixel_text(c, text, (16 - text_width(text)) // 2, 8, WHITE)
     c.save(name)
 
 

@@ -10,7 +10,7 @@ build=${ORVL_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$(nproc)" --target ORVLInstaller make-demo ide-sim
 sandbox=${ORVL_DEMO_DIR:-$root/demo}
-"$build/tools/ide-sim/make-demo" "$sandbox" --installer "$build/app/ORVLInstaller" --ides 70,110,160
+"$build/tools/ide-sim/make-demo" "$sandbox" --installer "$build/app/ORVLInstaller" --ides 70,160,290
 export ORVL_REGISTRY="$sandbox/HKCU.reg"
 cd "$sandbox/ORVL"
 # A sample script: every page, an install into the checked IDE, a frame saved at each step.

@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/MainUnit.h"
+#include "app/TargetSetSwitch.h"
 #include "catalogue/OrvStringList.h"
 #include "controls/gradient/OrvRBButton.h"
 #include "controls/gradient/OrvRBRadioButton.h"
@@ -40,6 +41,28 @@ namespace fs = std::filesystem;
 const char* const D6Key = "SOFTWARE\\Borland\\Delphi\\6.0";
 const char* const D7Key = "SOFTWARE\\Borland\\Delphi\\7.0";
 const char* const D2007Key = "SOFTWARE\\Borland\\BDS\\5.0";
+
+// The product keys of the releases after XE5, oldest first, as the second set's places hold them, and
+// of the twelve before, as the first set's places hold them.
+const char* const LatestKeys[TTargetSets::NewerCount] = {
+    "Software\\Embarcadero\\BDS\\14.0", "Software\\Embarcadero\\BDS\\15.0",
+    "Software\\Embarcadero\\BDS\\16.0", "Software\\Embarcadero\\BDS\\17.0",
+    "Software\\Embarcadero\\BDS\\18.0", "Software\\Embarcadero\\BDS\\19.0",
+    "Software\\Embarcadero\\BDS\\20.0", "Software\\Embarcadero\\BDS\\21.0",
+    "Software\\Embarcadero\\BDS\\22.0", "Software\\Embarcadero\\BDS\\23.0",
+    "Software\\Embarcadero\\BDS\\37.0"};
+const char* const OlderKeys[12] = {D6Key,
+                                   D7Key,
+                                   "SOFTWARE\\Borland\\BDS\\3.0",
+                                   "SOFTWARE\\Borland\\BDS\\4.0",
+                                   D2007Key,
+                                   "Software\\CodeGear\\BDS\\6.0",
+                                   "Software\\CodeGear\\BDS\\7.0",
+                                   "Software\\Embarcadero\\BDS\\8.0",
+                                   "Software\\Embarcadero\\BDS\\9.0",
+                                   "Software\\Embarcadero\\BDS\\10.0",
+                                   "Software\\Embarcadero\\BDS\\11.0",
+                                   "Software\\Embarcadero\\BDS\\12.0"};
 
 std::string Text(const TRect& r) {
     return std::to_string(r.Left) + ", " + std::to_string(r.Top) + " - " + std::to_string(r.Right) + ", " +
@@ -392,18 +415,6 @@ TEST_F(MainFormTest, SubCaptionsStayOnTheLightPartOfTheFade) {
 // Each of the twelve buttons is enabled exactly when its IDE is detected; the oldest one found stays
 // checked, also when the newer releases are among them.
 TEST_F(MainFormTest, TargetButtonsOfTheNewerIdes) {
-    const char* const Keys[12] = {D6Key,
-                                  D7Key,
-                                  "SOFTWARE\\Borland\\BDS\\3.0",
-                                  "SOFTWARE\\Borland\\BDS\\4.0",
-                                  D2007Key,
-                                  "Software\\CodeGear\\BDS\\6.0",
-                                  "Software\\CodeGear\\BDS\\7.0",
-                                  "Software\\Embarcadero\\BDS\\8.0",
-                                  "Software\\Embarcadero\\BDS\\9.0",
-                                  "Software\\Embarcadero\\BDS\\10.0",
-                                  "Software\\Embarcadero\\BDS\\11.0",
-                                  "Software\\Embarcadero\\BDS\\12.0"};
     const struct {
         std::vector<int> Installed; // button indexes, 0 = "Delphi 6", 11 = "Delphi XE5"
         int Checked;
@@ -413,7 +424,7 @@ TEST_F(MainFormTest, TargetButtonsOfTheNewerIdes) {
     for (const auto& c : cases) {
         std::vector<const char*> keys;
         for (int i : c.Installed)
-            keys.push_back(Keys[i]);
+            keys.push_back(OlderKeys[i]);
         Installed(keys);
         Open();
         for (int i = 0; i < 12; ++i) {
@@ -774,6 +785,234 @@ TEST_F(MainFormTest, TheRepairTaskIsOffered) {
     Form->RebuildIconLabelClick(nullptr);
     EXPECT_TRUE(Form->RebuildTaskBox->Checked());
     EXPECT_FALSE(Form->InstallTaskBox->Checked());
+}
+
+constexpr TColor SwitchInk = RGB(0, 90, 180);
+constexpr TColor CheckInk = RGB(57, 108, 166);
+
+bool GreyOnly(const std::vector<TColor>& pixels) {
+    return std::all_of(pixels.begin(), pixels.end(),
+                       [](TColor c) { return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c); });
+}
+
+// Where a radio button's check dot shows its darkest row: row 4 of the dot, columns 1 to 5.
+std::vector<TPoint> DotRow(const TOrvRBRadioButton& button) {
+    const TRect disc = button.CircleRect();
+    const TPoint origin = button.FormOrigin();
+    std::vector<TPoint> points;
+    for (int x = 1; x <= 5; ++x)
+        points.push_back(
+            {origin.X + disc.Left + button.DotOffset() + x, origin.Y + disc.Top + button.DotOffset() + 4});
+    return points;
+}
+
+// Every control in view in the target box keeps clear of the others and of the box's frame and caption,
+// and every caption fits its button, which ends before its icon.
+void ExpectATidyBox(TMainForm& form) {
+    const TOrvModernGroupBox& box = *form.TargetBox;
+    TBitmap scratch(1, 1);
+    scratch.Canvas().SetFont(box.Font());
+    const TSize caption = scratch.Canvas().TextExtent(box.Caption());
+    std::vector<std::pair<std::string, TRect>> placed = {
+        {"caption", Rect(15, 0, caption.cx + 16, caption.cy)}};
+    for (int i = 0; i < box.ControlCount(); ++i) {
+        TControl* control = box.Controls(i);
+        if (!control->Visible())
+            continue;
+        TRect r = control->BoundsRect();
+        // The older set's widest buttons reach one column into their icons' place, as the form
+        // description has them; nothing of theirs is drawn there.
+        if (dynamic_cast<TOrvRBRadioButton*>(control))
+            r.Right -= 1;
+        EXPECT_GE(r.Left, 8) << control->Name();
+        EXPECT_LE(r.Right, box.Width() - 8) << control->Name();
+        EXPECT_GT(r.Top, caption.cy / 2) << control->Name() << " below the frame's top edge";
+        EXPECT_LE(r.Bottom, box.Height() - 8) << control->Name();
+        for (const auto& [name, other] : placed) {
+            TRect shared;
+            EXPECT_FALSE(IntersectRect(shared, r, other)) << control->Name() << " and " << name;
+        }
+        placed.emplace_back(control->Name(), r);
+        if (auto* button = dynamic_cast<TOrvRBRadioButton*>(control)) {
+            scratch.Canvas().SetFont(button->Font());
+            EXPECT_LE(button->CircleSize() + button->Spacing() + 2 +
+                          scratch.Canvas().TextWidth(button->Caption()),
+                      button->Width())
+                << button->Caption();
+        }
+    }
+    for (int i = 0; i < TTargetSets::NewerCount; ++i)
+        EXPECT_LE(form.TargetSets.NewerButton(i)->BoundsRect().Right,
+                  form.TargetSets.NewerIcon(i)->Left() + 1);
+}
+
+// Only releases up to XE5: nothing of the second set is in view, whatever the detection found.
+TEST_F(MainFormTest, WithoutANewerReleaseTheBoxHoldsTheTwelveOfOld) {
+    for (const std::vector<const char*>& keys : {std::vector<const char*>{}, std::vector<const char*>{D7Key},
+                                                 std::vector<const char*>(OlderKeys, OlderKeys + 12)}) {
+        Installed(keys);
+        Open();
+        SCOPED_TRACE(keys.size());
+        EXPECT_FALSE(Form->TargetSets.Offered());
+        EXPECT_FALSE(Form->TargetSets.Switch()->Visible());
+        for (int i = 0; i < 12; ++i)
+            EXPECT_TRUE(Form->TargetButtons[i]->Visible() && Form->TargetIcons[i]->Visible());
+        for (int i = 0; i < TTargetSets::NewerCount; ++i) {
+            EXPECT_FALSE(Form->TargetSets.NewerButton(i)->Visible());
+            EXPECT_FALSE(Form->TargetSets.NewerButton(i)->Enabled());
+            EXPECT_FALSE(Form->TargetSets.NewerIcon(i)->Visible());
+        }
+        Form->Free();
+        Form = nullptr;
+    }
+}
+
+// Delphi 7 and Delphi 12: the newer set comes first with Delphi 12 checked in it, its icon in colour and
+// the undetected releases' icons grey; the switch names the older set. Checked pixel by pixel.
+TEST_F(MainFormTest, OneNewerReleaseShowsTheNewerSetFirst) {
+    Installed({D7Key, LatestKeys[9]});
+    Open();
+    Form->MainPageList->SetActivePage(Form->TargetPage);
+    TTargetSets& sets = Form->TargetSets;
+    TOrvRBRadioButton* athens = sets.NewerButton(9);
+    ASSERT_TRUE(sets.Offered());
+    EXPECT_TRUE(sets.NewerShown());
+    EXPECT_EQ(athens->Caption(), "Delphi 12 Athens");
+    EXPECT_EQ(athens->Name(), "TargetButton22");
+    EXPECT_TRUE(athens->Visible() && athens->Enabled() && athens->Checked());
+    EXPECT_TRUE(Form->TargetButtons[1]->Enabled());
+    EXPECT_FALSE(Form->TargetButtons[1]->Checked()) << "the check passed to the set in view";
+    EXPECT_FALSE(Form->TargetButtons[1]->Visible());
+    ASSERT_NE(Form->SelectedCompiler(), nullptr);
+    EXPECT_EQ(Form->SelectedCompiler()->Name, "Delphi 12 Athens");
+    EXPECT_EQ(sets.Switch()->Caption(), "Versions antérieures");
+    ExpectATidyBox(*Form);
+
+    for (const TPoint& p : DotRow(*athens))
+        EXPECT_EQ(At(p.X, p.Y), CheckInk);
+    for (const TPoint& p : DotRow(*sets.NewerButton(0)))
+        EXPECT_NE(At(p.X, p.Y), CheckInk) << "XE6 is not checked";
+    EXPECT_FALSE(GreyOnly(PixelsOf(*sets.NewerIcon(9))));
+    EXPECT_TRUE(GreyOnly(PixelsOf(*sets.NewerIcon(0))));
+    // The switch: its caption in the link colour, its arrow pointing back, at its first columns.
+    const std::vector<TColor> link = PixelsOf(*sets.Switch());
+    EXPECT_NE(std::find(link.begin(), link.end(), SwitchInk), link.end());
+    const TPoint s = sets.Switch()->FormOrigin();
+    EXPECT_EQ(At(s.X + 2, s.Y + 8), SwitchInk) << "the point";
+    EXPECT_EQ(At(s.X + 2, s.Y + 7), clSilver);
+    for (int y = 5; y <= 11; ++y)
+        EXPECT_EQ(At(s.X + 5, s.Y + y), SwitchInk) << "the arrow's base, row " << y;
+    EXPECT_EQ(At(s.X + 5, s.Y + 4), clSilver);
+    EXPECT_EQ(At(s.X + 5, s.Y + 12), clSilver);
+    // Where the older set shows Delphi 2010's icon, the newer set has nothing.
+    const TPoint box = Form->TargetBox->FormOrigin();
+    EXPECT_EQ(At(box.X + 272 + 112 + 8, box.Y + 32 + 8), clSilver);
+
+    // To the older set: Delphi 7 and its icon in view, the checked Delphi 12 out of view, the switch forward.
+    Form->TargetSets.Switch()->Click();
+    Application->ProcessMessages();
+    EXPECT_FALSE(sets.NewerShown());
+    EXPECT_TRUE(Form->TargetButtons[1]->Visible());
+    EXPECT_FALSE(athens->Visible());
+    EXPECT_TRUE(athens->Checked());
+    EXPECT_EQ(sets.Switch()->Caption(), "Versions plus récentes");
+    ExpectATidyBox(*Form);
+    EXPECT_NE(At(box.X + 272 + 112 + 8, box.Y + 32 + 8), clSilver) << "Delphi 2010's icon";
+    const TPoint t = sets.Switch()->FormOrigin();
+    const int w = sets.Switch()->Width();
+    EXPECT_EQ(At(t.X + w - 3, t.Y + 8), SwitchInk) << "the point, at the right";
+    EXPECT_EQ(At(t.X + w - 3, t.Y + 7), clSilver);
+    EXPECT_EQ(At(t.X + w - 6, t.Y + 5), SwitchInk);
+    EXPECT_EQ(t.X + w, box.X + Form->TargetBox->Width() - 16) << "right-aligned in the box";
+    Form->TargetButtons[1]->SetChecked(true);
+    EXPECT_FALSE(athens->Checked()) << "both sets are one group";
+    EXPECT_EQ(Form->SelectedCompiler()->Name, "Delphi 7");
+}
+
+// All twenty-three releases: every button enabled in its set, the last newer one in detection order
+// (XE6) checked; the keyboard reaches both sets through the switch.
+TEST_F(MainFormTest, AllTwentyThreeReleasesAreReachableFromTheKeyboard) {
+    std::vector<const char*> keys(OlderKeys, OlderKeys + 12);
+    keys.insert(keys.end(), LatestKeys, LatestKeys + TTargetSets::NewerCount);
+    Installed(keys);
+    Open();
+    TTargetSets& sets = Form->TargetSets;
+    ASSERT_EQ(Form->Compilers->Count(), 23);
+    Form->MainPageList->SetActivePage(Form->TargetPage);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE(Form->TargetButtons[i]->Enabled() && !Form->TargetButtons[i]->Checked());
+    for (int i = 0; i < TTargetSets::NewerCount; ++i) {
+        EXPECT_TRUE(sets.NewerButton(i)->Enabled() && sets.NewerButton(i)->Visible());
+        EXPECT_EQ(sets.NewerButton(i)->Checked(), i == 0) << sets.NewerButton(i)->Caption();
+        EXPECT_FALSE(GreyOnly(PixelsOf(*sets.NewerIcon(i)))) << sets.NewerButton(i)->Caption();
+    }
+    ExpectATidyBox(*Form);
+    for (const TPoint& p : DotRow(*sets.NewerButton(0)))
+        EXPECT_EQ(At(p.X, p.Y), CheckInk);
+
+    // Tab to the first button in view, Up round to the last, Tab on to the switch.
+    Form->SetFocusedControl(nullptr);
+    Key(VK_TAB);
+    ASSERT_EQ(Form->ActiveControl(), sets.NewerButton(0));
+    Key(VK_UP);
+    EXPECT_EQ(Form->ActiveControl(), sets.NewerButton(10));
+    EXPECT_TRUE(sets.NewerButton(10)->Checked());
+    Key(VK_TAB);
+    ASSERT_EQ(Form->ActiveControl(), sets.Switch());
+    const std::vector<TColor> unfocused = [&] {
+        Form->SetFocusedControl(nullptr);
+        Application->ProcessMessages();
+        return PixelsOf(*sets.Switch());
+    }();
+    sets.Switch()->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_NE(PixelsOf(*sets.Switch()), unfocused) << "a focused switch shows its mark";
+
+    // Space turns to the older set; the arrows walk its buttons, the checked Florence stays out of view.
+    Key(VK_SPACE);
+    EXPECT_FALSE(sets.NewerShown());
+    EXPECT_EQ(Form->ActiveControl(), sets.Switch());
+    Key(VK_TAB, ssShift);
+    EXPECT_EQ(Form->ActiveControl(), Form->TargetButtons[11]);
+    Key(VK_DOWN);
+    EXPECT_EQ(Form->ActiveControl(), Form->TargetButtons[0]);
+    EXPECT_TRUE(Form->TargetButtons[0]->Checked());
+    EXPECT_FALSE(sets.NewerButton(10)->Checked());
+
+    // Enter on the switch turns back instead of leaving the page.
+    Key(VK_TAB, ssShift);
+    Key(VK_TAB, ssShift);
+    ASSERT_EQ(Form->ActiveControl(), sets.Switch());
+    Key(VK_RETURN);
+    EXPECT_TRUE(sets.NewerShown());
+    EXPECT_EQ(Form->MainPageList->ActivePage(), Form->TargetPage);
+}
+
+// The repair offers only Delphi 7, where the library is registered: its check brings the older set into
+// view; another task gives the check back to Delphi 12 and brings the newer set back.
+TEST_F(MainFormTest, TheCheckTheProgramGivesComesIntoView) {
+    Installed({D7Key, LatestKeys[9]});
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(std::string(D7Key) + "\\Library", TRegOpen::roCreate));
+        registry.WriteString("Search Path", "$(DELPHI)\\Lib;C:\\ORVL\\Libs\\D7");
+    }
+    Open();
+    Form->ExeDir = "C:\\ORVL\\";
+    ASSERT_TRUE(Form->TargetSets.NewerShown());
+    Form->NextButtonClick(nullptr);
+    Form->RebuildIconLabelClick(nullptr);
+    Form->NextButtonClick(nullptr);
+    ASSERT_EQ(Form->WizardMode, wmRepair);
+    EXPECT_TRUE(Form->TargetButtons[1]->Checked());
+    EXPECT_FALSE(Form->TargetSets.NewerShown());
+    EXPECT_FALSE(Form->TargetSets.NewerButton(9)->Enabled());
+
+    Form->PrevButtonClick(nullptr);
+    Form->InstallIconLabelClick(nullptr);
+    Form->NextButtonClick(nullptr);
+    EXPECT_TRUE(Form->TargetSets.NewerButton(9)->Checked());
+    EXPECT_TRUE(Form->TargetSets.NewerShown());
 }
 
 } // namespace

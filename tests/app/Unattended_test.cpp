@@ -90,8 +90,17 @@ TEST(Unattended, IdeNamesAndPackageNames) {
             const char* Name;
             int Version; // 0: none
         } cases[] = {
-            {"Delphi 2007", 110}, {"delphi 7", 70}, {"D2007", 110}, {"d7", 70},    {"110", 110},
-            {"70", 70},           {"Delphi 6", 0},  {"D6", 0},      {"Delphi", 0}, {"7", 0},
+            {"Delphi 2007", 110},
+            {"delphi 7", 70},
+            {"D2007", 110},
+            {"d7", 70},
+            {"110", 110},
+            // "7" is a short form of Delphi 7 since -ide takes them; "Delphi" fits both.
+            {"70", 70},
+            {"Delphi 6", 0},
+            {"D6", 0},
+            {"Delphi", 0},
+            {"7", 70},
         };
         for (const auto& c : cases) {
             const TDelphiCompiler* ide = FindIde(compilers, c.Name);

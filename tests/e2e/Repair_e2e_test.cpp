@@ -40,26 +40,6 @@ const std::vector<std::string> Install = {Next,
                                           Next,
                                           Next};
 
-// Points this process's registry at a sandbox's file while it lives.
-class TRegistryFileFor {
-public:
-    explicit TRegistryFileFor(const fs::path& File) {
-        if (const char* Old = std::getenv("ORVL_REGISTRY"))
-            FOld = Old, FHadOld = true;
-        setenv("ORVL_REGISTRY", File.c_str(), 1);
-    }
-    ~TRegistryFileFor() {
-        if (FHadOld)
-            setenv("ORVL_REGISTRY", FOld.c_str(), 1);
-        else
-            unsetenv("ORVL_REGISTRY");
-    }
-
-private:
-    std::string FOld;
-    bool FHadOld = false;
-};
-
 class RepairE2E : public ::testing::Test {
 protected:
     void MakeAndInstall(const std::string& Name) {

@@ -286,6 +286,10 @@ TEST(SilentE2E, RefusalsEndWithTheirStatusAndChangeNothing) {
          4,
          "no detected IDE is named \"Delphi 2005\""},
         {&sandbox, {"-uninst", "-ide", "D2006"}, 4, "detected: Delphi 2007 (D2007, 110), Delphi 7 (D7, 70)"},
+        {&sandbox,
+         {"-ide", "Delphi"},
+         4,
+         "\"Delphi\" may name more than one detected IDE (Delphi 2007, Delphi 7); detected: Delphi 2007"},
         {&empty, {}, 4, "no IDE is detected"},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -238,6 +239,26 @@ public:
 private:
     fs::path FRoot;
     mutable std::chrono::steady_clock::time_point FStart;
+};
+
+// Points this process's registry at a sandbox's file while it lives.
+class TRegistryFileFor {
+public:
+    explicit TRegistryFileFor(const fs::path& File) {
+        if (const char* Old = std::getenv("ORVL_REGISTRY"))
+            FOld = Old, FHadOld = true;
+        setenv("ORVL_REGISTRY", File.c_str(), 1);
+    }
+    ~TRegistryFileFor() {
+        if (FHadOld)
+            setenv("ORVL_REGISTRY", FOld.c_str(), 1);
+        else
+            unsetenv("ORVL_REGISTRY");
+    }
+
+private:
+    std::string FOld;
+    bool FHadOld = false;
 };
 
 // Every file below a folder, as paths relative to it.

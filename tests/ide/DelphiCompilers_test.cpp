@@ -495,4 +495,126 @@ TEST_F(NewerIdeDetection, AProductKeyWithoutRootDirIsNoIde) {
     EXPECT_EQ(compilers.Items(0)->CompilerPath, "C:\\D2009\\Bin\\DCC32.EXE");
 }
 
+// The releases after XE5: their product keys (no 13.0, and nothing between 23.0 and 37.0), the 32-bit
+// library key, and $(BDSCOMMONDIR) by default below "Embarcadero\Studio" instead of "RAD Studio".
+const char* const D12 = "Software\\Embarcadero\\BDS\\23.0";
+const char* const D13 = "Software\\Embarcadero\\BDS\\37.0";
+
+TEST_F(NewerIdeDetection, TheReleasesAfterXE5ComeFirstNewestFirst) {
+    struct Row {
+        const char* name;
+        int version;
+        const char* release; // the product key's last part
+    };
+    const std::vector<Row> rows = {
+        {"Delphi 13 Florence", 370, "37.0"},   {"Delphi 12 Athens", 290, "23.0"},
+        {"Delphi 11 Alexandria", 280, "22.0"}, {"Delphi 10.4 Sydney", 270, "21.0"},
+        {"Delphi 10.3 Rio", 260, "20.0"},      {"Delphi 10.2 Tokyo", 250, "19.0"},
+        {"Delphi 10.1 Berlin", 240, "18.0"},   {"Delphi 10 Seattle", 230, "17.0"},
+        {"Delphi XE8", 220, "16.0"},           {"Delphi XE7", 210, "15.0"},
+        {"Delphi XE6", 200, "14.0"},
+    };
+    // Written oldest first, with XE5 and Delphi 7 below them, so that the order found is detection's own.
+    Key(D7, {Str("RootDir", "C:\\D7")});
+    Key(XE5, {Str("RootDir", "C:\\XE5")});
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        Key(std::string("Software\\Embarcadero\\BDS\\") + row->release,
+            {Str("RootDir", std::string("C:\\Studio\\") + row->release + "\\")});
+    WriteRegistry();
+
+    TDelphiCompilers compilers;
+    ASSERT_EQ(compilers.Count(), 13);
+    for (int i = 0; i < 11; ++i) {
+        const Row& e = rows[static_cast<size_t>(i)];
+        const TDelphiCompiler& c = *compilers.Items(i);
+        SCOPED_TRACE(e.name);
+        const std::string key = std::string("Software\\Embarcadero\\BDS\\") + e.release;
+        const std::string common = Common() + "\\Embarcadero\\Studio\\" + e.release;
+        EXPECT_EQ(c.Name, e.name);
+        EXPECT_EQ(c.Version, e.version);
+        EXPECT_EQ(c.RootDir, std::string("C:\\Studio\\") + e.release);
+        EXPECT_EQ(c.CompilerPath, c.RootDir + "\\Bin\\DCC32.EXE");
+        EXPECT_EQ(c.LibraryKey, key + "\\Library\\Win32");
+        EXPECT_EQ(c.BplOutputDir, common + "\\Bpl\\");
+        EXPECT_EQ(c.DcpOutputDir, common + "\\Dcp\\");
+        EXPECT_EQ(c.RootMacro(), "$(BDS)");
+    }
+    EXPECT_EQ(compilers.Items(11)->Name, "Delphi XE5");
+    EXPECT_EQ(compilers.Items(11)->BplOutputDir, Common() + "\\RAD Studio\\12.0\\Bpl\\") << "as before";
+    EXPECT_EQ(compilers.Items(12)->Name, "Delphi 7");
+}
+
+TEST_F(NewerIdeDetection, TheStudioFolderGivesWayToTheIdesOwnVariableAndLibraryValues) {
+    struct Case {
+        const char* why;
+        const char* key;
+        std::vector<std::string> environment; // value lines of "Environment Variables"
+        std::vector<std::string> library;     // value lines of Library\Win32
+        std::string bpl;                      // "<studio>" stands for the all-users Studio folder
+        std::string dcp;
+    };
+    const std::vector<Case> cases = {
+        {"Delphi 12 with nothing set", D12, {}, {}, "<studio>\\Bpl\\", "<studio>\\Dcp\\"},
+        {"Delphi 13 with nothing set", D13, {}, {}, "<studio>\\Bpl\\", "<studio>\\Dcp\\"},
+        {"the IDE's variable wins",
+         D12,
+         {Str("BDSCOMMONDIR", "Q:\\Shared\\")},
+         {},
+         "Q:\\Shared\\Bpl\\",
+         "Q:\\Shared\\Dcp\\"},
+        {"an empty variable names no folder",
+         D13,
+         {Str("BDSCOMMONDIR", "")},
+         {},
+         "<studio>\\Bpl\\",
+         "<studio>\\Dcp\\"},
+        {"the library's own folders",
+         D13,
+         {Str("BDSCOMMONDIR", "Q:\\Shared")},
+         {Str("Package DPL Output", "$(BDS)\\MyBpl"), Str("Package DCP Output", "$(BDSCOMMONDIR)\\MyDcp")},
+         "C:\\Studio\\MyBpl\\",
+         "Q:\\Shared\\MyDcp\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        FText.clear();
+        Key(c.key, {Str("RootDir", "C:\\Studio")});
+        if (!c.environment.empty())
+            Key(std::string(c.key) + "\\Environment Variables", c.environment);
+        if (!c.library.empty())
+            Key(std::string(c.key) + "\\Library\\Win32", c.library);
+        WriteRegistry();
+        const std::string release = std::string(c.key).substr(std::string(c.key).rfind('\\') + 1);
+        const auto expand = [&](const std::string& path) {
+            return path.rfind("<studio>", 0) == 0
+                       ? Common() + "\\Embarcadero\\Studio\\" + release + path.substr(8)
+                       : path;
+        };
+
+        TDelphiCompilers compilers;
+        ASSERT_EQ(compilers.Count(), 1);
+        EXPECT_EQ(compilers.Items(0)->BplOutputDir, expand(c.bpl));
+        EXPECT_EQ(compilers.Items(0)->DcpOutputDir, expand(c.dcp));
+    }
+}
+
+// A product key without RootDir is no IDE, and keys that no release of the table has (13.0, 24.0 to
+// 36.0) are not read, whatever they hold.
+TEST_F(NewerIdeDetection, OnlyTheReleasesOwnKeysWithARootDirCount) {
+    Key(D13, {Str("Version", "37")});
+    Key(std::string(D13) + "\\Library\\Win32", {Str("Search Path", "$(BDS)\\Lib")});
+    Key("Software\\Embarcadero\\BDS\\13.0", {Str("RootDir", "C:\\Thirteen")});
+    for (int release = 24; release <= 36; ++release)
+        Key("Software\\Embarcadero\\BDS\\" + std::to_string(release) + ".0",
+            {Str("RootDir", "C:\\Gap" + std::to_string(release))});
+    Key(D12, {Str("RootDir", "C:\\Athens")}, "HKEY_LOCAL_MACHINE");
+    Key("Software\\Embarcadero\\BDS\\21.0", {Str("RootDir", "C:\\Sydney")});
+    WriteRegistry();
+
+    TDelphiCompilers compilers;
+    ASSERT_EQ(compilers.Count(), 1);
+    EXPECT_EQ(compilers.Items(0)->Name, "Delphi 10.4 Sydney");
+    EXPECT_EQ(compilers.Items(0)->RootDir, "C:\\Sydney");
+}
+
 } // namespace

@@ -1,5 +1,5 @@
-// Delphi 2009 to XE5 in the installer's tables: their folders and suffixes, their settings keys (the
-// 32-bit platform's library key from XE2 on), the compiler configuration's switches, and the
+// Delphi 2009 to 13 Florence in the installer's tables: their folders and suffixes, their settings keys
+// (the 32-bit platform's library key from XE2 on), the compiler configuration's switches, and the
 // registration and uninstall with a symbol-file folder of their own.
 #include "catalogue/StringList.h"
 #include "ide/DelphiCompilersUtils.h"
@@ -40,7 +40,30 @@ constexpr TNewerIde NewerIdes[] = {
     {180, "DXE4", "D18", "Software\\Embarcadero\\BDS\\11.0\\",
      "Software\\Embarcadero\\BDS\\11.0\\Library\\Win32"},
     {190, "DXE5", "D19", "Software\\Embarcadero\\BDS\\12.0\\",
-     "Software\\Embarcadero\\BDS\\12.0\\Library\\Win32"},
+     "Software\\Embarcadero\\BDS\\12.0\\Library\\Win32"}, // From XE6 on; the product keys go from 23.0
+                                                          // (Delphi 12) straight to 37.0 (Delphi 13).
+    {200, "DXE6", "D20", "Software\\Embarcadero\\BDS\\14.0\\",
+     "Software\\Embarcadero\\BDS\\14.0\\Library\\Win32"},
+    {210, "DXE7", "D21", "Software\\Embarcadero\\BDS\\15.0\\",
+     "Software\\Embarcadero\\BDS\\15.0\\Library\\Win32"},
+    {220, "DXE8", "D22", "Software\\Embarcadero\\BDS\\16.0\\",
+     "Software\\Embarcadero\\BDS\\16.0\\Library\\Win32"},
+    {230, "D10", "D23", "Software\\Embarcadero\\BDS\\17.0\\",
+     "Software\\Embarcadero\\BDS\\17.0\\Library\\Win32"},
+    {240, "D10.1", "D24", "Software\\Embarcadero\\BDS\\18.0\\",
+     "Software\\Embarcadero\\BDS\\18.0\\Library\\Win32"},
+    {250, "D10.2", "D25", "Software\\Embarcadero\\BDS\\19.0\\",
+     "Software\\Embarcadero\\BDS\\19.0\\Library\\Win32"},
+    {260, "D10.3", "D26", "Software\\Embarcadero\\BDS\\20.0\\",
+     "Software\\Embarcadero\\BDS\\20.0\\Library\\Win32"},
+    {270, "D10.4", "D27", "Software\\Embarcadero\\BDS\\21.0\\",
+     "Software\\Embarcadero\\BDS\\21.0\\Library\\Win32"},
+    {280, "D11", "D28", "Software\\Embarcadero\\BDS\\22.0\\",
+     "Software\\Embarcadero\\BDS\\22.0\\Library\\Win32"},
+    {290, "D12", "D29", "Software\\Embarcadero\\BDS\\23.0\\",
+     "Software\\Embarcadero\\BDS\\23.0\\Library\\Win32"},
+    {370, "D13", "D37", "Software\\Embarcadero\\BDS\\37.0\\",
+     "Software\\Embarcadero\\BDS\\37.0\\Library\\Win32"},
 };
 
 std::string Lower(std::string Text) {
@@ -62,7 +85,9 @@ TEST(NewerIdeTables, NamesKeysAndFoldersOfEveryRelease) {
     for (const TIdeNaming& Row : IdeNamings)
         EXPECT_EQ(IdeLibraryKey(Row.Version), std::string(Row.BaseKey) + "Library") << Row.Version;
     EXPECT_EQ(IdeLibraryKey(130), "");
-    EXPECT_EQ(IdeBaseKey(200), "");
+    // 200 became Delphi XE6; the codes between Delphi 12 and 13 name no release.
+    for (int Unknown : {195, 300, 360, 380})
+        EXPECT_EQ(IdeBaseKey(Unknown), "") << Unknown;
 }
 
 // Detection reads the keys the registration and the uninstall write: the same key for every release,

@@ -1,5 +1,5 @@
-// The compiler stand-in playing Delphi 2009 to XE5: their banners, the unit scopes a source needs from
-// XE2 on, the unit output switch of XE3 and later; and make-demo laying out those IDEs so that the
+// The compiler stand-in playing Delphi 2009 to 13 Florence: their banners, the unit scopes a source needs
+// from XE2 on, the unit output switch of XE3 and later; and make-demo laying out those IDEs so that the
 // installer's own project files build there.
 #include "tools/ide-sim/CommandLineCompiler.h"
 #include "tools/ide-sim/ToolMessages.h"
@@ -41,13 +41,36 @@ TEST(NewerReleaseBanners, EachReleasePrintsItsOwnCompilerVersion) {
          "Copyright (c) 1983,2013 Embarcadero Technologies, Inc."},
         {190, "Embarcadero Delphi for Win32 compiler version 26.0",
          "Copyright (c) 1983,2013 Embarcadero Technologies, Inc."},
+        {200, "Embarcadero Delphi for Win32 compiler version 27.0",
+         "Copyright (c) 1983,2014 Embarcadero Technologies, Inc."},
+        {210, "Embarcadero Delphi for Win32 compiler version 28.0",
+         "Copyright (c) 1983,2014 Embarcadero Technologies, Inc."},
+        {220, "Embarcadero Delphi for Win32 compiler version 29.0",
+         "Copyright (c) 1983,2015 Embarcadero Technologies, Inc."},
+        {230, "Embarcadero Delphi for Win32 compiler version 30.0",
+         "Copyright (c) 1983,2015 Embarcadero Technologies, Inc."},
+        {240, "Embarcadero Delphi for Win32 compiler version 31.0",
+         "Copyright (c) 1983,2016 Embarcadero Technologies, Inc."},
+        {250, "Embarcadero Delphi for Win32 compiler version 32.0",
+         "Copyright (c) 1983,2017 Embarcadero Technologies, Inc."},
+        {260, "Embarcadero Delphi for Win32 compiler version 33.0",
+         "Copyright (c) 1983,2018 Embarcadero Technologies, Inc."},
+        {270, "Embarcadero Delphi for Win32 compiler version 34.0",
+         "Copyright (c) 1983,2020 Embarcadero Technologies, Inc."},
+        {280, "Embarcadero Delphi for Win32 compiler version 35.0",
+         "Copyright (c) 1983,2021 Embarcadero Technologies, Inc."},
+        {290, "Embarcadero Delphi for Win32 compiler version 36.0",
+         "Copyright (c) 1983,2023 Embarcadero Technologies, Inc."},
+        {370, "Embarcadero Delphi for Win32 compiler version 37.0",
+         "Copyright (c) 1983,2025 Embarcadero Technologies, Inc."},
     };
     for (const auto& Case : Cases) {
         EXPECT_TRUE(IsPlayableVersion(Case.Version)) << Case.Version;
         EXPECT_EQ(CompilerBanner(Case.Version), Case.Banner);
         EXPECT_EQ(CompilerCopyright(Case.Version), Case.Copyright);
     }
-    for (int Unplayable : {0, 80, 130, 200})
+    // 200 is Delphi XE6; no release has a code between Delphi 12's 290 and Delphi 13's 370.
+    for (int Unplayable : {0, 80, 130, 300, 360})
         EXPECT_FALSE(IsPlayableVersion(Unplayable)) << Unplayable;
 }
 
@@ -193,6 +216,34 @@ protected:
                        ExcludeTrailingPathDelimiter(Dist() + "Packages/" + VersionFolder(Ide.Version)));
     }
 
+    // The installer's configuration and version script of the core package and of one package with its
+    // design-time part, compiled by the release's stand-in tools in the demo's package folder.
+    void ExpectTheInstallersFilesToBuild(int Version) {
+        SCOPED_TRACE(Version);
+        const TDelphiCompiler Ide = Detected(Version);
+        const std::string S = PackageSuffix(Version);
+        for (const std::string& Base :
+             {"OrvCore" + S + "R", "OrvDisplay" + S + "R", "OrvDisplay" + S + "Dsgn"}) {
+            const std::string Package = Base.substr(0, Base.find(S));
+            const TPackageKind Kind = Base.back() == 'R' ? TPackageKind::pkRuntime : TPackageKind::pkDesign;
+            WriteCfgFile(Ide, Dist(), Package, Kind);
+            WriteRcFile(Ide, Dist(), Package, Kind);
+            const TToolRunOutput Resources =
+                RunTool("\"" + Ide.RootDir + "\\Bin\\brcc32.exe\" -r " + Base + ".RC",
+                        ExcludeTrailingPathDelimiter(Dist() + "Packages/" + VersionFolder(Version)));
+            EXPECT_EQ(Resources.ExitStatus, 0) << Resources.Output;
+            const TToolRunOutput Built = Compile(Ide, Base);
+            EXPECT_EQ(Built.ExitStatus, 0) << Built.Output;
+            EXPECT_EQ(Built.Lines.at(0), CompilerBanner(Version));
+            EXPECT_TRUE(FileExists(Ide.BplOutputDir + Base + ".bpl")) << Base;
+            EXPECT_TRUE(FileExists(Ide.DcpOutputDir + Base + ".dcp")) << Base;
+            EXPECT_FALSE(FileExists(Ide.BplOutputDir + Base + ".dcp")) << Base;
+        }
+        EXPECT_EQ(GetPackageDescription(Ide.BplOutputDir + "OrvDisplay" + S + "Dsgn.bpl"),
+                  "ORVL Display Components");
+        EXPECT_TRUE(FileExists(Dist() + "Libs/" + VersionFolder(Version) + "/OrvLed.dcu"));
+    }
+
     TTempFolder Temp;
 };
 
@@ -225,31 +276,8 @@ TEST_F(NewerDemo, AnySetOfTheTwelveIdesIsLaidOutAndDetected) {
 
 TEST_F(NewerDemo, TheInstallersFilesBuildForXE2AndXE5AndTheScopesAreNeeded) {
     ASSERT_EQ(MakeDemo("120,160,190").ExitStatus, 0);
-    for (int Version : {120, 160, 190}) {
-        SCOPED_TRACE(Version);
-        const TDelphiCompiler Ide = Detected(Version);
-        const std::string S = PackageSuffix(Version);
-        for (const std::string& Base :
-             {"OrvCore" + S + "R", "OrvDisplay" + S + "R", "OrvDisplay" + S + "Dsgn"}) {
-            const std::string Package = Base.substr(0, Base.find(S));
-            const TPackageKind Kind = Base.back() == 'R' ? TPackageKind::pkRuntime : TPackageKind::pkDesign;
-            WriteCfgFile(Ide, Dist(), Package, Kind);
-            WriteRcFile(Ide, Dist(), Package, Kind);
-            const TToolRunOutput Resources =
-                RunTool("\"" + Ide.RootDir + "\\Bin\\brcc32.exe\" -r " + Base + ".RC",
-                        ExcludeTrailingPathDelimiter(Dist() + "Packages/" + VersionFolder(Version)));
-            EXPECT_EQ(Resources.ExitStatus, 0) << Resources.Output;
-            const TToolRunOutput Built = Compile(Ide, Base);
-            EXPECT_EQ(Built.ExitStatus, 0) << Built.Output;
-            EXPECT_EQ(Built.Lines.at(0), CompilerBanner(Version));
-            EXPECT_TRUE(FileExists(Ide.BplOutputDir + Base + ".bpl")) << Base;
-            EXPECT_TRUE(FileExists(Ide.DcpOutputDir + Base + ".dcp")) << Base;
-            EXPECT_FALSE(FileExists(Ide.BplOutputDir + Base + ".dcp")) << Base;
-        }
-        EXPECT_EQ(GetPackageDescription(Ide.BplOutputDir + "OrvDisplay" + S + "Dsgn.bpl"),
-                  "ORVL Display Components");
-        EXPECT_TRUE(FileExists(Dist() + "Libs/" + VersionFolder(Version) + "/OrvLed.dcu"));
-    }
+    for (int Version : {120, 160, 190})
+        ExpectTheInstallersFilesToBuild(Version);
 
     // The configuration of Delphi 2009 lacks the scopes: the stand-in of XE2 cannot find the units.
     const TDelphiCompiler Xe2 = Detected(160);
@@ -267,6 +295,43 @@ TEST_F(NewerDemo, TheInstallersFilesBuildForXE2AndXE5AndTheScopesAreNeeded) {
     Refused = Compile(Xe5, "OrvCoreD19R");
     EXPECT_NE(Refused.ExitStatus, 0);
     EXPECT_TRUE(HasLineContaining(Refused, "Fatal: Invalid switch -N")) << Refused.Output;
+}
+
+// The eleven releases after XE5 beside XE5: their tools, their package folders in the distribution,
+// and $(BDSCOMMONDIR) moved into the sandbox below "Embarcadero/Studio" where XE5 keeps "RAD Studio".
+TEST_F(NewerDemo, TheReleasesAfterXE5AreLaidOutBelowTheirStudioFolders) {
+    ASSERT_EQ(MakeDemo("190,200,210,220,230,240,250,260,270,280,290,370").ExitStatus, 0);
+    const std::map<int, std::string> Releases = {
+        {190, "RAD Studio/12.0"},         {200, "Embarcadero/Studio/14.0"}, {210, "Embarcadero/Studio/15.0"},
+        {220, "Embarcadero/Studio/16.0"}, {230, "Embarcadero/Studio/17.0"}, {240, "Embarcadero/Studio/18.0"},
+        {250, "Embarcadero/Studio/19.0"}, {260, "Embarcadero/Studio/20.0"}, {270, "Embarcadero/Studio/21.0"},
+        {280, "Embarcadero/Studio/22.0"}, {290, "Embarcadero/Studio/23.0"}, {370, "Embarcadero/Studio/37.0"}};
+    TScopedEnv Registry("ORVL_REGISTRY", (Sandbox() + "/HKCU.reg").c_str());
+    const TDelphiCompilers Compilers;
+    ASSERT_EQ(Compilers.Count(), 12);
+    EXPECT_EQ(Compilers.Items(0)->Name, "Delphi 13 Florence");
+    for (int I = 0; I < Compilers.Count(); ++I) {
+        const TDelphiCompiler& Ide = *Compilers.Items(I);
+        SCOPED_TRACE(Ide.Name);
+        ASSERT_EQ(Releases.count(Ide.Version), 1u);
+        EXPECT_TRUE(FileExists(Ide.CompilerPath));
+        EXPECT_NE(Ide.SearchPath.find(Ide.RootDir + "\\Lib\\Win32\\Release"), std::string::npos)
+            << Ide.SearchPath;
+        const std::string Common = Sandbox() + "/Public Documents/" + Releases.at(Ide.Version);
+        EXPECT_EQ(Ide.BplOutputDir, Common + "\\Bpl\\");
+        EXPECT_EQ(Ide.DcpOutputDir, Common + "\\Dcp\\");
+        EXPECT_TRUE(DirectoryExists(ResolvePath(Ide.BplOutputDir)));
+        EXPECT_TRUE(DirectoryExists(ResolvePath(Ide.DcpOutputDir)));
+        EXPECT_TRUE(DirectoryExists(Dist() + "Libs/" + VersionFolder(Ide.Version)));
+    }
+    EXPECT_TRUE(FileExists(Dist() + "Packages/D10.4/OrvCoreD27R.dpk"));
+    EXPECT_TRUE(FileExists(Dist() + "Packages/D13/OrvAppD37Dsgn.dpk"));
+}
+
+TEST_F(NewerDemo, TheInstallersFilesBuildForXE6And13) {
+    ASSERT_EQ(MakeDemo("200,370").ExitStatus, 0);
+    for (int Version : {200, 370})
+        ExpectTheInstallersFilesToBuild(Version);
 }
 
 TEST_F(NewerDemo, TheRegistryHoldsTheKeysEachReleaseUses) {

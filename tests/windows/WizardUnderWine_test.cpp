@@ -144,6 +144,23 @@ protected:
         return Files;
     }
 
+    // The release's keys as the system's own tool writes them out.
+    std::string Exported(int Version, const std::string& Name) {
+        const std::string File = FWork + "\\" + Name + ".reg";
+        const std::string BaseKey = IdeBaseKey(Version);
+        const TRun Run =
+            RunProgram("reg export " + QuoteArgument("HKCU\\" + BaseKey.substr(0, BaseKey.size() - 1)) + " " +
+                       QuoteArgument(File) + " /y");
+        EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
+        return ReadWhole(File);
+    }
+    static std::set<std::string> FilesIn(const std::string& Folder) {
+        std::set<std::string> Files;
+        for (const auto& Entry : fs::directory_iterator(fs::u8path(Folder)))
+            Files.insert(Entry.path().filename().string());
+        return Files;
+    }
+
     std::string FWork;
     std::string FIdes = "70,110"; // the demo's IDEs, as make-demo's --ides takes them
 };
@@ -350,23 +367,6 @@ protected:
             RemoveNewerDemoKeys();
         WizardUnderWine::TearDown();
     }
-
-    // The release's keys as the system's own tool writes them out.
-    std::string Exported(const std::string& Name) {
-        const std::string File = FWork + "\\" + Name + ".reg";
-        const std::string BaseKey = IdeBaseKey(GetParam().Version);
-        const TRun Run =
-            RunProgram("reg export " + QuoteArgument("HKCU\\" + BaseKey.substr(0, BaseKey.size() - 1)) + " " +
-                       QuoteArgument(File) + " /y");
-        EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
-        return ReadWhole(File);
-    }
-    static std::set<std::string> FilesIn(const std::string& Folder) {
-        std::set<std::string> Files;
-        for (const auto& Entry : fs::directory_iterator(fs::u8path(Folder)))
-            Files.insert(Entry.path().filename().string());
-        return Files;
-    }
 };
 
 TEST_P(NewerWizardRun, InstallsIntoTheReleasesFoldersAndTheUninstallRestoresItsKeys) {
@@ -378,7 +378,7 @@ TEST_P(NewerWizardRun, InstallsIntoTheReleasesFoldersAndTheUninstallRestoresItsK
                                     Ide.RootDir.substr(Ide.RootDir.rfind('\\') + 1) + "\\Bpl\\");
     EXPECT_EQ(Ide.DcpOutputDir, Demo() + "\\Public Documents\\RAD Studio\\" +
                                     Ide.RootDir.substr(Ide.RootDir.rfind('\\') + 1) + "\\Dcp\\");
-    const std::string RegistryBefore = Exported("before");
+    const std::string RegistryBefore = Exported(T.Version, "before");
     const std::string SearchBefore = RegQuery(IdeLibraryKey(T.Version), "/v \"Search Path\"");
 
     std::vector<std::string> Script =
@@ -423,7 +423,7 @@ TEST_P(NewerWizardRun, InstallsIntoTheReleasesFoldersAndTheUninstallRestoresItsK
               "La désinstallation a réussie ! Merci...");
     EXPECT_TRUE(FilesIn(Ide.BplOutputDir).empty());
     EXPECT_TRUE(FilesIn(Ide.DcpOutputDir).empty());
-    EXPECT_EQ(Exported("after"), RegistryBefore);
+    EXPECT_EQ(Exported(T.Version, "after"), RegistryBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, NewerWizardRun,
@@ -433,6 +433,93 @@ INSTANTIATE_TEST_SUITE_P(Targets, NewerWizardRun,
                          [](const auto& Info) {
                              return std::string("Delphi") + std::to_string(Info.param.Version);
                          });
+
+// XE6, 10.4 Sydney, 12 Athens and 13 Florence on one demo, each in turn: the wizard installs the core
+// package and one other, chosen in the target page's newer set; a silent repair named by the short form
+// a person types rebuilds them; a silent uninstall gives the release's keys back as the system's
+// registry tool exports them, byte for byte. Without its variable, a release after XE5 keeps its
+// packages below the all-users documents' Embarcadero\Studio.
+class LatestWizardRun : public WizardUnderWine {
+protected:
+    LatestWizardRun() { FIdes = "200,270,290,370"; }
+    void TearDown() override {
+        if (!FWork.empty())
+            RemoveNewerDemoKeys();
+        WizardUnderWine::TearDown();
+    }
+    TRun Silent(const std::string& Arguments) {
+        return RunProgram(QuoteArgument(Dist() + "ORVLInstaller.exe") + " -silent " + Arguments, Dist());
+    }
+};
+
+TEST_F(LatestWizardRun, EachReleaseIsInstalledRepairedAndUninstalled) {
+    const struct {
+        const char* Name;
+        int Version;
+        const char* Button;
+        const char* ShortName;
+        const char* Release;
+    } Releases[] = {
+        {"Delphi XE6", 200, "TargetButton13", "XE6", "14.0"},
+        {"Delphi 10.4 Sydney", 270, "TargetButton20", "10.4", "21.0"},
+        {"Delphi 12 Athens", 290, "TargetButton22", "\"Delphi 12\"", "23.0"},
+        {"Delphi 13 Florence", 370, "TargetButton23", "13", "37.0"},
+    };
+    for (const auto& R : Releases) {
+        SCOPED_TRACE(R.Name);
+        const TDelphiCompiler Ide = DetectedIde(R.Version);
+        ASSERT_EQ(Ide.Name, R.Name);
+        EXPECT_EQ(Ide.LibraryKey, IdeLibraryKey(R.Version));
+        const std::string Common = Demo() + "\\Public Documents\\Embarcadero\\Studio\\" + R.Release;
+        EXPECT_EQ(Ide.BplOutputDir, Common + "\\Bpl\\");
+        EXPECT_EQ(Ide.DcpOutputDir, Common + "\\Dcp\\");
+        const std::string RegistryBefore = Exported(R.Version, "before");
+
+        const TRun Run = RunWizard("", FirstPackageOnly({Next, Next, "dump " + Step("target.txt"),
+                                                         std::string("click ") + R.Button, Next},
+                                                        {Next, Next, "dump " + Step("ran.txt")}));
+        ASSERT_EQ(Run.ExitStatus, 0) << Run.Output;
+        EXPECT_EQ(Run.Output.find("message box"), std::string::npos) << Run.Output;
+        const std::string Target = StepDump("target.txt");
+        EXPECT_EQ(DumpValue(Target, "MainForm.TargetSetSwitch", "visible"), "true");
+        EXPECT_EQ(DumpValue(Target, "MainForm.TargetButton13", "checked"), "true") << "XE6, the oldest";
+        EXPECT_EQ(DumpValue(StepDump("ran.txt"), "MainForm.NextButton", "caption"), "Terminer");
+
+        const std::string S = PackageSuffix(R.Version);
+        std::set<std::string> Bpls, Dcps;
+        for (const std::string& Base :
+             {"OrvCore" + S + "R", KeptPackage + S + "R", KeptPackage + S + "Dsgn"}) {
+            Bpls.insert(Base + ".bpl");
+            Dcps.insert(Base + ".dcp");
+        }
+        EXPECT_EQ(FilesIn(Ide.BplOutputDir), Bpls);
+        EXPECT_EQ(FilesIn(Ide.DcpOutputDir), Dcps);
+        EXPECT_EQ(DetectedIde(R.Version).SearchPath, Ide.SearchPath + ";" + Dist() + "Libs\\" +
+                                                         VersionFolder(R.Version) + ";" + Dist() +
+                                                         "Resources");
+        const std::string Value = Ide.BplOutputDir + KeptPackage + S + "Dsgn.bpl";
+        EXPECT_NE(RegQuery(IdeBaseKey(R.Version) + "Known Packages")
+                      .find(Value + "    REG_SZ    " + GetPackageDescription(Value)),
+                  std::string::npos);
+
+        for (const std::string& Name : Bpls)
+            fs::remove(fs::u8path(Ide.BplOutputDir + Name));
+        const TRun Repaired = Silent(std::string("-repair -ide ") + R.ShortName);
+        EXPECT_EQ(Repaired.ExitStatus, 0) << Repaired.Output;
+        EXPECT_EQ(FilesIn(Ide.BplOutputDir), Bpls) << "rebuilt";
+
+        const TRun Uninstalled = Silent(std::string("-uninst -ide ") + R.ShortName);
+        EXPECT_EQ(Uninstalled.ExitStatus, 0) << Uninstalled.Output;
+        EXPECT_TRUE(FilesIn(Ide.BplOutputDir).empty());
+        EXPECT_TRUE(FilesIn(Ide.DcpOutputDir).empty());
+        EXPECT_EQ(Exported(R.Version, "after"), RegistryBefore);
+    }
+
+    RunProgram("reg delete \"HKCU\\Software\\Embarcadero\\BDS\\37.0\\Environment Variables\" /f");
+    std::string Documents;
+    ASSERT_TRUE(GetSpecialFolderPath(CSIDL_COMMON_DOCUMENTS, Documents));
+    EXPECT_EQ(DetectedIde(370).BplOutputDir, Documents + "\\Embarcadero\\Studio\\37.0\\Bpl\\");
+}
 
 // Without the IDE's own BDSCOMMONDIR the packages go below the system's all-users documents.
 TEST_F(WizardUnderWine, WithoutItsVariableANewerIdeUsesTheAllUsersDocuments) {

@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every version code of the naming table: the distribution has a package folder for each.
-constexpr int NamingTableVersions[] = {60, 70, 90, 100, 110, 120, 140, 150, 160, 170, 180, 190};
-
 struct TDemoIde {
     int Version;
     const char* Name;
@@ -61,6 +58,36 @@ constexpr TDemoIde DemoIdes[] = {
      "Library\\Win32", "$(BDS)", "", "Public Documents/RAD Studio/11.0", "Lib/Win32/Release", "bds.exe"},
     {190, "Delphi XE5", "IDE/Embarcadero/RAD Studio/12.0", "Software\\Embarcadero\\BDS\\12.0",
      "Library\\Win32", "$(BDS)", "", "Public Documents/RAD Studio/12.0", "Lib/Win32/Release", "bds.exe"},
+    {200, "Delphi XE6", "IDE/Embarcadero/Studio/14.0", "Software\\Embarcadero\\BDS\\14.0", "Library\\Win32",
+     "$(BDS)", "", "Public Documents/Embarcadero/Studio/14.0", "Lib/Win32/Release", "bds.exe"},
+    {210, "Delphi XE7", "IDE/Embarcadero/Studio/15.0", "Software\\Embarcadero\\BDS\\15.0", "Library\\Win32",
+     "$(BDS)", "", "Public Documents/Embarcadero/Studio/15.0", "Lib/Win32/Release", "bds.exe"},
+    {220, "Delphi XE8", "IDE/Embarcadero/Studio/16.0", "Software\\Embarcadero\\BDS\\16.0", "Library\\Win32",
+     "$(BDS)", "", "Public Documents/Embarcadero/Studio/16.0", "Lib/Win32/Release", "bds.exe"},
+    {230, "Delphi 10 Seattle", "IDE/Embarcadero/Studio/17.0", "Software\\Embarcadero\\BDS\\17.0",
+     "Library\\Win32", "$(BDS)", "", "Public Documents/Embarcadero/Studio/17.0", "Lib/Win32/Release",
+     "bds.exe"},
+    {240, "Delphi 10.1 Berlin", "IDE/Embarcadero/Studio/18.0", "Software\\Embarcadero\\BDS\\18.0",
+     "Library\\Win32", "$(BDS)", "", "Public Documents/Embarcadero/Studio/18.0", "Lib/Win32/Release",
+     "bds.exe"},
+    {250, "Delphi 10.2 Tokyo", "IDE/Embarcadero/Studio/19.0", "Software\\Embarcadero\\BDS\\19.0",
+     "Library\\Win32", "$(BDS)", "", "Public Documents/Embarcadero/Studio/19.0", "Lib/Win32/Release",
+     "bds.exe"},
+    {260, "Delphi 10.3 Rio", "IDE/Embarcadero/Studio/20.0", "Software\\Embarcadero\\BDS\\20.0",
+     "Library\\Win32", "$(BDS)", "", "Public Documents/Embarcadero/Studio/20.0", "Lib/Win32/Release",
+     "bds.exe"},
+    {270, "Delphi 10.4 Sydney", "IDE/Embarcadero/Studio/21.0", "Software\\Embarcadero\\BDS\\21.0",
+     "Library\\Win32", "$(BDS)", "", "Public Documents/Embarcadero/Studio/21.0", "Lib/Win32/Release",
+     "bds.exe"},
+    {280, "Delphi 11 Alexandria", "IDE/Embarcadero/Studio/22.0", "Software\\Embarcadero\\BDS\\22.0",
+     "Library\\Win32", "$(BDS)", "", "Public Documents/Embarcadero/Studio/22.0", "Lib/Win32/Release",
+     "bds.exe"},
+    {290, "Delphi 12 Athens", "IDE/Embarcadero/Studio/23.0", "Software\\Embarcadero\\BDS\\23.0",
+     "Library\\Win32", "$(BDS)", "", "Public Documents/Embarcadero/Studio/23.0", "Lib/Win32/Release",
+     "bds.exe"},
+    {370, "Delphi 13 Florence", "IDE/Embarcadero/Studio/37.0", "Software\\Embarcadero\\BDS\\37.0",
+     "Library\\Win32", "$(BDS)", "", "Public Documents/Embarcadero/Studio/37.0", "Lib/Win32/Release",
+     "bds.exe"},
 };
 
 const TDemoIde& FindIde(int Version) {
@@ -416,7 +443,8 @@ void MakeDemo(const TDemoOptions& Options, std::ostream& Log) {
         }
         WriteBytes(Dist + "Resources/" + Package.Name + ".dcr", WriteResFile(Bitmaps));
     }
-    for (int Version : NamingTableVersions) {
+    // The distribution has a package folder for every IDE of the naming table.
+    for (int Version : KnownVersions()) {
         const std::string Folder = Dist + "Packages/" + VersionFolder(Version) + "/";
         MakeFolder(Folder);
         MakeFolder(Dist + "Libs/" + VersionFolder(Version));
@@ -501,7 +529,7 @@ void MakeDemo(const TDemoOptions& Options, std::ostream& Log) {
         throw EDemoError(Error.what());
     }
     Log << "Library distribution: " << NativePath(Dist) << " (" << Packages.size() << " packages, "
-        << std::size(NamingTableVersions) << " IDE folders)\n";
+        << KnownVersions().size() << " IDE folders)\n";
     Log << "Registry: " << NativePath(Root + "/HKCU.reg") << "\n";
     if (!Options.Installer.empty())
         Log << "Start the installer with: ORVL_REGISTRY=\"" << Root << "/HKCU.reg\" \"" << Dist

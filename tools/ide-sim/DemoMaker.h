@@ -22,9 +22,9 @@
 //                               Lib/ (Lib/Win32/Release from XE2 on) the symbol files of the IDE's
 //                               own packages
 //   Documents/...               the projects folders of Delphi 2005 to 2007, with their Bpl/ folders
-//   Public Documents/RAD Studio/<n>.0/
-//                               $(BDSCOMMONDIR) of Delphi 2009 to XE5, with its Bpl/ and Dcp/ folders;
-//                               the IDE's "Environment Variables" key points there
+//   Public Documents/RAD Studio/<n>.0/, Public Documents/Embarcadero/Studio/<n>.0/
+//                               $(BDSCOMMONDIR) of Delphi 2009 to XE5 and of XE6 to 13, with its Bpl/
+//                               and Dcp/ folders; the IDE's "Environment Variables" key points there
 //   HKCU.reg                    the registry: product key with RootDir, Globals or Environment
 //                               Variables, Library (Library\Win32 from XE2 on: Search Path, Browsing
 //                               Path, Package DPL Output, Package DCP Output), Known Packages and
@@ -54,7 +54,7 @@ struct TDemoOptions {
     std::string Sandbox;
     std::string Installer;              // copied as ORVL/ORVLInstaller.exe when not empty
     std::string ToolProgram;            // the ide-sim program copied into every Bin folder
-    std::vector<int> Versions{70, 110}; // the installed IDEs, by version code (any of the twelve)
+    std::vector<int> Versions{70, 110}; // the installed IDEs, by version code (any of PlayableVersions)
     TToolLanguage Language = TToolLanguage::tlEnglish;
     std::string ErrorPackage; // a catalogue package whose build is to fail, or empty
 };

@@ -7,8 +7,8 @@
 // The demo generator writes the profile beside the tools, in the IDE's Bin folder, as "ide-sim.ini":
 //
 //   [IDE]
-//   Version=110        an IDE version code: 60, 70, 90, 100, 110, 120, 140, 150, 160, 170, 180 or 190
-//                      (default 110)
+//   Version=110        an IDE version code: 60 to 190 (Delphi 6 to XE5), 200 to 290 (XE6 to 12) or 370
+//                      (Delphi 13); default 110
 //   Language=en        en, de or fr (default en)
 //   MakeLines=0        1: the compiler also prints the lines a make-driven build adds around it
 //
@@ -49,7 +49,9 @@ TToolProfile LoadToolProfile(const std::string& ToolFolder);
 bool ParseToolLanguage(const std::string& Text, TToolLanguage& Language);
 const char* ToolLanguageCode(TToolLanguage Language);
 // The IDE versions the tools can play: every release of the installer's target page.
-inline constexpr int PlayableVersions[] = {60, 70, 90, 100, 110, 120, 140, 150, 160, 170, 180, 190};
-inline constexpr const char* PlayableVersionList = "60, 70, 90, 100, 110, 120, 140, 150, 160, 170, 180, 190";
+inline constexpr int PlayableVersions[] = {60,  70,  90,  100, 110, 120, 140, 150, 160, 170, 180, 190,
+                                           200, 210, 220, 230, 240, 250, 260, 270, 280, 290, 370};
+inline constexpr const char* PlayableVersionList = "60, 70, 90, 100, 110, 120, 140, 150, 160, 170, 180, 190, "
+                                                   "200, 210, 220, 230, 240, 250, 260, 270, 280, 290, 370";
 // True for the IDE versions the tools can play.
 bool IsPlayableVersion(int Version);
