@@ -34,15 +34,36 @@ stop_servers() {
 trap stop_servers EXIT
 
 # The tests' emulator (wine-run) makes a prefix on first use; here each is made and timed on its own,
-# so that a slow start shows as such and not as a slow test. Then a program that stays on the prefix's
-# desktop until the end (tests/windows/tools/DesktopKeeper.cpp says why) keeps one Wine server and one
-# desktop process for the whole run, rather than one session per test, each started anew.
+# so that a slow start shows as such and not as a slow test, and a start that fails shows what Wine said
+# (the only place where it is seen: the tests themselves keep Wine quiet) and is made again from nothing.
+first_start() {
+  local prefix=$1 attempt status output
+  for attempt in 1 2 3; do
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    rm -rf "$prefix" "$prefix.lock"
+    start=$(date +%s%N)
+    status=0
+    output=$(ORVL_WINEPREFIX=$prefix "$build64/wine-run" cmd /c exit 0 2>&1) || status=$?
+    if [ "$status" -eq 0 ]; then
+      echo "test-windows: Wine's first start in $(basename "$prefix") took $((($(date +%s%N) - start) / 1000000)) ms"
+      return 0
+    fi
+    echo "test-windows: Wine's first start in $(basename "$prefix") failed with status $status (try $attempt of 3); Wine printed:"
+    printf '%s\n' "$output"
+    [ -f "$prefix.boot.log" ] && sed 's/^/  boot: /' "$prefix.boot.log"
+    WINEPREFIX=$prefix timeout 60 wineserver -w 2>/dev/null || true
+    sleep 2
+  done
+  echo "test-windows: Wine could not start in $(basename "$prefix"); the tests will show what fails"
+  return 1
+}
 for prefix in "${prefixes[@]}"; do
-  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-  rm -rf "$prefix" "$prefix.lock"
-  start=$(date +%s%N)
-  ORVL_WINEPREFIX=$prefix "$build64/wine-run" cmd /c exit 0
-  echo "test-windows: Wine's first start in $(basename "$prefix") took $((($(date +%s%N) - start) / 1000000)) ms"
+  first_start "$prefix" || true
+done
+# A program that stays on each prefix's desktop until the end (tests/windows/tools/DesktopKeeper.cpp says
+# why) keeps one Wine server and one desktop process for the whole run, rather than one session per test,
+# each started anew.
+for prefix in "${prefixes[@]}"; do
   ORVL_WINEPREFIX=$prefix "$build64/wine-run" "$build64/tests/windows/orvl_desktop_keeper.exe" \
     </dev/null >/dev/null 2>&1 &
 done
