@@ -43,7 +43,13 @@ first_start() {
     rm -rf "$prefix" "$prefix.lock"
     start=$(date +%s%N)
     status=0
-    output=$(ORVL_WINEPREFIX=$prefix "$build64/wine-run" cmd /c exit 0 2>&1) || status=$?
+    # After a failure, the prefix is made as it was before the tests had a display of their own: with
+    # none (Wine then boots without its X11 driver; the tests bring the display later).
+    if [ "$attempt" -eq 1 ]; then
+      output=$(ORVL_WINEPREFIX=$prefix "$build64/wine-run" cmd /c exit 0 2>&1) || status=$?
+    else
+      output=$(env -u DISPLAY ORVL_WINEPREFIX=$prefix "$build64/wine-run" cmd /c exit 0 2>&1) || status=$?
+    fi
     if [ "$status" -eq 0 ]; then
       echo "test-windows: Wine's first start in $(basename "$prefix") took $((($(date +%s%N) - start) / 1000000)) ms"
       return 0
