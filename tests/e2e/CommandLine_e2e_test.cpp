@@ -174,6 +174,18 @@ TEST(CommandLineE2E, AUsageErrorLeavesAValidResultOrTheOldFile) {
     EXPECT_NE(run.Errors.find("the log is " + (sandbox.Distribution() / "rel.log").string()),
               std::string::npos)
         << run.Errors;
+
+    // A log cut short by a full disk is not passed off as whole.
+    if (fs::exists("/dev/full")) {
+        const TProgramRun full =
+            sandbox.Run({"-silent", "-ide", "NoSuch", "-log", "/dev/full", "-result", result.string()}, {});
+        EXPECT_EQ(full.ExitCode, 4) << full.Errors;
+        EXPECT_NE(full.Errors.find("the log /dev/full could not be written to its end"), std::string::npos)
+            << full.Errors;
+        const json summary = ReadJson(result);
+        EXPECT_NE(summary["logError"].get<std::string>().find("could not be written to its end"),
+                  std::string::npos);
+    }
 }
 
 // SIGTERM and SIGINT during a tool run end the tool with what it started, leave the registry as it
