@@ -204,7 +204,8 @@ TEST_F(SilentUnderWine, TheConsoleProgramRelaysOutputAndStatus) {
         const TRun Run = RunProgram(std::string("cmd /c \"ORVLInstaller ") + Case.Arguments +
                                         " & echo status=%ERRORLEVEL%\"",
                                     Dist());
-        EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
+        // echo leaves the status as it was: cmd ends with the installer's.
+        EXPECT_EQ(Run.ExitStatus, Case.Status) << Run.Output;
         EXPECT_NE(Run.Output.find(Case.Says), std::string::npos) << Run.Output;
         EXPECT_NE(Run.Output.find("status=" + std::to_string(Case.Status) + "\r\n"), std::string::npos)
             << Run.Output;
