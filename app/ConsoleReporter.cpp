@@ -1,5 +1,6 @@
 #include "app/ConsoleReporter.h"
 
+#include "platform/os/StopRequests.h"
 #include "platform/ui/Application.h"
 
 #include <algorithm>
@@ -15,9 +16,16 @@ void PrintLine(const std::string& Text) {
 
 } // namespace
 
-TConsoleReporter::TConsoleReporter()
+TConsoleReporter::TConsoleReporter(const TCancelToken& Cancel)
     : TProcessLogReporter(
-          ConsoleLog, ConsoleBar, [] { Application->ProcessMessages(); }, &ConsoleInfo) {
+          ConsoleLog, ConsoleBar,
+          [this] {
+              Application->ProcessMessages();
+              if (OutsideStopRequested())
+                  TConsoleParts::Cancel.Request();
+          },
+          &ConsoleInfo) {
+    TConsoleParts::Cancel = Cancel;
     SetCaption(Application->Title());
     ConsoleLog.OnChange = [this](TObject*) {
         // A log that dropped lines of its own starts the count again.

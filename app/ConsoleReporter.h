@@ -1,6 +1,7 @@
 #pragma once
 
 #include "install/ProcessLogReporter.h"
+#include "install/RunRequest.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RichEdit.h"
 
@@ -25,15 +26,18 @@ struct TConsoleParts {
     TRichEdit ConsoleLog{nullptr};
     TLabel ConsoleInfo{nullptr};
     TBar ConsoleBar;
+    TCancelToken Cancel;
 };
 
 // The command line's reporter: every line the process log receives goes to standard output at once,
 // as the window would show it; messages go to the message box, which an unattended run turns into a
-// line on standard error and in the run log. The compile dialog has no owner and is titled by the
-// application's title.
+// line of the run log (the window's texts are French, the console's English: the reasons a run ends
+// reach standard error from its result). The compile dialog has no owner and is titled by the
+// application's title. Where the window takes a press on "Annuler", the console takes a request to
+// stop from outside (StopRequests.h): every pump looks for one and hands it to Cancel.
 class TConsoleReporter : private TConsoleParts, public TProcessLogReporter {
 public:
-    TConsoleReporter();
+    explicit TConsoleReporter(const TCancelToken& Cancel);
 
     // A line of the console's own, in the process log's order.
     void Echo(const std::string& Line);

@@ -2,10 +2,6 @@
 
 #include "install/RunResult.h"
 
-#include <nlohmann/json.hpp>
-
-#include <cmath>
-
 namespace {
 
 constexpr const char* InstallDoneMessage = "L'installation a réussie ! Bonne utilisation...";
@@ -31,22 +27,6 @@ std::string Shortened(const std::string& Text) {
     while (Cut > 0 && (static_cast<unsigned char>(Text[Cut]) & 0xC0) == 0x80)
         --Cut;
     return Text.substr(0, Cut) + "…";
-}
-
-const char* StateName(TPackageState State) {
-    switch (State) {
-    case TPackageState::psBuilt:
-        return "built";
-    case TPackageState::psFailed:
-        return "failed";
-    case TPackageState::psSkipped:
-        break;
-    }
-    return "skipped";
-}
-
-nlohmann::ordered_json OrNull(const std::string& Text) {
-    return Text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(Text);
 }
 
 } // namespace
@@ -84,35 +64,4 @@ std::string FailureLineText(const TRunResult& Result) {
 
 int RunExitStatus(const TRunResult& Result) {
     return Result.Succeeded() ? 0 : 1;
-}
-
-std::string ResultJson(const TRunResult& Result, int ExitStatus) {
-    using nlohmann::ordered_json;
-    ordered_json Json;
-    Json["operation"] = OperationName(Result.Operation);
-    Json["ide"] = Result.IdeName.empty()
-                      ? ordered_json(nullptr)
-                      : ordered_json{{"name", Result.IdeName}, {"code", Result.IdeVersion}};
-    Json["success"] = ExitStatus == 0;
-    Json["exitStatus"] = ExitStatus;
-    ordered_json Packages = ordered_json::array();
-    for (const TPackageResult& Package : Result.Packages)
-        Packages.push_back({{"name", Package.Name},
-                            {"state", StateName(Package.State)},
-                            {"hints", Package.Hints},
-                            {"warnings", Package.Warnings},
-                            {"errors", Package.Errors}});
-    Json["packages"] = Packages;
-    if (Result.Failure)
-        Json["failure"] = {{"packageFile", OrNull(Result.Failure->PackageFile)},
-                           {"firstErrorLine", Result.Failure->Line},
-                           {"platform", OrNull(Result.Failure->Platform)}};
-    else
-        Json["failure"] = nullptr;
-    Json["log"] = OrNull(Result.LogFile);
-    Json["durationSeconds"] = std::round(Result.Seconds * 1000.0) / 1000.0;
-    Json["outcome"] = OutcomeName(Result.Outcome);
-    Json["recoveryPending"] = OrNull(Result.RecoveryPending);
-    // Text that is not UTF-8 (from a tool) is replaced character by character rather than refused.
-    return Json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }

@@ -4,8 +4,8 @@
 
 class TRunResult;
 
-// What the front ends make of a run's result, and of nothing else: the wizard's end page, the command
-// line's exit status and its JSON result file.
+// What the front ends make of a run's result, and of nothing else: the wizard's end page and the
+// command line's exit status (its JSON result file is ResultJson.h's).
 
 // The end page's message (French): the operation's success text, or its failure text with, after an
 // error that ended the run, that error on the next line (not for the uninstall, whose text stays
@@ -19,8 +19,3 @@ std::string FailureLineText(const TRunResult& Result);
 
 // The command line's exit status for a run of the engine: 0 when it succeeded, 1 otherwise.
 int RunExitStatus(const TRunResult& Result);
-
-// The result file's JSON text (UTF-8, ending with a line break): operation, IDE, success, exit
-// status, the packages' builds, the failure, the log's path, the duration; then the outcome and, after
-// registry changes that could not be undone, what the next start will do.
-std::string ResultJson(const TRunResult& Result, int ExitStatus);

@@ -3,6 +3,7 @@
 #include "app/ConsoleReporter.h"
 #include "app/IdeLookup.h"
 #include "app/ProgramLog.h"
+#include "app/ResultJson.h"
 #include "app/ResultTexts.h"
 #include "app/StartUp.h"
 #include "catalogue/Catalogue.h"
@@ -12,11 +13,15 @@
 #include "install/CleanRegistration.h"
 #include "install/PackageNames.h"
 #include "install/RegistryJournal.h"
+#include "install/RepairDriver.h"
 #include "install/RunEngine.h"
 #include "platform/os/Console.h"
 #include "platform/os/DurableFile.h"
 #include "platform/os/ExeDir.h"
+#include "platform/os/Files.h"
 #include "platform/os/InstanceLock.h"
+#include "platform/os/Registry.h"
+#include "platform/os/StopRequests.h"
 #include "platform/os/TextCodec.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Backend.h"
@@ -24,7 +29,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -34,39 +38,25 @@ namespace fs = std::filesystem;
 
 constexpr const char* ProgramName = "ORVLInstaller";
 
-// The options of -silent that take a value.
-constexpr const char* ValueOptions[] = {"-ide", "-packages", "-log", "-result"};
-
-bool IsOption(const std::string& Argument) {
-    for (const char* Option : ValueOptions)
-        if (Argument == Option)
-            return true;
-    return Argument == "-uninst" || Argument == "-repair" || Argument == "-silent" || Argument == "-list" ||
-           Argument == "-help" || Argument == "-?";
-}
-
-std::string Trimmed(const std::string& Text) {
-    const std::size_t First = Text.find_first_not_of(" \t");
-    if (First == std::string::npos)
-        return {};
-    return Text.substr(First, Text.find_last_not_of(" \t") - First + 1);
-}
-
-TCommand Refused(const std::string& Error) {
-    TCommand Command;
-    Command.Kind = TCommandKind::ckUsageError;
-    Command.Error = Error;
-    return Command;
-}
-
 fs::path PathOf(const std::string& Utf8) {
     return fs::path(std::u8string(reinterpret_cast<const char8_t*>(Utf8.data()), Utf8.size()));
 }
 
+std::string Utf8Of(const fs::path& Path) {
+    const std::u8string Text = Path.u8string();
+    return std::string(reinterpret_cast<const char*>(Text.data()), Text.size());
+}
+
+// A closed stream (a reader that went away) fails the write, which is passed over: the run goes on.
 void PrintLine(std::FILE* Stream, const std::string& Text) {
     std::fputs(Text.c_str(), Stream);
     std::fputc('\n', Stream);
     std::fflush(Stream);
+}
+
+// A line of the program's own on standard error.
+void Complain(const std::string& Text) {
+    PrintLine(stderr, std::string(ProgramName) + ": " + Text);
 }
 
 std::string IdeList(const TDelphiCompilers& Compilers) {
@@ -77,6 +67,52 @@ std::string IdeList(const TDelphiCompilers& Compilers) {
                 std::to_string(Ide.Version) + ")";
     }
     return List.empty() ? "none" : List;
+}
+
+// The distribution folder for the documents; empty when the system does not tell it.
+std::string DistributionFolder() {
+    try {
+        return ExeDir();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// The start-up refusal of a registry that does not read, in English; its reason names the line.
+std::string DamagedRegistryLine() {
+    const std::string Reason = RegistryLastErrorText();
+    return "the registry cannot be read" + (Reason.empty() ? std::string() : " (" + Reason + ")") +
+           "; nothing was written";
+}
+
+// A registry file that should hold the IDEs' settings and is not there (Linux: ORVL_REGISTRY or the
+// user's own); empty when there is one, or when the system's registry is used.
+std::string MissingRegistryFile() {
+    const std::string File = RegistryFileName();
+    return !File.empty() && !FileExists(File) ? File : std::string();
+}
+
+TRunOperation Operation(TSilentTask Task) {
+    switch (Task) {
+    case TSilentTask::stUninstall:
+        return TRunOperation::opUninstall;
+    case TSilentTask::stRepair:
+        return TRunOperation::opRepair;
+    case TSilentTask::stInstall:
+        break;
+    }
+    return TRunOperation::opInstall;
+}
+
+// Writes a result document whole; a failure is told on standard error (and in the current log).
+void WriteResultFile(const std::string& FileName, const std::string& Json) {
+    try {
+        WriteFileDurably(FileName, Json);
+    } catch (const std::exception& E) {
+        const std::string Line = "the result file " + FileName + " could not be written: " + E.what();
+        Complain(Line);
+        RunLogWrite("error", Line);
+    }
 }
 
 // One silent run, from its log's opening to its result file.
@@ -91,23 +127,30 @@ public:
 
 private:
     int Perform();
-    // Ends the run early: the reason to standard error and the log.
+    // Ends the run before the engine: the reason goes to the log and, at the end, to standard error.
     int Stop(int Status, const std::string& Reason);
+    // The files the command line names: made absolute, the log opened, the result file begun. A
+    // status when one of them refuses the run.
+    std::optional<int> PrepareFiles();
     bool CheckPackages();
-    bool PrepareResultFile();
     // The start-up checks and the recovery of an interrupted run; a status when they refuse.
-    std::optional<int> StartUp(TConsoleReporter& Reporter);
+    std::optional<int> StartUp();
     // The IDE the command line names, or the one detected; a status when there is none to take.
     std::optional<int> ChooseIde();
     TRunRequest Request() const;
-    void WriteResult(int Status);
-
-    static TRunOperation Operation(TSilentTask Task);
+    // The log's last lines, the result file, and what standard error is told.
+    void Finish(int Status);
+    TResultFacts Facts(bool Unfinished) const;
+    // Why the log is missing or incomplete; empty when it is whole.
+    std::string LogProblem() const;
+    std::string Verdict(int Status) const;
 
     const TCommand& FCommand;
     const std::vector<std::string>& FArguments;
     TRunLog FLog;
     TInstanceLock FLock;
+    TCancelToken FCancel;
+    std::string FResultFile; // absolute; empty: none, or one not to be written
     std::unique_ptr<TDelphiCompilers> FCompilers;
     TStringList FCatalogue = ComponentListLines();
     TStringList FCataloguePackages;
@@ -116,33 +159,17 @@ private:
     TRunResult FResult;
 };
 
-TRunOperation TSilentRun::Operation(TSilentTask Task) {
-    switch (Task) {
-    case TSilentTask::stUninstall:
-        return TRunOperation::opUninstall;
-    case TSilentTask::stRepair:
-        return TRunOperation::opRepair;
-    case TSilentTask::stInstall:
-        break;
-    }
-    return TRunOperation::opInstall;
-}
-
 int TSilentRun::Run() {
     // Nothing of this run may show a window, whatever display the machine has.
     Application->SetBackend(CreateHeadlessBackend());
     Application->SetUnattended(true);
     Application->SetTitle("Orvalis Installer");
     SetCurrentRunLog(&FLog);
-    SetMessageSink([this](const std::string& Text) {
-        PrintLine(stderr, Text);
-        FLog.Write("message", Text);
-    });
+    // The message boxes' texts are the window's (French): the log keeps them, the console does not.
+    SetMessageSink([this](const std::string& Text) { FLog.Write("message", Text); });
     LogProgramStart(FLog, FArguments);
     const int Status = Perform();
-    FLog.Write("outcome", "exit status " + std::to_string(Status));
-    if (Status != esUsage && !FCommand.ResultFile.empty())
-        WriteResult(Status);
+    Finish(Status);
     SetMessageSink({});
     SetCurrentRunLog(nullptr);
     return Status;
@@ -150,34 +177,54 @@ int TSilentRun::Run() {
 
 int TSilentRun::Stop(int Status, const std::string& Reason) {
     FResult.Fail(TRunOutcome::roRefused, Reason);
-    PrintLine(stderr, std::string(ProgramName) + ": " + Reason);
     FLog.Write("error", Reason);
-    if (Status == esUsage)
-        PrintLine(stderr, UsageText());
     return Status;
 }
 
 int TSilentRun::Perform() {
-    if (!FLog.Open(OperationName(FResult.Operation), FCommand.LogFile)) {
-        if (!FCommand.LogFile.empty())
-            return Stop(esUsage, "-log: " + FLog.OpenError());
-        PrintLine(stderr, std::string(ProgramName) + ": no log file is written: " + FLog.OpenError());
-    }
+    if (const std::optional<int> Refused = PrepareFiles())
+        return *Refused;
     ReadPackageList(FCatalogue, FCataloguePackages);
-    if (!CheckPackages() || !PrepareResultFile())
+    if (!CheckPackages())
         return esUsage;
-    TConsoleReporter Reporter;
-    if (const std::optional<int> Refused = StartUp(Reporter))
+    if (const std::optional<int> Refused = StartUp())
         return *Refused;
     if (const std::optional<int> Refused = ChooseIde())
         return *Refused;
+    if (OutsideStopRequested()) {
+        FResult.Fail(TRunOutcome::roCancelled, StoppedText);
+        return esStopped;
+    }
+    TConsoleReporter Reporter(FCancel);
     FResult = RunOperation(Request(), Reporter);
     if (const std::string Line = LogFileLine(); !Line.empty())
         Reporter.Echo(Line);
-    return RunExitStatus(FResult);
+    // On the command line only a request from outside cancels a run; the window's "Annuler" is not there.
+    return FResult.Outcome == TRunOutcome::roCancelled ? esStopped : RunExitStatus(FResult);
 }
 
-std::optional<int> TSilentRun::StartUp(TConsoleReporter& Reporter) {
+std::optional<int> TSilentRun::PrepareFiles() {
+    const std::string Log = FCommand.LogFile.empty() ? std::string() : AbsoluteFileName(FCommand.LogFile);
+    FResultFile = FCommand.ResultFile.empty() ? std::string() : AbsoluteFileName(FCommand.ResultFile);
+    if (!Log.empty() && !FResultFile.empty() && SameFile(Log, FResultFile)) {
+        // Which of the two was meant is not known: neither is written.
+        FResultFile.clear();
+        return Stop(esUsage, "-log and -result name the same file, " + Log + ": give each a file of its own");
+    }
+    if (!Log.empty() && !FLog.Open(OperationName(FResult.Operation), Log))
+        return Stop(esUsage, "-log: " + FLog.OpenError());
+    if (FResultFile.empty())
+        return std::nullopt;
+    try {
+        WriteFileDurably(FResultFile, ResultJson(FResult, 0, Facts(true)));
+    } catch (const std::exception& E) {
+        FResultFile.clear();
+        return Stop(esUsage, std::string("-result: ") + E.what());
+    }
+    return std::nullopt;
+}
+
+std::optional<int> TSilentRun::StartUp() {
     TRegistryRecovery Recovery;
     try {
         std::string Refusal;
@@ -187,23 +234,29 @@ std::optional<int> TSilentRun::StartUp(TConsoleReporter& Reporter) {
             return Stop(esIdeRunning, "Delphi is running: close it before any operation");
         case TStartCheck::scDamagedRegistry:
             MessageBox(Refusal);
-            return Stop(esFailed, "the registry file cannot be read; nothing was written");
+            return Stop(esFailed, DamagedRegistryLine());
         case TStartCheck::scOtherInstaller:
             MessageBox(Refusal);
             return Stop(esOtherInstaller, "another installer is running");
         case TStartCheck::scPassed:
             break;
         }
-        for (const std::string& Line : Recovery.LogLines)
+        // The recovery changed the registry: its log stays with those of the runs that did something.
+        if (!Recovery.LogLines.empty())
+            FLog.Open(OperationName(FResult.Operation));
+        for (const std::string& Line : Recovery.LogLines) {
             FLog.Write("registry", Line);
-        if (Recovery.RolledBack)
+            PrintLine(stdout, Line);
+        }
+        if (Recovery.RolledBack) {
             MessageBox(RecoveryMessage(Recovery.Subject));
+            Complain("an interrupted run's registry changes were undone: the registry of " +
+                     Recovery.Subject + " is as it was before it");
+        }
         FCompilers = std::make_unique<TDelphiCompilers>();
     } catch (const std::exception& E) {
         return Stop(esFailed, E.what());
     }
-    for (const std::string& Line : Recovery.LogLines)
-        Reporter.Echo(Line);
     LogDetectedIdes(*FCompilers);
     return std::nullopt;
 }
@@ -216,7 +269,10 @@ std::optional<int> TSilentRun::ChooseIde() {
         if (!FIde)
             return Stop(esNoIde, Found.Problem + "; detected: " + IdeList(Compilers));
     } else if (Compilers.Count() == 0) {
-        return Stop(esNoIde, "no IDE is detected");
+        const std::string Missing = MissingRegistryFile();
+        return Stop(esNoIde, "no IDE is detected" +
+                                 (Missing.empty() ? std::string()
+                                                  : " (the registry file " + Missing + " does not exist)"));
     } else if (Compilers.Count() > 1) {
         return Stop(esUsage, "several IDEs are detected, name one with -ide: " + IdeList(Compilers));
     } else {
@@ -240,6 +296,8 @@ TRunRequest TSilentRun::Request() const {
     Request.ExeDir = ExeDir();
     Request.Catalogue = FCatalogue.Lines();
     Request.CataloguePackages = FCataloguePackages.Lines();
+    Request.Cancel = FCancel;
+    Request.ToolTimeLimit = std::chrono::seconds(FCommand.TimeoutSeconds);
     if (Request.Operation != TRunOperation::opInstall)
         return Request;
     for (int K = 0; K < FCataloguePackages.Count(); ++K) {
@@ -270,38 +328,83 @@ bool TSilentRun::CheckPackages() {
     return true;
 }
 
-// The result file is made at once, so that a path that cannot be written refuses the run before it
-// changes anything.
-bool TSilentRun::PrepareResultFile() {
-    if (FCommand.ResultFile.empty())
-        return true;
-    std::ofstream File(PathOf(FCommand.ResultFile), std::ios::binary | std::ios::trunc);
-    if (File.is_open())
-        return true;
-    Stop(esUsage, "-result: the file " + FCommand.ResultFile + " cannot be created");
-    return false;
+TResultFacts TSilentRun::Facts(bool Unfinished) const {
+    TResultFacts Facts;
+    Facts.DistributionFolder = DistributionFolder();
+    Facts.Started = FLog.Started();
+    Facts.LogError = LogProblem();
+    Facts.Unfinished = Unfinished;
+    return Facts;
 }
 
-void TSilentRun::WriteResult(int Status) {
-    FResult.LogFile = FLog.IsOpen() ? FLog.FileName() : std::string();
+std::string TSilentRun::LogProblem() const {
+    if (FLog.Opened() && !FLog.IsOpen())
+        return "no log file was written: " +
+               (FLog.OpenError().empty() ? std::string("it was not opened") : FLog.OpenError());
+    return FLog.WriteError();
+}
+
+std::string TSilentRun::Verdict(int Status) const {
+    std::string Why;
+    if (const std::optional<TRunFailure>& Failure = FResult.Failure)
+        Why = Failure->PackageFile.empty() ? Failure->Line : Failure->PackageFile + ": " + Failure->Line;
+    if (Status == esUsage)
+        return Why;
+    return std::string(OperationName(FResult.Operation)) + " " + OutcomeName(FResult.Outcome) +
+           (Why.empty() ? "" : ": " + Why);
+}
+
+void TSilentRun::Finish(int Status) {
+    // A run that changed nothing keeps its log apart from those that did (RunLog.h).
+    if (!FLog.Opened())
+        FLog.Open(std::string(OperationName(FResult.Operation)) + "-" + OutcomeName(FResult.Outcome));
+    FLog.Write("outcome", "exit status " + std::to_string(Status));
+    FResult.LogFile = FLog.IsOpen() ? AbsoluteFileName(FLog.FileName()) : std::string();
     FResult.Seconds = FLog.Seconds();
-    try {
-        WriteFileDurably(FCommand.ResultFile, ResultJson(FResult, Status));
-    } catch (const std::exception& E) {
-        PrintLine(stderr, std::string(ProgramName) + ": the result file " + FCommand.ResultFile +
-                              " could not be written: " + E.what());
-        FLog.Write("error", "the result file " + FCommand.ResultFile + " could not be written: " + E.what());
-    }
+    if (!FResultFile.empty())
+        WriteResultFile(FResultFile, ResultJson(FResult, Status, Facts(false)));
+    if (const std::string Problem = LogProblem(); !Problem.empty())
+        Complain(Problem);
+    if (Status == esSuccess)
+        return;
+    if (!FResult.RecoveryPending.empty())
+        Complain(FResult.RecoveryPending);
+    if (FLog.IsOpen())
+        Complain("the log is " + FResult.LogFile);
+    Complain(Verdict(Status));
+    if (Status == esUsage)
+        PrintLine(stderr, UsageText());
+}
+
+// A command line that cannot be read: the refusal goes to the result file when -result was read
+// without fault and names a file other than the log's.
+void WriteUsageResult(const TCommand& Command) {
+    if (Command.ResultFile.empty())
+        return;
+    const std::string ResultFile = AbsoluteFileName(Command.ResultFile);
+    if (!Command.LogFile.empty() && SameFile(AbsoluteFileName(Command.LogFile), ResultFile))
+        return;
+    TRunResult Result;
+    Result.Operation = Operation(Command.Task);
+    Result.Fail(TRunOutcome::roRefused, Command.Error);
+    TResultFacts Facts;
+    Facts.DistributionFolder = DistributionFolder();
+    Facts.Started = std::chrono::system_clock::now();
+    Facts.LogError = "no log is written for a command line that cannot be read";
+    WriteResultFile(ResultFile, ResultJson(Result, esUsage, Facts));
 }
 
 int Refuse(int Status, const std::string& Reason) {
-    PrintLine(stderr, std::string(ProgramName) + ": " + Reason);
+    Complain(Reason);
     return Status;
 }
 
 // The listing reads the registry only after the start-up recovery, under the user's lock, as a run
 // does: an interrupted run's half-made registration is never listed.
-int ListIdes() {
+int ListIdes(bool Json) {
+    if (const std::string Missing = MissingRegistryFile(); !Missing.empty())
+        return Refuse(esFailed,
+                      "the registry file " + Missing + " does not exist: there are no IDE settings to list");
     try {
         TInstanceLock Lock;
         TRegistryRecovery Recovery;
@@ -311,8 +414,7 @@ int ListIdes() {
             return Refuse(esIdeRunning, "an interrupted run's registry changes wait to be undone, and Delphi "
                                         "is running: close it and list again");
         case TStartCheck::scDamagedRegistry:
-            PrintLine(stderr, Refusal);
-            return Refuse(esFailed, "the registry file cannot be read; nothing was written");
+            return Refuse(esFailed, DamagedRegistryLine());
         case TStartCheck::scOtherInstaller:
             return Refuse(esOtherInstaller, "another installer is running");
         case TStartCheck::scPassed:
@@ -325,12 +427,29 @@ int ListIdes() {
         const std::string Folder = ExeDir();
         TStringList Catalogue;
         ReadPackageList(ComponentListLines(), Catalogue);
+        std::vector<TListedIde> Listed;
         for (int I = 0; I < Compilers.Count(); ++I) {
             const TDelphiCompiler& Ide = *Compilers.Items(I);
-            PrintLine(stdout, Ide.Name + "\t" + std::to_string(Ide.Version) + "\t" + Ide.RootDir + "\t" +
-                                  (IsLibraryRegistered(Ide, Folder, Catalogue.Lines()) ? "registered"
-                                                                                       : "not registered"));
+            TListedIde Entry{&Ide, IsLibraryRegistered(Ide, Folder, Catalogue.Lines()), {}, {}};
+            if (Entry.Registered) {
+                Entry.Packages = RepairSelection(Ide, Catalogue.Lines());
+                // Known Packages and the library search path read there are the Win32 ones, the one
+                // platform this program registers.
+                Entry.Platforms = {"Win32"};
+            }
+            Listed.push_back(Entry);
         }
+        if (Json) {
+            std::fputs(ListingJson(Listed, Folder).c_str(), stdout);
+            std::fflush(stdout);
+        } else {
+            for (const TListedIde& Entry : Listed)
+                PrintLine(stdout, Entry.Ide->Name + "\t" + std::to_string(Entry.Ide->Version) + "\t" +
+                                      Entry.Ide->RootDir + "\t" +
+                                      (Entry.Registered ? "registered" : "not registered"));
+        }
+        if (Listed.empty())
+            Complain("no IDE is detected");
     } catch (const std::exception& E) {
         return Refuse(esFailed, E.what());
     }
@@ -339,129 +458,20 @@ int ListIdes() {
 
 } // namespace
 
-namespace {
-
-// The comma-separated names of -packages, blanks around each removed; false with Error on an empty one.
-bool SplitPackages(const std::string& Text, std::vector<std::string>& Names, std::string& Error) {
-    std::size_t Start = 0;
-    for (;;) {
-        const std::size_t Comma = Text.find(',', Start);
-        const std::string Name =
-            Trimmed(Text.substr(Start, Comma == std::string::npos ? Comma : Comma - Start));
-        if (Name.empty()) {
-            Error = "-packages: an empty name in \"" + Text + "\"";
-            return false;
-        }
-        Names.push_back(Name);
-        if (Comma == std::string::npos)
-            return true;
-        Start = Comma + 1;
-    }
-}
-
-// The options of -silent after it, each at most once; a refusal with its reason on the first fault.
-TCommand ParseSilent(const std::vector<std::string>& Arguments) {
-    TCommand Command;
-    Command.Kind = TCommandKind::ckSilent;
-    bool TaskGiven = false, IdeGiven = false, LogGiven = false, ResultGiven = false;
-    for (std::size_t I = 1; I < Arguments.size(); ++I) {
-        const std::string& Argument = Arguments[I];
-        if (Argument == "-uninst" || Argument == "-repair") {
-            if (TaskGiven)
-                return Refused("-uninst and -repair may be given once, and not together");
-            TaskGiven = true;
-            Command.Task = Argument == "-uninst" ? TSilentTask::stUninstall : TSilentTask::stRepair;
-            continue;
-        }
-        bool* Given = Argument == "-ide"        ? &IdeGiven
-                      : Argument == "-packages" ? &Command.PackagesGiven
-                      : Argument == "-log"      ? &LogGiven
-                      : Argument == "-result"   ? &ResultGiven
-                                                : nullptr;
-        if (!Given)
-            return Refused("unknown argument \"" + Argument + "\"");
-        if (*Given)
-            return Refused(Argument + " may be given once");
-        if (I + 1 >= Arguments.size() || IsOption(Arguments[I + 1]) || Trimmed(Arguments[I + 1]).empty())
-            return Refused(Argument + " needs a value");
-        *Given = true;
-        const std::string& Value = Arguments[++I];
-        std::string Error;
-        if (Argument == "-ide")
-            Command.Ide = Trimmed(Value);
-        else if (Argument == "-log")
-            Command.LogFile = Value;
-        else if (Argument == "-result")
-            Command.ResultFile = Value;
-        else if (!SplitPackages(Value, Command.Packages, Error))
-            return Refused(Error);
-    }
-    if (Command.PackagesGiven && Command.Task != TSilentTask::stInstall)
-        return Refused(
-            "-packages applies to an install only: the uninstall and the repair take every package");
-    return Command;
-}
-
-} // namespace
-
-TCommand ParseCommand(const std::vector<std::string>& Arguments) {
-    if (Arguments.empty())
-        return {};
-    const std::string& First = Arguments[0];
-    if (First == "-help" || First == "-?") {
-        TCommand Command;
-        Command.Kind = TCommandKind::ckHelp;
-        return Command;
-    }
-    if (First == "-list") {
-        if (Arguments.size() > 1)
-            return Refused("-list takes no other argument (\"" + Arguments[1] + "\")");
-        TCommand Command;
-        Command.Kind = TCommandKind::ckList;
-        return Command;
-    }
-    if (First != "-silent")
-        return {};
-    return ParseSilent(Arguments);
-}
-
-std::string UsageText() {
-    return "Usage:\n"
-           "  ORVLInstaller [-uninst | -firstinst]\n"
-           "      opens the wizard (in its uninstall or first-install mode)\n"
-           "  ORVLInstaller -silent [-uninst | -repair] [-ide NAME] [-packages LIST] [-log FILE] [-result "
-           "FILE]\n"
-           "      installs (uninstalls, repairs) without any window and ends with the status below\n"
-           "      -ide NAME       the IDE: its name (\"Delphi 2007\"), its folder (\"D2007\"), its code\n"
-           "                      (\"110\") or a short form of its name (\"XE5\", \"12\", \"Delphi 12\",\n"
-           "                      \"10.4\") that fits one detected IDE; without it, the one IDE detected\n"
-           "      -packages LIST  catalogue packages separated by commas (\"OrvApp,OrvCharts\"); OrvCore is\n"
-           "                      always installed; without it, every package\n"
-           "      -log FILE       the run's log (by default a new file in the user's log folder)\n"
-           "      -result FILE    a JSON summary of the run\n"
-           "  ORVLInstaller -list\n"
-           "      one line per detected IDE: name, code, root folder, whether the library is registered "
-           "there\n"
-           "  ORVLInstaller -help  (or -?)\n"
-           "      this text\n"
-           "Exit status: 0 success; 1 the operation failed; 2 bad command line; 3 the IDE is running;\n"
-           "4 the IDE named is not detected or its name fits several (-repair: the library is not\n"
-           "registered there);\n"
-           "5 another installer is running.";
-}
-
 int RunCommand(const TCommand& Command, const std::vector<std::string>& Arguments) {
     AttachParentConsole();
+    CatchStopRequests();
     switch (Command.Kind) {
     case TCommandKind::ckHelp:
         PrintLine(stdout, UsageText());
         return esSuccess;
     case TCommandKind::ckUsageError:
-        PrintLine(stderr, std::string(ProgramName) + ": " + Command.Error);
+        Complain(Command.Error);
         PrintLine(stderr, UsageText());
+        WriteUsageResult(Command);
         return esUsage;
     case TCommandKind::ckList:
-        return ListIdes();
+        return ListIdes(Command.Json);
     case TCommandKind::ckSilent: {
         TSilentRun Run(Command, Arguments);
         return Run.Run();
@@ -481,4 +491,21 @@ std::string CataloguePackage(const std::vector<std::string>& Catalogue, const st
         if (SameTextFolded(Package, Name))
             return Package;
     return {};
+}
+
+std::string AbsoluteFileName(const std::string& FileName) {
+    std::error_code Error;
+    const fs::path Absolute = fs::absolute(PathOf(FileName), Error);
+    return Error ? FileName : Utf8Of(Absolute.lexically_normal());
+}
+
+bool SameFile(const std::string& A, const std::string& B) {
+    std::error_code Error;
+    if (fs::equivalent(PathOf(A), PathOf(B), Error))
+        return true;
+    // Files not made yet: their paths, with the links of their folders followed, letter case ignored
+    // where the system ignores it.
+    const std::string First = Utf8Of(fs::weakly_canonical(PathOf(A), Error));
+    const std::string Second = Utf8Of(fs::weakly_canonical(PathOf(B), Error));
+    return PathDelim == '\\' ? SameTextFolded(First, Second) : First == Second;
 }

@@ -1,56 +1,35 @@
 #pragma once
 
-#include <cstdint>
+#include "app/CommandParser.h"
+
 #include <string>
 #include <vector>
 
 class TDelphiCompiler;
 class TDelphiCompilers;
 
-// The installer's command line beyond the wizard's own start modes (which stay as they are: "-uninst"
-// or "-firstinst" as the first argument, anything else the wizard with its task choice):
+// The command line's runs (CommandParser.h tells the command line itself), which never open a window.
 //
-//   ORVLInstaller -silent [-uninst | -repair] [-ide NAME] [-packages LIST] [-log FILE] [-result FILE]
-//   ORVLInstaller -list
-//   ORVLInstaller -help        (also -?)
+// A silent run hands the engine (install/RunEngine.h) the request the wizard's task would make. Every
+// message box's text (the window's, in French) goes to the run log; the process log's lines go to
+// standard output as they come, the log file's name last; standard error receives, in English, what
+// went wrong: after a run that did not succeed, where its log is and then one verdict line (the
+// package file that failed and its first error, or the reason the run was refused or stopped). A run
+// ends with one of the statuses of TExitStatus.
 //
-// The first argument decides; the options of -silent may come in any order after it, each at most
-// once, spelled exactly so. A silent run hands the engine (install/RunEngine.h) the request the
-// wizard's task would make, without any window or message box: every message box's text goes to
-// standard error and to the run log, the process log's lines to standard output as they come. It ends
-// with one of the statuses below, and its result file is made from the run's result. A listing takes
-// the user's lock and undoes an interrupted run before it reads the registry, as a run does.
-
-enum TExitStatus : int {
-    esSuccess = 0,
-    esFailed = 1,     // the operation failed: a build error, a tool that failed, a registry or file error
-    esUsage = 2,      // bad command line (the usage is printed)
-    esIdeRunning = 3, // the IDE is open
-    esNoIde = 4, // the IDE named is not detected, or its name fits several (none is detected); -repair: the
-                 // library is not registered there
-    esOtherInstaller = 5, // another installer is running
-};
-
-enum class TCommandKind : std::uint8_t { ckWizard, ckSilent, ckList, ckHelp, ckUsageError };
-enum class TSilentTask : std::uint8_t { stInstall, stUninstall, stRepair };
-
-struct TCommand {
-    TCommandKind Kind = TCommandKind::ckWizard;
-    TSilentTask Task = TSilentTask::stInstall;
-    std::string Ide;                   // -ide NAME; empty: the one detected IDE
-    bool PackagesGiven = false;        // -packages was given
-    std::vector<std::string> Packages; // its names, blanks around them removed
-    std::string LogFile;               // -log FILE; empty: a new file in the user's log folder
-    std::string ResultFile;            // -result FILE; empty: none
-    std::string Error;                 // why the command line is refused (ckUsageError)
-};
-
-// Reads the arguments that follow the program's own name. The catalogue's package names are not
-// checked here; the run checks them before it does anything.
-TCommand ParseCommand(const std::vector<std::string>& Arguments);
-
-// The usage text -help prints.
-std::string UsageText();
+// The result file (-result) is written whole (ResultJson.h) when the run starts, with the outcome
+// "unfinished", and again when it ends for any reason the program sees: a refusal, a usage error
+// found after the command line was read (an unknown package, several IDEs), a stop from outside. A
+// command line that cannot be read is written there too when -result itself was read without fault;
+// the file is left as it was when -result is at fault or names the log's file.
+//
+// SIGINT and SIGTERM (Ctrl+C and Ctrl+Break on a Windows console, and the stop event of the console
+// front end) stop the run (StopRequests.h): the running tool and what it started are ended, registry
+// changes not made in full are undone, and the run ends with the outcome "cancelled" and esStopped.
+// A closed standard output (SIGPIPE) does not stop it.
+//
+// A listing takes the user's lock and undoes an interrupted run before it reads the registry, as a
+// run does; a registry that is damaged, or a registry file that does not exist, is an error.
 
 // Runs a command other than the wizard and returns the program's exit status. Arguments are the
 // program's whole command line, its own name first (for the log).
@@ -64,3 +43,8 @@ TDelphiCompiler* FindIde(const TDelphiCompilers& Compilers, const std::string& N
 // The catalogue package that Name names (letter case ignored), in the catalogue's spelling; empty
 // when none does.
 std::string CataloguePackage(const std::vector<std::string>& Catalogue, const std::string& Name);
+
+// The absolute form of a file named on the command line (relative to the current folder), and
+// whether two such files are one (the same path, or links to one file).
+std::string AbsoluteFileName(const std::string& FileName);
+bool SameFile(const std::string& A, const std::string& B);

@@ -128,6 +128,10 @@ void HandleCompilerOutput(const std::string& Line, TCompilerOutputTarget& Target
     const std::string Text = Marked ? Line.substr(1) : Line;
     const bool WasAborted = Dialog.Aborted();
     const TLineKind Kind = Dialog.ClassifyLine(Text);
+    if (Kind == TLineKind::lkError && Target.ErrorLines)
+        ++*Target.ErrorLines;
+    if (Kind == TLineKind::lkFatal && Target.FatalLines)
+        ++*Target.FatalLines;
     // Only the error that stops the build is still logged; a user's stop that arrives while this line is
     // classified (the dialog pumps messages) stops logging at once.
     const bool StopsHere = !WasAborted && (Kind == TLineKind::lkError || Kind == TLineKind::lkFatal);
@@ -154,6 +158,10 @@ void HandleCompilerOutput(const std::string& Line, TCompilerOutputTarget& Target
     if (ByKind && Kind != TLineKind::lkError && Kind != TLineKind::lkFatal &&
         Text.find(LinkerBanner) != std::string::npos)
         Dialog.ShowLinking(LinkedName(Target.Info.Caption()));
+}
+
+unsigned DistinctErrors(unsigned ErrorLines, unsigned FatalLines) {
+    return ErrorLines > 0 ? ErrorLines : FatalLines;
 }
 
 void HandleCompilerText(const std::string& Output, TCompilerOutputTarget& Target) {

@@ -17,7 +17,16 @@ struct TCompilerOutputTarget {
     std::string& LastLoggedLine;
     // When given, receives the error or fatal line that stopped the build.
     std::string* FirstErrorLine = nullptr;
+    // When given, count the error lines and the fatal lines as the dialog classifies them (also those
+    // after the stop, which the dialog counts too).
+    unsigned* ErrorLines = nullptr;
+    unsigned* FatalLines = nullptr;
 };
+
+// The errors of one build, each counted once: its error lines, or its fatal lines when it has none.
+// The compiler ends a build that had errors with a fatal line that only repeats them ("Could not
+// compile used unit"); the dialog's count takes both.
+unsigned DistinctErrors(unsigned ErrorLines, unsigned FatalLines);
 
 // Handles one output line (without its line break): the dialog classifies and counts it; a line
 // other than progress is logged with the style of its kind until the build is stopped. The line that

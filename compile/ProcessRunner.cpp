@@ -16,9 +16,13 @@ public:
     TStopFollower(TProcess& Process, const TStopRequest& StopRequested, TToolRun& Run)
         : FProcess(Process), FStopRequested(StopRequested), FRun(Run) {}
 
+    // A run past Deadline is ended at once, without the grace a stop request gets.
+    void SetDeadline(TClock::time_point Deadline) { FDeadline = Deadline; }
+
     // False once the run is to be given up.
     bool KeepGoing() {
         const TClock::time_point Now = TClock::now();
+        EndPastDeadline(Now);
         if (!FRequestedAt && FStopRequested && FStopRequested())
             FRequestedAt = Now;
         if (FRequestedAt && !FTerminatedAt && Now - *FRequestedAt >= std::chrono::milliseconds(StopGraceMs)) {
@@ -30,22 +34,39 @@ public:
     }
 
 private:
+    void EndPastDeadline(TClock::time_point Now) {
+        if (!FDeadline || FTerminatedAt || Now < *FDeadline)
+            return;
+        FProcess.Terminate();
+        FRun.TimedOut = true;
+        FTerminatedAt = Now;
+    }
+
     TProcess& FProcess;
     const TStopRequest& FStopRequested;
     TToolRun& FRun;
+    std::optional<TClock::time_point> FDeadline;
     std::optional<TClock::time_point> FRequestedAt;
     std::optional<TClock::time_point> FTerminatedAt;
 };
 
 } // namespace
 
+std::string LimitText(std::chrono::milliseconds Limit) {
+    const auto Count = Limit.count();
+    if (Count % 1000 != 0)
+        return std::to_string(Count) + " ms";
+    return std::to_string(Count / 1000) + (Count == 1000 ? " second" : " seconds");
+}
+
 TToolRun RunTool(const std::string& CommandLine, const std::string& WorkingFolder,
                  const TMessagePump& ProcessMessages, const TErrorBox& ShowError,
-                 const TStopRequest& StopRequested) {
+                 const TStopRequest& StopRequested, std::chrono::milliseconds TimeLimit) {
     const TClock::time_point Began = TClock::now();
     RunLogWrite("tool", CommandLine);
     RunLogWrite("folder", WorkingFolder);
     TToolRun Run;
+    Run.TimeLimit = TimeLimit;
     TProcess Process;
     Run.Started = Process.Start(CommandLine, WorkingFolder);
     if (!Process.FirstStartFailure().empty())
@@ -63,6 +84,8 @@ TToolRun RunTool(const std::string& CommandLine, const std::string& WorkingFolde
         ProcessMessages();
     // A process that did not start reports the end of its output at once, so the loop ends there.
     TStopFollower Follower(Process, StopRequested, Run);
+    if (TimeLimit.count() > 0)
+        Follower.SetDeadline(Began + TimeLimit);
     bool Going = true;
     Run.Output =
         ReadCapturedOutput(Process, ProcessMessages, ShowError, [&] { return Going = Follower.KeepGoing(); });
@@ -82,9 +105,10 @@ TToolRun RunTool(const std::string& CommandLine, const std::string& WorkingFolde
     Run.Succeeded = Process.Succeeded();
     Run.ExitText = Process.ExitText();
     RunLogToolEnded(Run.Output,
-                    Run.Stopped ? "ended at the user's request"
-                    : Run.Ended ? Run.ExitText
-                                : "did not end",
+                    Run.TimedOut  ? "ended after the time limit of " + LimitText(TimeLimit)
+                    : Run.Stopped ? "ended at the user's request"
+                    : Run.Ended   ? Run.ExitText
+                                  : "did not end",
                     Elapsed());
     return Run;
 }
@@ -97,6 +121,8 @@ std::string RunCaptured(const std::string& CommandLine, const std::string& Worki
 std::string ToolEndedText(const std::string& Tool, const TToolRun& Run) {
     if (!Run.Started)
         return Tool + " could not be started: " + Run.StartError;
+    if (Run.TimedOut)
+        return Tool + " ran longer than the time limit of " + LimitText(Run.TimeLimit) + " and was ended";
     if (Run.Stopped)
         return Tool + " was ended at the user's request";
     if (!Run.Ended)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -19,6 +20,8 @@
 // - A run the caller asks to stop gets StopGraceMs to end by itself; then the tool and every process
 //   it started (its process group, or its job object on Windows) are ended. Should the pipe still
 //   be held StopAbandonMs later, by a process that left the group, the run is given up.
+// - A run given a time limit is ended as a stopped one is, without the grace, once the limit has
+//   passed since its start; it has then failed.
 // - Every handle of the run (pipe ends, process) is released when the call returns.
 
 // Shown when the tool cannot be started; the result is then the empty text.
@@ -87,20 +90,24 @@ std::string ReadCapturedOutput(TSource& Source, const TMessagePump& ProcessMessa
 struct TToolRun {
     std::string Output;
     bool Started = false;
-    std::string StartError; // the system's reason when the program could not be started
-    bool Ended = false;     // the tool's end was seen, so Succeeded and ExitText are known
-    bool Succeeded = false; // it ended with status 0
-    std::string ExitText;   // how it ended: "status 1", "signal 11 (Segmentation fault)", ...
-    bool Stopped = false;   // the runner ended it (or what it started) after a stop request
+    std::string StartError;                 // the system's reason when the program could not be started
+    bool Ended = false;                     // the tool's end was seen, so Succeeded and ExitText are known
+    bool Succeeded = false;                 // it ended with status 0
+    std::string ExitText;                   // how it ended: "status 1", "signal 11 (Segmentation fault)", ...
+    bool Stopped = false;                   // the runner ended it (or what it started) after a stop request
+    bool TimedOut = false;                  // the runner ended it once its time limit had passed
+    std::chrono::milliseconds TimeLimit{0}; // the limit it was given; 0: none
 };
 
 // Starts CommandLine (program first, split as the IDE's tools split theirs) in WorkingFolder, reads
 // its whole output and waits for its end. When the program cannot be started ShowError receives
 // RunStartFailedText and, on the next line, the system's reason, once; the output is then empty.
 // The window passes its application's ProcessMessages and a modal error box with one OK button.
+// TimeLimit, when above zero, bounds the run (see above).
 TToolRun RunTool(const std::string& CommandLine, const std::string& WorkingFolder,
                  const TMessagePump& ProcessMessages, const TErrorBox& ShowError,
-                 const TStopRequest& StopRequested = {});
+                 const TStopRequest& StopRequested = {},
+                 std::chrono::milliseconds TimeLimit = std::chrono::milliseconds(0));
 
 // RunTool's output alone.
 std::string RunCaptured(const std::string& CommandLine, const std::string& WorkingFolder,
@@ -108,3 +115,6 @@ std::string RunCaptured(const std::string& CommandLine, const std::string& Worki
 
 // The log line that says how a tool that did not succeed ended: "DCC32 ended with status 1".
 std::string ToolEndedText(const std::string& Tool, const TToolRun& Run);
+
+// A time limit in words: "600 seconds", "1 second", "1500 ms".
+std::string LimitText(std::chrono::milliseconds Limit);

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -118,10 +120,12 @@ bool TRunLog::Open(const std::string& Operation, const std::string& FileName) {
             FOpenError = "the folder " + Folder + " cannot be created";
             return false;
         }
-        // A name no earlier run took: two runs may start within one second.
-        for (int Attempt = 1; Attempt < 100 && !FFile.is_open(); ++Attempt) {
+        // A name no earlier run took: two runs may start within one millisecond. The next free
+        // millisecond keeps the names in the order of the runs' starts.
+        for (int Later = 0; Later < 1000 && !FFile.is_open(); ++Later) {
             const std::string Candidate =
-                IncludeTrailingPathDelimiter(Folder) + RunLogFileName(FStarted, Operation, Attempt);
+                IncludeTrailingPathDelimiter(Folder) +
+                RunLogFileName(FStarted + std::chrono::milliseconds(Later), Operation);
             if (FileExists(Candidate))
                 continue;
             FFileName = Candidate;
@@ -138,9 +142,21 @@ bool TRunLog::Open(const std::string& Operation, const std::string& FileName) {
     }
     for (const std::string& Line : FKept)
         FFile << Line << '\n';
-    FFile.flush();
     FKept.clear();
+    Flush();
     return true;
+}
+
+void TRunLog::Flush() {
+    if (!FFile.is_open() || !FWriteError.empty())
+        return;
+    FFile.flush();
+    if (FFile.good())
+        return;
+    // The stream keeps no reason of its own; the failed write's is still the last one.
+    const int Code = errno;
+    FWriteError = "the log " + FFileName + " could not be written to its end" +
+                  (Code != 0 ? std::string(": ") + std::strerror(Code) : std::string());
 }
 
 void TRunLog::Write(const std::string& Kind, const std::string& Text) {
@@ -150,8 +166,7 @@ void TRunLog::Write(const std::string& Kind, const std::string& Text) {
     else
         ForEachLine(Text, [&](std::string_view Line) { WriteLine(Prefix, Printable(Line)); });
     // The event's lines reach the disk together: a tool's whole output is one event.
-    if (FFile.is_open())
-        FFile.flush();
+    Flush();
 }
 
 void TRunLog::WriteLine(const std::string& Prefix, const std::string& Line) {
@@ -199,37 +214,60 @@ std::string DefaultRunLogFolder() {
     return IncludeTrailingPathDelimiter(Base) + Own;
 }
 
-std::string RunLogFileName(std::chrono::system_clock::time_point Started, const std::string& Operation,
-                           int Attempt) {
+std::string RunLogFileName(std::chrono::system_clock::time_point Started, const std::string& Operation) {
     const std::tm Local = LocalTime(Started);
+    const auto Milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Started.time_since_epoch()).count() % 1000;
     char Stamp[80];
-    std::snprintf(Stamp, sizeof Stamp, "%04d-%02d-%02d_%02d%02d%02d", Local.tm_year + 1900, Local.tm_mon + 1,
-                  Local.tm_mday, Local.tm_hour, Local.tm_min, Local.tm_sec);
-    std::string Name = Stamp;
-    if (Attempt > 1)
-        Name += "-" + std::to_string(Attempt);
-    return Name + "_" + Operation + ".log";
+    std::snprintf(Stamp, sizeof Stamp, "%04d-%02d-%02d_%02d%02d%02d-%03d", Local.tm_year + 1900,
+                  Local.tm_mon + 1, Local.tm_mday, Local.tm_hour, Local.tm_min, Local.tm_sec,
+                  int(Milliseconds));
+    return Stamp + ("_" + Operation) + ".log";
 }
 
-bool IsRunLogFileName(const std::string& Name) {
-    // YYYY-MM-DD_HHMMSS[-N]_operation.log
+namespace {
+
+// The operation part of a log file's name ("install", "install-refused"), or empty when Name is none.
+std::string RunLogOperation(const std::string& Name) {
+    // YYYY-MM-DD_HHMMSS[-N]_operation[-outcome].log; the N of earlier versions counted attempts.
     if (!AllDigits(Name, 0, 4) || Name.size() < 17 || Name[4] != '-' || !AllDigits(Name, 5, 2) ||
         Name[7] != '-' || !AllDigits(Name, 8, 2) || Name[10] != '_' || !AllDigits(Name, 11, 6))
-        return false;
+        return {};
     std::size_t Pos = 17;
     if (Pos < Name.size() && Name[Pos] == '-') {
         const std::size_t Digits = Pos + 1;
         for (++Pos; Pos < Name.size() && std::isdigit(static_cast<unsigned char>(Name[Pos])); ++Pos) {
         }
         if (Pos == Digits)
-            return false;
+            return {};
     }
     if (Pos >= Name.size() || Name[Pos] != '_')
-        return false;
+        return {};
     const std::size_t Operation = ++Pos;
-    while (Pos < Name.size() && std::islower(static_cast<unsigned char>(Name[Pos])))
-        ++Pos;
-    return Pos > Operation && Name.compare(Pos, std::string::npos, ".log") == 0;
+    auto Word = [&] {
+        const std::size_t From = Pos;
+        while (Pos < Name.size() && std::islower(static_cast<unsigned char>(Name[Pos])))
+            ++Pos;
+        return Pos > From;
+    };
+    if (!Word())
+        return {};
+    if (Pos < Name.size() && Name[Pos] == '-' && (++Pos, !Word()))
+        return {};
+    if (Name.compare(Pos, std::string::npos, ".log") != 0)
+        return {};
+    return Name.substr(Operation, Pos - Operation);
+}
+
+} // namespace
+
+bool IsRunLogFileName(const std::string& Name) {
+    return !RunLogOperation(Name).empty();
+}
+
+bool IsIdleRunLogFileName(const std::string& Name) {
+    const std::string Operation = RunLogOperation(Name);
+    return Operation == "wizard" || Operation.find('-') != std::string::npos;
 }
 
 void PruneRunLogs(const std::string& Folder, std::size_t Keep) {
@@ -238,23 +276,26 @@ void PruneRunLogs(const std::string& Folder, std::size_t Keep) {
         std::string Name;
         fs::path Path;
     };
-    std::vector<TEntry> Logs;
+    // The runs that did something and those that did not, each group kept apart.
+    std::vector<TEntry> Logs[2];
     std::error_code Error;
     for (fs::directory_iterator It(PathOf(Folder), Error), End; !Error && It != End; It.increment(Error)) {
         const std::string Name = Utf8Of(It->path().filename());
         std::error_code Ignored;
         if (!IsRunLogFileName(Name) || !It->is_regular_file(Ignored))
             continue;
-        Logs.push_back({It->last_write_time(Ignored), Name, It->path()});
+        Logs[IsIdleRunLogFileName(Name) ? 1 : 0].push_back({It->last_write_time(Ignored), Name, It->path()});
     }
-    if (Logs.size() <= Keep)
-        return;
-    std::sort(Logs.begin(), Logs.end(), [](const TEntry& A, const TEntry& B) {
-        return A.Changed != B.Changed ? A.Changed > B.Changed : A.Name > B.Name;
-    });
-    for (std::size_t I = Keep; I < Logs.size(); ++I) {
-        std::error_code Ignored;
-        fs::remove(Logs[I].Path, Ignored);
+    for (std::vector<TEntry>& Group : Logs) {
+        if (Group.size() <= Keep)
+            continue;
+        std::sort(Group.begin(), Group.end(), [](const TEntry& A, const TEntry& B) {
+            return A.Changed != B.Changed ? A.Changed > B.Changed : A.Name > B.Name;
+        });
+        for (std::size_t I = Keep; I < Group.size(); ++I) {
+            std::error_code Ignored;
+            fs::remove(Group[I].Path, Ignored);
+        }
     }
 }
 

@@ -34,8 +34,11 @@
 //
 // Its place is fixed once the operation is known (Open): lines written before are kept and written
 // then. By default it is a new file in the user's log folder (DefaultRunLogFolder), named after the
-// run's start and its operation, and only the KeptRunLogs newest log files of that folder are kept.
-// What the run did is no part of the log: that is the run's result (install/RunResult.h).
+// run's start to the millisecond and its operation, so that the names sort as the runs started. The
+// folder keeps the KeptRunLogs newest logs of runs that did something, and apart from them as many
+// of runs that changed nothing (a wizard closed without running, a refused command line), so that
+// these never push an install's log out. What the run did is no part of the log: that is the run's
+// result (install/RunResult.h).
 
 inline constexpr std::size_t KeptRunLogs = 20;
 
@@ -60,6 +63,9 @@ public:
 
     // One event; a text of several lines gives one log line per line, each with the kind.
     void Write(const std::string& Kind, const std::string& Text);
+    // Why the file lacks lines written to it (a full disk), from the first write that failed; empty
+    // while every line reached it.
+    const std::string& WriteError() const { return FWriteError; }
 
     // When the run started, and the seconds since.
     std::chrono::system_clock::time_point Started() const { return FStarted; }
@@ -67,6 +73,7 @@ public:
 
 private:
     void WriteLine(const std::string& Prefix, const std::string& Line);
+    void Flush();
 
     std::chrono::system_clock::time_point FStarted;
     std::chrono::steady_clock::time_point FStartedSteady;
@@ -75,8 +82,8 @@ private:
     std::string FFileName;
     std::string FOpenError;
     std::string FOperation;
+    std::string FWriteError;
     std::vector<std::string> FKept;
-
 };
 
 // The run log the program's writers report to: the process runner, the install and uninstall with
@@ -94,13 +101,16 @@ void RunLogToolEnded(const std::string& Output, const std::string& Ending, std::
 // $XDG_STATE_HOME/orvalis-installer/logs ($XDG_STATE_HOME defaulting to ~/.local/state). Empty when
 // the system names no such place.
 std::string DefaultRunLogFolder();
-// "2026-12-15_103017_install.log" for a run started then (local time); Attempt 2 and later add
-// "-2" ... after the time, for runs started within the same second.
-std::string RunLogFileName(std::chrono::system_clock::time_point Started, const std::string& Operation,
-                           int Attempt = 1);
-// True for a name RunLogFileName gives.
+// "2026-12-15_103017-123_install.log" for a run started then (local time, to the millisecond). An
+// operation that changed nothing carries its outcome after a dash: "..._install-refused.log".
+std::string RunLogFileName(std::chrono::system_clock::time_point Started, const std::string& Operation);
+// True for a name RunLogFileName gives, and for the names of earlier versions ("..._103017-2_install.log").
 bool IsRunLogFileName(const std::string& Name);
-// Deletes the log files of Folder (only the names RunLogFileName gives) but the Keep newest, by their
+// True for the log of a run that changed nothing: a wizard that ran no operation ("wizard"), an
+// operation with an outcome after a dash.
+bool IsIdleRunLogFileName(const std::string& Name);
+// Deletes the log files of Folder (only the names IsRunLogFileName takes) but the Keep newest of the
+// runs that did something and the Keep newest of those that did not (IsIdleRunLogFileName), by their
 // time of last change, the name deciding between equal times.
 void PruneRunLogs(const std::string& Folder, std::size_t Keep);
 // The local time as the log's lines start: "2026-12-15 10:30:17.123".

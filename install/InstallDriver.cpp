@@ -87,7 +87,7 @@ bool CompileResources(const TRunRequest& Request, const std::string& Suffix,
         const TToolRun Run = RunTool(
             Program + " -r " + Script, WorkingFolder(Request), [&Reporter] { Reporter.ProcessMessages(); },
             [&Reporter](const std::string& Text) { Reporter.Message(Text); },
-            [&Cancel] { return Cancel.Requested(); });
+            [&Cancel] { return Cancel.Requested(); }, Request.ToolTimeLimit);
         Reporter.Log("BRCC32> Compiling " + Script + "...");
         if (!Run.Succeeded) {
             const std::string Reason = ToolEndedText("BRCC32", Run);
@@ -114,8 +114,10 @@ bool CompilePackage(const TRunRequest& Request, const TPackageFile& File, const 
         return false;
     }
     Reporter.Log(Source);
+    // The dialog's error count also takes the fatal line that closes a build with errors; the result
+    // counts each error once, from this file's output alone.
     Result.PackageFileStarted(File.Package, Source, Request.Platforms.front(), Dialog.Hints(),
-                              Dialog.Warnings(), Dialog.Errors());
+                              Dialog.Warnings(), 0);
     // A stop asked from outside the dialog stops the build as the dialog's own "Annuler" does.
     auto StopRequested = [&] {
         if (Cancel.Requested() && !Dialog.Aborted())
@@ -125,24 +127,27 @@ bool CompilePackage(const TRunRequest& Request, const TPackageFile& File, const 
     const TToolRun Run = RunTool(
         CompilerCommandLine(*Request.Ide, Source), WorkingFolder(Request),
         [&Reporter] { Reporter.ProcessMessages(); },
-        [&Reporter](const std::string& Text) { Reporter.Message(Text); }, StopRequested);
+        [&Reporter](const std::string& Text) { Reporter.Message(Text); }, StopRequested,
+        Request.ToolTimeLimit);
     ErrorReason.clear();
     std::string FirstErrorLine;
-    Reporter.CompilerOutput(Run.Output, Dialog, ErrorReason, FirstErrorLine);
+    unsigned Errors = 0;
+    Reporter.CompilerOutput(Run.Output, Dialog, ErrorReason, FirstErrorLine, Errors);
     // Silence or a failure status from a compiler that did not run to a clean end is no build: the
     // package fails as for an error line, unless its output or the user stopped it already.
     if (!Run.Succeeded && !Dialog.Aborted()) {
         ErrorReason = ToolEndedText("DCC32", Run);
         Reporter.LogError(ErrorReason);
         Dialog.IncErrors();
+        ++Errors;
         Dialog.Stop(TStopCause::scError);
     } else if (Run.Stopped) {
         Reporter.Log(ToolEndedText("DCC32", Run));
     }
     if (Dialog.Aborted() && (ErrorReason.empty() || Dialog.StopCause() == TStopCause::scUser))
         ErrorReason = Dialog.StopReason();
-    Result.PackageFileEnded(Dialog.Hints(), Dialog.Warnings(), Dialog.Errors(), Dialog.Aborted(),
-                            FirstErrorLine, ErrorReason);
+    Result.PackageFileEnded(Dialog.Hints(), Dialog.Warnings(), Errors, Dialog.Aborted(), FirstErrorLine,
+                            ErrorReason);
     if (!Dialog.Aborted())
         return true;
     if (Dialog.StopCause() == TStopCause::scUser) {

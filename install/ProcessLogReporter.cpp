@@ -13,11 +13,7 @@
 #include <cstdio>
 #include <utility>
 
-namespace {
-
-// Strings without their terminating zeros (a multi-string's strings joined by " | "), a DWORD in
-// decimal, other data as hexadecimal bytes.
-std::string DataText(DWORD Type, const std::string& Data) {
+std::string RegDataText(DWORD Type, const std::string& Data) {
     if (Type == REG_SZ || Type == REG_EXPAND_SZ || Type == REG_MULTI_SZ) {
         std::string Text = Data;
         while (!Text.empty() && Text.back() == '\0')
@@ -42,7 +38,7 @@ std::string DataText(DWORD Type, const std::string& Data) {
     return Hex;
 }
 
-std::string TypeName(DWORD Type) {
+std::string RegTypeName(DWORD Type) {
     switch (Type) {
     case REG_SZ:
         return "REG_SZ";
@@ -61,8 +57,17 @@ std::string TypeName(DWORD Type) {
     }
 }
 
+TRegValueState RegEditAfter(const TRegEdit& Edit) {
+    if (Edit.Kind != TRegEditKind::ekSetValue)
+        return {};
+    return {true, Edit.Type, RegWithTerminators(Edit.Type, Edit.Data)};
+}
+
+namespace {
+
 std::string StateText(const TRegValueState& State) {
-    return State.Exists ? TypeName(State.Type) + " \"" + DataText(State.Type, State.Data) + "\"" : "(none)";
+    return State.Exists ? RegTypeName(State.Type) + " \"" + RegDataText(State.Type, State.Data) + "\""
+                        : "(none)";
 }
 
 void LogRegistryEdit(const TRegEdit& Edit, const TRegValueState& Before) {
@@ -81,8 +86,8 @@ std::string RegistryEditText(const TRegEdit& Edit, const TRegValueState& Before)
     case TRegEditKind::ekSetValue:
         break;
     }
-    const TRegValueState After{true, Edit.Type, RegWithTerminators(Edit.Type, Edit.Data)};
-    return "set " + Key + " \"" + Edit.Name + "\": " + StateText(Before) + " -> " + StateText(After);
+    return "set " + Key + " \"" + Edit.Name + "\": " + StateText(Before) + " -> " +
+           StateText(RegEditAfter(Edit));
 }
 
 TProcessLogReporter::TProcessLogReporter(TRichEdit& Log, IProgressTarget& Progress,
@@ -127,12 +132,16 @@ void TProcessLogReporter::RegistryEdited(const TRegEdit& Edit, const TRegValueSt
 }
 
 void TProcessLogReporter::CompilerOutput(const std::string& Output, TCompileForm& Dialog,
-                                         std::string& ErrorReason, std::string& FirstErrorLine) {
+                                         std::string& ErrorReason, std::string& FirstErrorLine,
+                                         unsigned& Errors) {
     // The label names the project being linked; without one, an empty label does.
     TLabel NoInfo(nullptr);
+    unsigned ErrorLines = 0, FatalLines = 0;
     TCompilerOutputTarget Target{Dialog,      FLog,           FInfo ? *FInfo : NoInfo,
-                                 ErrorReason, LastLoggedLine, &FirstErrorLine};
+                                 ErrorReason, LastLoggedLine, &FirstErrorLine,
+                                 &ErrorLines, &FatalLines};
     HandleCompilerText(Output, Target);
+    Errors = DistinctErrors(ErrorLines, FatalLines);
 }
 
 std::string TProcessLogReporter::Caption() {

@@ -11,6 +11,13 @@ class TRichEdit;
 // One registry edit as the run log tells it: what was set, deleted or created, with the value's type
 // and data before and after ("set HKCU\...\Library \"Search Path\": REG_SZ \"a\" -> REG_SZ \"a;b\"").
 std::string RegistryEditText(const TRegEdit& Edit, const TRegValueState& Before);
+// A value's type and data as that text gives them: "REG_SZ" ("type 11" for a type without a name);
+// strings without their terminating zeros (a multi-string's strings joined by " | "), a DWORD in
+// decimal, other data as hexadecimal bytes.
+std::string RegTypeName(DWORD Type);
+std::string RegDataText(DWORD Type, const std::string& Data);
+// The state an edit leaves its value in: missing for a deletion and for a key's creation.
+TRegValueState RegEditAfter(const TRegEdit& Edit);
 
 // A reporter over a process log, a progress bar, the information label above it and a message pump:
 // the window's process page, or the command line's log that no one sees but that echoes its lines.
@@ -32,7 +39,7 @@ public:
     void RegistryEdited(const TRegEdit& Edit, const TRegValueState& Before) override;
     void FileDeleted(const std::string&) override {}
     void CompilerOutput(const std::string& Output, TCompileForm& Dialog, std::string& ErrorReason,
-                        std::string& FirstErrorLine) override;
+                        std::string& FirstErrorLine, unsigned& Errors) override;
     TForm* DialogOwner() override { return FDialogOwner; }
     std::string Caption() override;
 

@@ -41,6 +41,7 @@ public:
     void Message(const std::string& Text) override { FFront.Message(Text); }
     void RegistryEdited(const TRegEdit& Edit, const TRegValueState& Before) override {
         FResult.RegistryEdits.push_back(RegistryEditText(Edit, Before));
+        FResult.RegistryChanges.push_back({Edit, Before});
         FFront.RegistryEdited(Edit, Before);
     }
     void FileDeleted(const std::string& Path) override {
@@ -48,8 +49,8 @@ public:
         FFront.FileDeleted(Path);
     }
     void CompilerOutput(const std::string& Output, TCompileForm& Dialog, std::string& ErrorReason,
-                        std::string& FirstErrorLine) override {
-        FFront.CompilerOutput(Output, Dialog, ErrorReason, FirstErrorLine);
+                        std::string& FirstErrorLine, unsigned& Errors) override {
+        FFront.CompilerOutput(Output, Dialog, ErrorReason, FirstErrorLine, Errors);
     }
     TForm* DialogOwner() override { return FFront.DialogOwner(); }
     std::string Caption() override { return FFront.Caption(); }
@@ -95,6 +96,11 @@ bool KnownPlatforms(const std::vector<std::string>& Platforms, std::string& Unkn
 }
 
 void Perform(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result) {
+    // A stop that came before the run began leaves everything as it was: not one project file written.
+    if (Request.Cancel.Requested()) {
+        Result.Fail(TRunOutcome::roCancelled, StoppedText);
+        return;
+    }
     if (Request.Operation == TRunOperation::opUninstall) {
         RunUninstall(Request, Reporter, Result);
         return;

@@ -32,9 +32,10 @@ public:
     virtual void FileDeleted(const std::string& Path) = 0;
     // The whole output of one compiler run, line by line: Dialog classifies and counts each line and the
     // process log shows it, as HandleCompilerOutput (CompilerOutput.h) does; ErrorReason and
-    // FirstErrorLine are set as it sets them.
+    // FirstErrorLine are set as it sets them, and Errors receives the output's errors counted once
+    // each (DistinctErrors).
     virtual void CompilerOutput(const std::string& Output, TCompileForm& Dialog, std::string& ErrorReason,
-                                std::string& FirstErrorLine) = 0;
+                                std::string& FirstErrorLine, unsigned& Errors) = 0;
     // The form that owns the compile dialog (null: none), and the caption whose part before its first
     // "(" titles the build (empty: the dialog shows no project).
     virtual TForm* DialogOwner() = 0;

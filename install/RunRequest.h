@@ -57,4 +57,7 @@ struct TRunRequest {
     // What each package is built for; Win32 is the only platform the run knows yet.
     std::vector<std::string> Platforms{"Win32"};
     TCancelToken Cancel;
+    // The longest one run of a tool may take; a tool still running then is ended and the run fails.
+    // Zero: no limit.
+    std::chrono::milliseconds ToolTimeLimit{0};
 };

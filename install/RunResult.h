@@ -1,5 +1,6 @@
 #pragma once
 
+#include "install/RegistryJournal.h"
 #include "install/RunRequest.h"
 
 #include <cstdint>
@@ -40,6 +41,13 @@ struct TRunFailure {
     std::string Line;
 };
 
+// A registry edit a run made, with the value's state just before it (for a key's creation, whether
+// the key was there).
+struct TRegistryChange {
+    TRegEdit Edit;
+    TRegValueState Before;
+};
+
 class TRunResult {
 public:
     TRunOperation Operation = TRunOperation::opInstall;
@@ -61,6 +69,8 @@ public:
     std::string RecoveryPending;
     // The registry edits made, as the run log tells them, and the files deleted.
     std::vector<std::string> RegistryEdits;
+    // The same edits as data, in their order, for the command line's result file.
+    std::vector<TRegistryChange> RegistryChanges;
     std::vector<std::string> DeletedFiles;
     // The uninstall's files that could not be deleted.
     int FilesLeft = 0;
@@ -73,7 +83,8 @@ public:
     // Ends the run with Outcome; the first failure of a run is the one kept.
     void Fail(TRunOutcome Why, const std::string& Line);
 
-    // The builds, package file by package file, between the compile dialog's counts before and after.
+    // The builds, package file by package file, between running counts before and after: the compile
+    // dialog's for hints and warnings; errors are counted once each (DistinctErrors, CompilerOutput.h).
     void SetPackages(const std::vector<std::string>& Names);
     void PackageFileStarted(const std::string& Package, const std::string& File, const std::string& Platform,
                             unsigned Hints, unsigned Warnings, unsigned Errors);

@@ -1,5 +1,6 @@
 // What the front ends make of a result: the end page's texts, the exit status and the result file,
 // each from the result value alone.
+#include "app/ResultJson.h"
 #include "app/ResultTexts.h"
 #include "install/RunResult.h"
 
@@ -54,7 +55,8 @@ TEST(ResultTexts, TheEndPageAndTheResultFileTellTheSameRun) {
          InstallFailed, "Le paquet OrvCoreD7R.dpk n'a pas pu être compilé : Aborted by user.", 1,
          "cancelled"},
         // The error joins the message; the uninstall's message stays short.
-        {"an error that ended an install", Made(TRunOperation::opInstall, TRunOutcome::roFailed, "", "E", "E"),
+        {"an error that ended an install",
+         Made(TRunOperation::opInstall, TRunOutcome::roFailed, "", "E", "E"),
          std::string(InstallFailed) + "\nE", "", 1, "failed"},
         {"an error that ended an uninstall",
          Made(TRunOperation::opUninstall, TRunOutcome::roFailed, "", "E", "E"),
@@ -83,6 +85,53 @@ TEST(ResultTexts, TheEndPageAndTheResultFileTellTheSameRun) {
         }
         EXPECT_EQ(Json["recoveryPending"].is_null(), Case.Result.RecoveryPending.empty());
     }
+}
+
+// The result file's own fields: what it tells of the registry, value by value with its state before
+// and after; the facts of the command line; and the document of a run that has not ended.
+TEST(ResultJson, TellsTheRegistryEditsAndTheRunsFacts) {
+    TRunResult Result = Made(TRunOperation::opUninstall, TRunOutcome::roSucceeded);
+    const std::string Library = "Software\\Borland\\Delphi\\7.0\\Library";
+    Result.RegistryChanges = {
+        {{TRegEditKind::ekSetValue, Library, "Search Path", REG_SZ, "a;b"},
+         {true, REG_SZ, std::string("a", 2)}},
+        {{TRegEditKind::ekDeleteValue, Library, "Old", REG_NONE, ""},
+         {true, REG_DWORD, std::string("\x05\0\0\0", 4)}},
+        {{TRegEditKind::ekCreateKey, Library + "\\Palette", "", REG_NONE, ""}, {}},
+    };
+    Result.DeletedFiles = {"/d/OrvCoreD7R.bpl"};
+    TResultFacts Facts;
+    Facts.DistributionFolder = "/d/";
+    Facts.Started = std::chrono::system_clock::from_time_t(1765791017) + std::chrono::milliseconds(123);
+    const nlohmann::json Json = nlohmann::json::parse(ResultJson(Result, 0, Facts));
+    EXPECT_EQ(Json["schemaVersion"], ResultSchemaVersion);
+    EXPECT_FALSE(Json["installerVersion"].get<std::string>().empty());
+    EXPECT_EQ(Json["distributionFolder"], "/d/");
+    EXPECT_EQ(Json["startTime"], "2025-12-15T09:30:17.123Z");
+    EXPECT_EQ(Json["deletedFiles"], nlohmann::json::array({"/d/OrvCoreD7R.bpl"}));
+    EXPECT_TRUE(Json["logError"].is_null());
+    const nlohmann::json& Registry = Json["registry"];
+    ASSERT_EQ(Registry.size(), 3u);
+    EXPECT_EQ(Registry[0], nlohmann::json::parse(
+                               R"({"action": "set", "key": "HKCU\\Software\\Borland\\Delphi\\7.0\\Library",
+        "value": "Search Path", "type": "REG_SZ", "before": {"type": "REG_SZ", "data": "a"},
+        "after": {"type": "REG_SZ", "data": "a;b"}})"));
+    EXPECT_EQ(Registry[1]["action"], "delete");
+    EXPECT_EQ(Registry[1]["type"], "REG_DWORD");
+    EXPECT_EQ(Registry[1]["before"]["data"], "5");
+    EXPECT_TRUE(Registry[1]["after"].is_null());
+    EXPECT_EQ(Registry[2]["action"], "createKey");
+    EXPECT_EQ(Registry[2]["key"], "HKCU\\" + Library + "\\Palette");
+    EXPECT_TRUE(Registry[2]["value"].is_null());
+
+    // Written when the run starts: no status yet, and no success claimed.
+    Facts.Unfinished = true;
+    Facts.LogError = "the log /x could not be written to its end";
+    const nlohmann::json Begun = nlohmann::json::parse(ResultJson(Result, 0, Facts));
+    EXPECT_EQ(Begun["outcome"], "unfinished");
+    EXPECT_TRUE(Begun["exitStatus"].is_null());
+    EXPECT_EQ(Begun["success"], false);
+    EXPECT_EQ(Begun["logError"], Facts.LogError);
 }
 
 } // namespace

@@ -24,8 +24,9 @@ TEST(ParseCommand, ReadsEveryFormAndRefusesBadInputWithAReason) {
     } cases[] = {
         {{}, TCommandKind::ckWizard, ""},
         {{"-uninst"}, TCommandKind::ckWizard, ""},
-        {{"-firstinst", "-silent"}, TCommandKind::ckWizard, ""}, // only the first argument decides
-        {{"-Silent"}, TCommandKind::ckWizard, ""},               // the spellings are exact
+        // An option of the command line anywhere makes it a command-line run, in any spelling.
+        {{"-firstinst", "-silent"}, TCommandKind::ckUsageError, "-firstinst opens the wizard"},
+        {{"-Silent"}, TCommandKind::ckSilent, ""},
         {{"-help"}, TCommandKind::ckHelp, ""},
         {{"-?"}, TCommandKind::ckHelp, ""},
         {{"-list"}, TCommandKind::ckList, ""},
@@ -45,6 +46,26 @@ TEST(ParseCommand, ReadsEveryFormAndRefusesBadInputWithAReason) {
         {{"-silent", "-uninst", "-packages", "OrvApp"}, TCommandKind::ckUsageError, "install only"},
         {{"-silent", "-verbose"}, TCommandKind::ckUsageError, "unknown argument \"-verbose\""},
         {{"-silent", "D7"}, TCommandKind::ckUsageError, "unknown argument"},
+        // Any order, "-", "--" or "/", any letter case; a value also after "=".
+        {{"-ide", "D7", "-silent"}, TCommandKind::ckSilent, ""},
+        {{"--silent"}, TCommandKind::ckSilent, ""},
+        {{"/SILENT"}, TCommandKind::ckSilent, ""},
+        {{"/VerySilent"}, TCommandKind::ckSilent, ""},
+        {{"/IDE=D7", "/silent"}, TCommandKind::ckSilent, ""},
+        {{"--LIST", "/Json"}, TCommandKind::ckList, ""},
+        {{"-json"}, TCommandKind::ckUsageError, "-json goes with -list, which is missing"},
+        {{"-silent", "-json"}, TCommandKind::ckUsageError, "-json goes with -list, not with -silent"},
+        {{"/h"}, TCommandKind::ckHelp, ""},
+        {{"-silent", "-bogus", "--HELP"}, TCommandKind::ckHelp, ""},
+        {{"-silent=yes"}, TCommandKind::ckUsageError, "-silent takes no value"},
+        {{"---silent"}, TCommandKind::ckWizard, ""}, // no option's spelling: the wizard ignores it
+        {{"-silent", "-timeout", "30"}, TCommandKind::ckSilent, ""},
+        {{"-silent", "-timeout", "0"}, TCommandKind::ckUsageError, "no whole number of seconds"},
+        {{"-silent", "-timeout", "1.5"}, TCommandKind::ckUsageError, "no whole number of seconds"},
+        {{"-silent", "-timeout", "99999999999"}, TCommandKind::ckUsageError, "no whole number of seconds"},
+        {{"-silent", "-log", "-"}, TCommandKind::ckUsageError, "name a file"},
+        {{"-list", "-silent"}, TCommandKind::ckUsageError, "do not go together"},
+        {{"-ide", "D7"}, TCommandKind::ckUsageError, "-ide goes with -silent, which is missing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Arguments));
@@ -67,6 +88,11 @@ TEST(ParseCommand, OptionsComeInAnyOrderWithTheirValues) {
     EXPECT_EQ(command.ResultFile, "out dir/r.json");
 
     EXPECT_EQ(ParseCommand({"-silent", "-repair"}).Task, TSilentTask::stRepair);
+    EXPECT_EQ(ParseCommand({"/LOG=a=b.log", "/silent"}).LogFile, "a=b.log");
+    EXPECT_EQ(ParseCommand({"-silent", "--timeout=90"}).TimeoutSeconds, 90u);
+    // A refused command line keeps a result file read without fault, to write the refusal there.
+    EXPECT_EQ(ParseCommand({"-silent", "-bogus", "-result", "r.json"}).ResultFile, "r.json");
+    EXPECT_EQ(ParseCommand({"-silent", "-result", "a.json", "-result", "b.json"}).ResultFile, "");
     EXPECT_FALSE(ParseCommand({"-silent"}).PackagesGiven);
 }
 

@@ -250,6 +250,39 @@ TEST(RunTool, AnnulerEndsAHangingToolAndWhatItStarted) {
     EXPECT_TRUE(EndsWithin(Started, std::chrono::seconds(2))) << "the process the tool started still runs";
 }
 
+// A time limit ends a hung tool and what it started at once, without the grace a stop request gets,
+// and the run has failed rather than been stopped.
+TEST(RunTool, ATimeLimitEndsAHungToolAndWhatItStarted) {
+    const std::string PidFile =
+        (std::filesystem::temp_directory_path() / ("orvl-limit-" + std::to_string(getpid()))).string();
+    std::filesystem::remove(PidFile);
+    const std::int64_t StartNs = MonotonicNs();
+    const TToolRun Run = RunTool(Quoted(ORVL_TEST_WRITER) + " --hang " + Quoted(PidFile), "", {}, {}, {},
+                                 std::chrono::milliseconds(800));
+    const std::int64_t EndedNs = MonotonicNs();
+    std::ifstream Pids(PidFile);
+    pid_t Tool = 0, Started = 0;
+    Pids >> Tool >> Started;
+    std::filesystem::remove(PidFile);
+    ASSERT_GT(Tool, 0) << "the tool never wrote its process ids";
+    EXPECT_TRUE(Run.TimedOut);
+    EXPECT_FALSE(Run.Stopped);
+    EXPECT_FALSE(Run.Succeeded);
+    EXPECT_EQ(ToolEndedText("DCC32", Run), "DCC32 ran longer than the time limit of 800 ms and was ended");
+    EXPECT_GE(EndedNs - StartNs, 800000000);
+    EXPECT_LT(EndedNs - StartNs, 800000000 + std::int64_t(StopGraceMs) * 1000000)
+        << "the limit waited for a grace time";
+    EXPECT_FALSE(ProcessAlive(Tool)) << "the tool still runs";
+    EXPECT_TRUE(EndsWithin(Started, std::chrono::seconds(2))) << "the process the tool started still runs";
+
+    // A tool that ends within its limit is judged as any other.
+    const TToolRun Quick =
+        RunTool(Quoted(ORVL_TEST_WRITER) + " --exit 0", "", {}, {}, {}, std::chrono::seconds(30));
+    EXPECT_FALSE(Quick.TimedOut);
+    EXPECT_EQ(LimitText(std::chrono::seconds(1)), "1 second");
+    EXPECT_EQ(LimitText(std::chrono::seconds(600)), "600 seconds");
+}
+
 TEST(RunCaptured, KeepsTheWindowPresentedAndTakesClicksWhileAToolIsSilent) {
     auto Owned = std::make_unique<TLiveHeadlessBackend>();
     TLiveHeadlessBackend* Backend = Owned.get();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -77,8 +78,15 @@ TEST(RunLogName, NamesSortByTimeAndOnlyOwnNamesArePruned) {
     when.tm_sec = 3;
     when.tm_isdst = -1;
     const auto time = std::chrono::system_clock::from_time_t(std::mktime(&when));
-    EXPECT_EQ(RunLogFileName(time, "install"), "2026-12-05_090703_install.log");
-    EXPECT_EQ(RunLogFileName(time, "uninstall", 3), "2026-12-05_090703-3_uninstall.log");
+    EXPECT_EQ(RunLogFileName(time, "install"), "2026-12-05_090703-000_install.log");
+    EXPECT_EQ(RunLogFileName(time + std::chrono::milliseconds(42), "install-refused"),
+              "2026-12-05_090703-042_install-refused.log");
+    // Runs of one second sort as they started, also past ten of them (2 once sorted after 10).
+    std::vector<std::string> names;
+    for (int ms : {0, 2, 10, 999})
+        names.push_back(RunLogFileName(time + std::chrono::milliseconds(ms), "install"));
+    names.push_back(RunLogFileName(time + std::chrono::seconds(1), "install"));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << testing::PrintToString(names);
 
     const struct {
         const char* Name;
@@ -92,9 +100,15 @@ TEST(RunLogName, NamesSortByTimeAndOnlyOwnNamesArePruned) {
         {"2026-12-05_0907_install.log", false},
         {"notes.log", false}, // a file of the user's in the folder is never pruned
         {"2026-12-05_090703_Install.log", false},
+        {"2026-12-05_090703-042_install-refused.log", true},
+        {"2026-12-05_090703-042_install-.log", false},
+        {"2026-12-05_090703-042_install-refused-again.log", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsRunLogFileName(c.Name), c.Own) << c.Name;
+    EXPECT_TRUE(IsIdleRunLogFileName("2026-12-05_090703-042_install-refused.log"));
+    EXPECT_TRUE(IsIdleRunLogFileName("2026-12-05_090703_wizard.log"));
+    EXPECT_FALSE(IsIdleRunLogFileName("2026-12-05_090703-042_uninstall.log"));
 }
 
 TEST_F(RunLogTest, KeepsLinesUntilOpenedThenWritesOneTimedLinePerEvent) {
@@ -169,6 +183,39 @@ TEST_F(RunLogTest, OnlyTheNewestLogsOfTheFolderAreKept) {
     TRunLog second;
     ASSERT_TRUE(second.Open("install"));
     EXPECT_NE(second.FileName(), log.FileName());
+
+    // Runs that changed nothing are kept apart: 25 of them leave the runs that did something alone.
+    for (int i = 0; i < 25; ++i) {
+        TRunLog idle;
+        ASSERT_TRUE(idle.Open(i % 2 ? "install-refused" : "wizard"));
+    }
+    std::size_t idle = 0, working = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (IsRunLogFileName(name))
+            ++(IsIdleRunLogFileName(name) ? idle : working);
+    }
+    EXPECT_EQ(idle, KeptRunLogs);
+    EXPECT_EQ(working, KeptRunLogs);
+    EXPECT_TRUE(fs::exists(second.FileName()));
+}
+
+// A log whose disk fills up says so instead of passing for complete.
+TEST_F(RunLogTest, AWriteThatFailsIsReported) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    TRunLog log;
+    log.Write("start", "kept until the file is known");
+    ASSERT_TRUE(log.Open("install", "/dev/full"));
+    log.Write("outcome", "lost");
+    EXPECT_NE(log.WriteError().find("/dev/full could not be written to its end"), std::string::npos)
+        << log.WriteError();
+    EXPECT_NE(log.WriteError().find("No space left on device"), std::string::npos) << log.WriteError();
+
+    TRunLog fine;
+    ASSERT_TRUE(fine.Open("install"));
+    fine.Write("outcome", "kept");
+    EXPECT_EQ(fine.WriteError(), "");
 }
 
 TEST_F(RunLogTest, ToolRunsAndDeletionsAreLogged) {

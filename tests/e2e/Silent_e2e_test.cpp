@@ -79,7 +79,7 @@ std::vector<fs::path> LogsIn(const fs::path& folder) {
 }
 
 TProgramRun Silent(const TSandbox& sandbox, const std::vector<std::string>& arguments,
-                  const std::vector<std::string>& environment = {}) {
+                   const std::vector<std::string>& environment = {}) {
     std::vector<std::string> all{"-silent"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     return sandbox.Run(all, {}, environment);
@@ -238,6 +238,8 @@ TEST(SilentE2E, AFailedPackageIsNamedAndTheRegistryStaysAsItWas) {
         ++states[package["state"].get<std::string>()];
         if (package["name"] == "OrvDocks") {
             EXPECT_EQ(package["state"], "failed");
+            // One error, not also the fatal line that closes the build.
+            EXPECT_EQ(package["errors"], 1);
         }
     }
     EXPECT_EQ(states["failed"], 1);
@@ -314,9 +316,8 @@ TEST(SilentE2E, RefusalsEndWithTheirStatusAndChangeNothing) {
         ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
         const TProgramRun run = Silent(sandbox, {"-ide", "D7", "-result", result.string()});
         EXPECT_EQ(run.ExitCode, 5) << run.Errors;
-        EXPECT_NE(run.Errors.find("Une autre installation de la librairie est déjà en cours."),
-                  std::string::npos)
-            << run.Errors;
+        // Standard error is English; the window's French text stays in the log.
+        EXPECT_NE(run.Errors.find("another installer is running"), std::string::npos) << run.Errors;
         EXPECT_EQ(ReadJson(result)["exitStatus"], 5);
         close(held);
     }
@@ -333,8 +334,7 @@ TEST(SilentE2E, RefusalsEndWithTheirStatusAndChangeNothing) {
         const std::string damagedBefore = ReadText(damaged.Registry());
         const TProgramRun run = Silent(damaged, {"-ide", "D7"});
         EXPECT_EQ(run.ExitCode, 1) << run.Errors;
-        EXPECT_NE(run.Errors.find("Les réglages de Delphi ne peuvent pas être lus"), std::string::npos)
-            << run.Errors;
+        EXPECT_NE(run.Errors.find("the registry cannot be read"), std::string::npos) << run.Errors;
         EXPECT_NE(run.Errors.find("line 4"), std::string::npos) << run.Errors;
         EXPECT_EQ(ReadText(damaged.Registry()), damagedBefore);
         EXPECT_FALSE(fs::exists(damaged.Registry().string() + ".running"));

@@ -174,8 +174,8 @@ public:
     // window of the test machine's X server counts as a running IDE. The runs' logs go to the sandbox's
     // State() unless XDG_STATE_HOME is given there.
     TProgramRun Run(const std::vector<std::string>& arguments, const std::vector<std::string>& script,
-                   const std::vector<std::string>& extraEnvironment = {},
-                   const std::string& backend = "headless") const {
+                    const std::vector<std::string>& extraEnvironment = {},
+                    const std::string& backend = "headless") const {
         const fs::path scriptFile = FRoot / "script.txt";
         {
             std::ofstream out(scriptFile);
@@ -186,8 +186,11 @@ public:
         return Wait(pid);
     }
 
+    // wrapper, when given, is started instead, with the installer and its arguments after its own: a
+    // shell that puts the installer in a pipeline.
     pid_t Start(const std::vector<std::string>& arguments, const fs::path& scriptFile,
-                const std::vector<std::string>& extraEnvironment, const std::string& backend) const {
+                const std::vector<std::string>& extraEnvironment, const std::string& backend,
+                const std::vector<std::string>& wrapper = {}) const {
         // A variable given in extraEnvironment replaces the inherited one.
         auto dropped = [&extraEnvironment](const std::string& entry) {
             for (const char* name :
@@ -215,6 +218,13 @@ public:
             environment.push_back("XDG_STATE_HOME=" + State().string());
         const std::string program = (Distribution() / "ORVLInstaller.exe").string();
         FStart = std::chrono::steady_clock::now();
+        if (!wrapper.empty()) {
+            std::vector<std::string> all(wrapper.begin() + 1, wrapper.end());
+            all.push_back(program);
+            all.insert(all.end(), arguments.begin(), arguments.end());
+            return Spawn(wrapper.front(), all, environment, FRoot / "stdout.txt", FRoot / "stderr.txt",
+                         Distribution());
+        }
         return Spawn(program, arguments, environment, FRoot / "stdout.txt", FRoot / "stderr.txt",
                      Distribution());
     }

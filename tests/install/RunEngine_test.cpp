@@ -54,6 +54,10 @@ TEST(RunEngine, AnUninstallReportsWhatItDeletedAndUnregistered) {
         Result.RegistryEdits[0].rfind("set HKCU\\Software\\Borland\\BDS\\5.0\\Library \"Search Path\"", 0),
         0u)
         << Result.RegistryEdits[0];
+    // The same edits as data, one for one: the first cut of the search path had a value before it.
+    ASSERT_EQ(Result.RegistryChanges.size(), Result.RegistryEdits.size());
+    EXPECT_EQ(Result.RegistryChanges[0].Edit.Name, "Search Path");
+    EXPECT_TRUE(Result.RegistryChanges[0].Before.Exists);
     EXPECT_FALSE(Result.Failure);
     EXPECT_TRUE(Box.Messages.empty());
 }

@@ -184,4 +184,37 @@ TEST_F(SilentUnderWine, RefusalsEndWithTheirStatus) {
     EXPECT_EQ(Help.Output.rfind("Usage:", 0), 0u) << Help.Output;
 }
 
+// ORVLInstaller.com beside the windowed program: cmd takes it for "ORVLInstaller", waits for it, shows
+// what the installer prints and gets its real exit status.
+TEST_F(SilentUnderWine, TheConsoleProgramRelaysOutputAndStatus) {
+    fs::copy_file(fs::u8path(WindowsPath(ORVL_INSTALLER_COM)), fs::u8path(Dist() + "ORVLInstaller.com"),
+                  fs::copy_options::overwrite_existing);
+    const std::string Before = RegQueryAll();
+    const struct {
+        const char* Arguments;
+        int Status;
+        const char* Says;
+    } Cases[] = {
+        {"-silent -ide NoSuch", 4, "no detected IDE is named \"NoSuch\""},
+        {"/SILENT -bogus", 2, "Usage:"},
+        {"-ide D7 /silent -packages OrvApp", 0, "to 'Known Packages' Registry Entry..."},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Arguments);
+        const TRun Run = RunProgram(std::string("cmd /c \"ORVLInstaller ") + Case.Arguments +
+                                        " & echo status=%ERRORLEVEL%\"",
+                                    Dist());
+        // echo leaves the status as it was: cmd ends with the installer's.
+        EXPECT_EQ(Run.ExitStatus, Case.Status) << Run.Output;
+        EXPECT_NE(Run.Output.find(Case.Says), std::string::npos) << Run.Output;
+        EXPECT_NE(Run.Output.find("status=" + std::to_string(Case.Status) + "\r\n"), std::string::npos)
+            << Run.Output;
+    }
+    EXPECT_NE(RegQueryAll(), Before);
+    // The console program's own status is the installer's, for a caller that starts it directly.
+    EXPECT_EQ(
+        RunProgram(QuoteArgument(Dist() + "ORVLInstaller.com") + " -silent -ide NoSuch", Dist()).ExitStatus,
+        4);
+}
+
 } // namespace
