@@ -79,6 +79,9 @@ std::string FailureLineText(const TRunResult& Result) {
     const std::string Line = Shortened(Failure.Line);
     if (Failure.PackageFile.empty())
         return "Cause : " + Line;
+    // The 32-bit build is the one every release has; only the 64-bit one is named.
+    if (Failure.Platform == "Win64")
+        return "Le paquet " + Failure.PackageFile + " n'a pas pu être compilé pour Win64 : " + Line;
     return "Le paquet " + Failure.PackageFile + " n'a pas pu être compilé : " + Line;
 }
 
@@ -96,12 +99,21 @@ std::string ResultJson(const TRunResult& Result, int ExitStatus) {
     Json["success"] = ExitStatus == 0;
     Json["exitStatus"] = ExitStatus;
     ordered_json Packages = ordered_json::array();
-    for (const TPackageResult& Package : Result.Packages)
+    for (const TPackageResult& Package : Result.Packages) {
+        // Per platform, keyed by its name ("Win32", "Win64"), in the run's order.
+        ordered_json Platforms = ordered_json::object();
+        for (const TPlatformBuild& Build : Package.Platforms)
+            Platforms[Build.Platform] = {{"state", StateName(Build.State)},
+                                         {"hints", Build.Hints},
+                                         {"warnings", Build.Warnings},
+                                         {"errors", Build.Errors}};
         Packages.push_back({{"name", Package.Name},
                             {"state", StateName(Package.State)},
                             {"hints", Package.Hints},
                             {"warnings", Package.Warnings},
-                            {"errors", Package.Errors}});
+                            {"errors", Package.Errors},
+                            {"platforms", Platforms}});
+    }
     Json["packages"] = Packages;
     if (Result.Failure)
         Json["failure"] = {{"packageFile", OrNull(Result.Failure->PackageFile)},

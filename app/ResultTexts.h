@@ -13,7 +13,8 @@ class TRunResult;
 std::string EndMessage(const TRunResult& Result);
 
 // The end page's line under the message after a failed run (French), or empty: the package file that
-// failed and its first error line (or how its tool failed), or the reason of a refused run; after
+// failed (with its platform when that is Win64) and its first error line (or how its tool failed), or
+// the reason of a refused run; after
 // registry changes that could not be undone, that the next start puts the registry back.
 std::string FailureLineText(const TRunResult& Result);
 
@@ -21,6 +22,7 @@ std::string FailureLineText(const TRunResult& Result);
 int RunExitStatus(const TRunResult& Result);
 
 // The result file's JSON text (UTF-8, ending with a line break): operation, IDE, success, exit
-// status, the packages' builds, the failure, the log's path, the duration; then the outcome and, after
+// status, the packages' builds (each with its "platforms" object: per platform built for, its state
+// and counts), the failure, the log's path, the duration; then the outcome and, after
 // registry changes that could not be undone, what the next start will do.
 std::string ResultJson(const TRunResult& Result, int ExitStatus);

@@ -9,10 +9,12 @@
 #include "catalogue/PackageTree.h"
 #include "compile/RunLog.h"
 #include "ide/DelphiCompilersUtils.h"
+#include "install/BuildPlatforms.h"
 #include "install/CleanRegistration.h"
 #include "install/PackageNames.h"
 #include "install/RegistryJournal.h"
 #include "install/RunEngine.h"
+#include "install/Win64Registration.h"
 #include "platform/os/Console.h"
 #include "platform/os/DurableFile.h"
 #include "platform/os/ExeDir.h"
@@ -35,7 +37,7 @@ namespace fs = std::filesystem;
 constexpr const char* ProgramName = "ORVLInstaller";
 
 // The options of -silent that take a value.
-constexpr const char* ValueOptions[] = {"-ide", "-packages", "-log", "-result"};
+constexpr const char* ValueOptions[] = {"-ide", "-packages", "-platforms", "-log", "-result"};
 
 bool IsOption(const std::string& Argument) {
     for (const char* Option : ValueOptions)
@@ -224,6 +226,9 @@ std::optional<int> TSilentRun::ChooseIde() {
     }
     FResult.IdeName = FIde->Name;
     FResult.IdeVersion = FIde->Version;
+    if (FCommand.PlatformsGiven)
+        if (const std::string Problem = PlatformsProblem(*FIde, FCommand.Platforms); !Problem.empty())
+            return Stop(esUsage, "-platforms: " + Problem);
     if (FCommand.Task == TSilentTask::stRepair &&
         !IsLibraryRegistered(*FIde, ExeDir(), FCataloguePackages.Lines()))
         return Stop(esNoIde,
@@ -240,6 +245,7 @@ TRunRequest TSilentRun::Request() const {
     Request.ExeDir = ExeDir();
     Request.Catalogue = FCatalogue.Lines();
     Request.CataloguePackages = FCataloguePackages.Lines();
+    Request.Platforms = FCommand.PlatformsGiven ? FCommand.Platforms : InstalledPlatforms(*FIde);
     if (Request.Operation != TRunOperation::opInstall)
         return Request;
     for (int K = 0; K < FCataloguePackages.Count(); ++K) {
@@ -299,6 +305,21 @@ int Refuse(int Status, const std::string& Reason) {
     return Status;
 }
 
+// The listing's last column: each platform the IDE has, and one it lacks but the library is still
+// registered with, followed by whether the library is registered there: "Win32 registered, Win64 not
+// registered".
+std::string PlatformsColumn(const TDelphiCompiler& Ide, const std::string& Folder,
+                            const std::vector<std::string>& Packages, bool Win32Registered) {
+    std::string Column =
+        std::string(Win32PlatformName) + (Win32Registered ? " registered" : " not registered");
+    const bool Win64Registered = IsLibraryRegisteredForWin64(Ide, Folder, Packages);
+    if (Ide.Win64.Installed || Win64Registered)
+        Column += std::string(", ") + Win64PlatformName +
+                  (Win64Registered ? " registered" : " not registered") +
+                  (Ide.Win64.Installed ? "" : " (not installed)");
+    return Column;
+}
+
 // The listing reads the registry only after the start-up recovery, under the user's lock, as a run
 // does: an interrupted run's half-made registration is never listed.
 int ListIdes() {
@@ -327,9 +348,10 @@ int ListIdes() {
         ReadPackageList(ComponentListLines(), Catalogue);
         for (int I = 0; I < Compilers.Count(); ++I) {
             const TDelphiCompiler& Ide = *Compilers.Items(I);
+            const bool Registered = IsLibraryRegistered(Ide, Folder, Catalogue.Lines());
             PrintLine(stdout, Ide.Name + "\t" + std::to_string(Ide.Version) + "\t" + Ide.RootDir + "\t" +
-                                  (IsLibraryRegistered(Ide, Folder, Catalogue.Lines()) ? "registered"
-                                                                                       : "not registered"));
+                                  (Registered ? "registered" : "not registered") + "\t" +
+                                  PlatformsColumn(Ide, Folder, Catalogue.Lines(), Registered));
         }
     } catch (const std::exception& E) {
         return Refuse(esFailed, E.what());
@@ -359,6 +381,29 @@ bool SplitPackages(const std::string& Text, std::vector<std::string>& Names, std
     }
 }
 
+// The comma-separated platforms of -platforms ("win32,win64", any case, blanks around each removed),
+// as the IDE spells them and once each; false with Error on an empty or unknown one.
+bool SplitPlatforms(const std::string& Text, std::vector<std::string>& Platforms, std::string& Error) {
+    std::vector<std::string> Names;
+    if (!SplitPackages(Text, Names, Error)) {
+        Error = "-platforms: an empty name in \"" + Text + "\"";
+        return false;
+    }
+    for (const std::string& Name : Names) {
+        std::string Platform;
+        for (const char* Known : {Win32PlatformName, Win64PlatformName})
+            if (SameTextFolded(Name, Known))
+                Platform = Known;
+        if (Platform.empty()) {
+            Error = "-platforms: unknown platform \"" + Name + "\" (win32, win64)";
+            return false;
+        }
+        if (!HasPlatform(Platforms, Platform))
+            Platforms.push_back(Platform);
+    }
+    return true;
+}
+
 // The options of -silent after it, each at most once; a refusal with its reason on the first fault.
 TCommand ParseSilent(const std::vector<std::string>& Arguments) {
     TCommand Command;
@@ -373,11 +418,12 @@ TCommand ParseSilent(const std::vector<std::string>& Arguments) {
             Command.Task = Argument == "-uninst" ? TSilentTask::stUninstall : TSilentTask::stRepair;
             continue;
         }
-        bool* Given = Argument == "-ide"        ? &IdeGiven
-                      : Argument == "-packages" ? &Command.PackagesGiven
-                      : Argument == "-log"      ? &LogGiven
-                      : Argument == "-result"   ? &ResultGiven
-                                                : nullptr;
+        bool* Given = Argument == "-ide"         ? &IdeGiven
+                      : Argument == "-packages"  ? &Command.PackagesGiven
+                      : Argument == "-platforms" ? &Command.PlatformsGiven
+                      : Argument == "-log"       ? &LogGiven
+                      : Argument == "-result"    ? &ResultGiven
+                                                 : nullptr;
         if (!Given)
             return Refused("unknown argument \"" + Argument + "\"");
         if (*Given)
@@ -393,9 +439,14 @@ TCommand ParseSilent(const std::vector<std::string>& Arguments) {
             Command.LogFile = Value;
         else if (Argument == "-result")
             Command.ResultFile = Value;
-        else if (!SplitPackages(Value, Command.Packages, Error))
+        else if (Argument == "-platforms") {
+            if (!SplitPlatforms(Value, Command.Platforms, Error))
+                return Refused(Error);
+        } else if (!SplitPackages(Value, Command.Packages, Error))
             return Refused(Error);
     }
+    if (Command.PlatformsGiven && Command.Task == TSilentTask::stUninstall)
+        return Refused("-platforms applies to an install and a repair: the uninstall removes every platform");
     if (Command.PackagesGiven && Command.Task != TSilentTask::stInstall)
         return Refused(
             "-packages applies to an install only: the uninstall and the repair take every package");
@@ -429,19 +480,22 @@ std::string UsageText() {
     return "Usage:\n"
            "  ORVLInstaller [-uninst | -firstinst]\n"
            "      opens the wizard (in its uninstall or first-install mode)\n"
-           "  ORVLInstaller -silent [-uninst | -repair] [-ide NAME] [-packages LIST] [-log FILE] [-result "
-           "FILE]\n"
+           "  ORVLInstaller -silent [-uninst | -repair] [-ide NAME] [-packages LIST] [-platforms LIST]\n"
+           "                [-log FILE] [-result FILE]\n"
            "      installs (uninstalls, repairs) without any window and ends with the status below\n"
            "      -ide NAME       the IDE: its name (\"Delphi 2007\"), its folder (\"D2007\"), its code\n"
            "                      (\"110\") or a short form of its name (\"XE5\", \"12\", \"Delphi 12\",\n"
            "                      \"10.4\") that fits one detected IDE; without it, the one IDE detected\n"
            "      -packages LIST  catalogue packages separated by commas (\"OrvApp,OrvCharts\"); OrvCore is\n"
            "                      always installed; without it, every package\n"
+           "      -platforms LIST the platforms to build for (\"win32,win64\"; win32 is always among them);\n"
+           "                      without it, every platform the IDE has (win64 where Bin\\dcc64.exe is)\n"
            "      -log FILE       the run's log (by default a new file in the user's log folder)\n"
            "      -result FILE    a JSON summary of the run\n"
            "  ORVLInstaller -list\n"
            "      one line per detected IDE: name, code, root folder, whether the library is registered "
-           "there\n"
+           "there,\n"
+           "      and its platforms with whether the library is registered for each\n"
            "  ORVLInstaller -help  (or -?)\n"
            "      this text\n"
            "Exit status: 0 success; 1 the operation failed; 2 bad command line; 3 the IDE is running;\n"

@@ -10,7 +10,8 @@ class TDelphiCompilers;
 // The installer's command line beyond the wizard's own start modes (which stay as they are: "-uninst"
 // or "-firstinst" as the first argument, anything else the wizard with its task choice):
 //
-//   ORVLInstaller -silent [-uninst | -repair] [-ide NAME] [-packages LIST] [-log FILE] [-result FILE]
+//   ORVLInstaller -silent [-uninst | -repair] [-ide NAME] [-packages LIST] [-platforms LIST] [-log FILE]
+//                 [-result FILE]
 //   ORVLInstaller -list
 //   ORVLInstaller -help        (also -?)
 //
@@ -43,6 +44,11 @@ struct TCommand {
     std::string LogFile;               // -log FILE; empty: a new file in the user's log folder
     std::string ResultFile;            // -result FILE; empty: none
     std::string Error;                 // why the command line is refused (ckUsageError)
+
+    // -platforms LIST (win32, win64; any case): the platforms as the IDE spells them ("Win32",
+    // "Win64"), once each. Without it, every platform the IDE has.
+    bool PlatformsGiven = false;
+    std::vector<std::string> Platforms;
 };
 
 // Reads the arguments that follow the program's own name. The catalogue's package names are not
