@@ -1,5 +1,9 @@
 #include "app/CommandParser.h"
 
+#include "ide/Win64Platform.h"
+#include "install/BuildPlatforms.h"
+#include "platform/os/TextCodec.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -49,22 +53,45 @@ std::string SetTask(TParse& Parse, TSilentTask Task) {
     return {};
 }
 
-// The comma-separated names of -packages, blanks around each removed; a refusal on an empty one.
-std::string SetPackages(TParse& Parse, const std::string& Text) {
-    std::vector<std::string>& Names = Parse.Command.Packages;
-    Parse.Command.PackagesGiven = true;
+// The comma-separated names of a list option's value, blanks around each removed; a refusal on an
+// empty one.
+std::string SplitList(const char* Option, const std::string& Text, std::vector<std::string>& Names) {
     std::size_t Start = 0;
     for (;;) {
         const std::size_t Comma = Text.find(',', Start);
         const std::string Name =
             Trimmed(Text.substr(Start, Comma == std::string::npos ? Comma : Comma - Start));
         if (Name.empty())
-            return "-packages: an empty name in \"" + Text + "\"";
+            return std::string(Option) + ": an empty name in \"" + Text + "\"";
         Names.push_back(Name);
         if (Comma == std::string::npos)
             return {};
         Start = Comma + 1;
     }
+}
+
+std::string SetPackages(TParse& Parse, const std::string& Text) {
+    Parse.Command.PackagesGiven = true;
+    return SplitList("-packages", Text, Parse.Command.Packages);
+}
+
+// "win32,win64" in any case, stored as the IDE spells the platforms, once each, in the order given.
+std::string SetPlatforms(TParse& Parse, const std::string& Text) {
+    Parse.Command.PlatformsGiven = true;
+    std::vector<std::string> Names;
+    if (std::string Why = SplitList("-platforms", Text, Names); !Why.empty())
+        return Why;
+    for (const std::string& Name : Names) {
+        std::string Platform;
+        for (const char* Known : {Win32PlatformName, Win64PlatformName})
+            if (SameTextFolded(Name, Known))
+                Platform = Known;
+        if (Platform.empty())
+            return "-platforms: unknown platform \"" + Name + "\" (win32, win64)";
+        if (!HasPlatform(Parse.Command.Platforms, Platform))
+            Parse.Command.Platforms.push_back(Platform);
+    }
+    return {};
 }
 
 // A file the run writes; "-" would be standard output, which carries the run's progress lines.
@@ -143,6 +170,16 @@ const TOption Options[] = {
      SetPackages,
      "catalogue packages separated by commas (\"OrvApp,OrvCharts\"); OrvCore is always\n"
      "installed; without it, every package"},
+    {"platforms",
+     {},
+     "LIST",
+     TCommandKind::ckWizard,
+     fSilent,
+     false,
+     nullptr,
+     SetPlatforms,
+     "the platforms to build for (\"win32,win64\"; win32 is always among them); without\n"
+     "it, every platform the IDE has (win64 where Bin\\dcc64.exe is)"},
     {"log",
      {},
      "FILE",
@@ -181,7 +218,8 @@ const TOption Options[] = {
      false,
      nullptr,
      nullptr,
-     "one line per detected IDE: name, code, root folder, whether the library is registered there"},
+     "one line per detected IDE: name, code, root folder, whether the library is registered there,\n"
+     "and its platforms with whether the library is registered for each"},
     {"json",
      {},
      nullptr,
@@ -301,6 +339,9 @@ TCommand Checked(TParse& Parse, const std::vector<const TOption*>& Given) {
         return Refused(Parse, Dashed(*Option) + " goes with " + CommandsOf(*Option) + ", not with " +
                                   Dashed(CommandOption(Kind)));
     }
+    if (Parse.Command.PlatformsGiven && Parse.Command.Task == TSilentTask::stUninstall)
+        return Refused(Parse,
+                       "-platforms applies to an install and a repair: the uninstall removes every platform");
     if (Parse.Command.PackagesGiven && Parse.Command.Task != TSilentTask::stInstall)
         return Refused(
             Parse, "-packages applies to an install only: the uninstall and the repair take every package");

@@ -6,8 +6,8 @@
 
 // The installer's command line beyond the wizard's own start modes:
 //
-//   ORVLInstaller -silent [-uninst | -repair] [-ide NAME] [-packages LIST] [-log FILE] [-result FILE]
-//                 [-timeout SECONDS]
+//   ORVLInstaller -silent [-uninst | -repair] [-ide NAME] [-packages LIST] [-platforms LIST]
+//                 [-log FILE] [-result FILE] [-timeout SECONDS]
 //   ORVLInstaller -list [-json]
 //   ORVLInstaller -help        (also -?, -h)
 //
@@ -41,7 +41,11 @@ struct TCommand {
     std::string Ide;                   // -ide NAME; empty: the one detected IDE
     bool PackagesGiven = false;        // -packages was given
     std::vector<std::string> Packages; // its names, blanks around them removed
-    std::string LogFile;               // -log FILE as given; empty: a new file in the user's log folder
+    // -platforms LIST (win32, win64; any case): the platforms as the IDE spells them ("Win32",
+    // "Win64"), once each. Without it, every platform the IDE has.
+    bool PlatformsGiven = false;
+    std::vector<std::string> Platforms;
+    std::string LogFile; // -log FILE as given; empty: a new file in the user's log folder
     // -result FILE as given; empty: none. After a usage error it is kept when it was read without
     // fault, so that the refusal can be written there.
     std::string ResultFile;

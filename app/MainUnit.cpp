@@ -17,6 +17,7 @@
 #include "controls/layout/OrvSimplePanel.h"
 #include "controls/layout/OrvVISTAProgressBar.h"
 #include "ide/DelphiCompilersUtils.h"
+#include "install/BuildPlatforms.h"
 #include "install/CleanRegistration.h"
 #include "install/ProcessLogReporter.h"
 #include "install/RunEngine.h"
@@ -646,6 +647,9 @@ TRunRequest TMainForm::RunRequest(TRunOperation Operation) const {
     Request.ExeDir = ExeDir;
     Request.Catalogue = CatalogueList->Lines().Lines();
     Request.CataloguePackages = OriginalPackageList->Lines().Lines();
+    // The library is built for every platform the IDE has, as its own set-up installed it.
+    if (Request.Ide)
+        Request.Platforms = InstalledPlatforms(*Request.Ide);
     if (Request.Operation == TRunOperation::opInstall) {
         TStringList Selection;
         FillInstallSelection(*PackageView, OriginalPackageList->Lines(), Selection);

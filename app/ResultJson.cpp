@@ -90,12 +90,21 @@ std::string ResultJson(const TRunResult& Result, int ExitStatus, const TResultFa
     Json["success"] = !Facts.Unfinished && ExitStatus == 0;
     Json["exitStatus"] = Facts.Unfinished ? ordered_json(nullptr) : ordered_json(ExitStatus);
     ordered_json Packages = ordered_json::array();
-    for (const TPackageResult& Package : Result.Packages)
+    for (const TPackageResult& Package : Result.Packages) {
+        // Per platform, keyed by its name ("Win32", "Win64"), in the run's order.
+        ordered_json Platforms = ordered_json::object();
+        for (const TPlatformBuild& Build : Package.Platforms)
+            Platforms[Build.Platform] = {{"state", StateName(Build.State)},
+                                         {"hints", Build.Hints},
+                                         {"warnings", Build.Warnings},
+                                         {"errors", Build.Errors}};
         Packages.push_back({{"name", Package.Name},
                             {"state", StateName(Package.State)},
                             {"hints", Package.Hints},
                             {"warnings", Package.Warnings},
-                            {"errors", Package.Errors}});
+                            {"errors", Package.Errors},
+                            {"platforms", Platforms}});
+    }
     Json["packages"] = Packages;
     if (Result.Failure)
         Json["failure"] = {{"packageFile", OrNull(Result.Failure->PackageFile)},

@@ -11,13 +11,15 @@ class TRunResult;
 // the listing of the detected IDEs (-list -json). Both are UTF-8 objects that begin with
 // "schemaVersion", "installerVersion" and "distributionFolder"; the README gives every field. The
 // version goes up when a field changes its meaning or goes; fields are added without it (a
-// package's "platforms" would be one).
+// package's "platforms" was one).
 //
 // The result file, in this order:
 //   schemaVersion, installerVersion, distributionFolder (absolute, with its trailing delimiter),
 //   operation ("install", "repair", "uninstall"), startTime (UTC, "2026-12-15T09:30:17.123Z"),
 //   ide ({name, code} or null), success, exitStatus (null while the run is unfinished),
-//   packages ([{name, state, hints, warnings, errors}], errors counted once each),
+//   packages ([{name, state, hints, warnings, errors, platforms}], errors counted once each; platforms
+//   an object keyed by each platform the run builds for, "Win32", "Win64", each {state, hints,
+//   warnings, errors}),
 //   failure ({packageFile, firstErrorLine, platform} or null),
 //   registry ([{action: "set" | "delete" | "createKey", key, value, type, before, after}], before and
 //   after each {type, data} as the log writes them, or null for a value that is not there),
@@ -52,7 +54,8 @@ struct TListedIde {
     // The catalogue packages the library has registered there, the core package first; empty when the
     // library is not registered.
     std::vector<std::string> Packages;
-    // The platforms they are registered for ("Win32"); empty when the library is not registered.
+    // The platforms the library is registered for ("Win32", "Win64"); empty when it is registered for
+    // none.
     std::vector<std::string> Platforms;
 };
 

@@ -59,6 +59,9 @@ std::string FailureLineText(const TRunResult& Result) {
     const std::string Line = Shortened(Failure.Line);
     if (Failure.PackageFile.empty())
         return "Cause : " + Line;
+    // The 32-bit build is the one every release has; only the 64-bit one is named.
+    if (Failure.Platform == "Win64")
+        return "Le paquet " + Failure.PackageFile + " n'a pas pu être compilé pour Win64 : " + Line;
     return "Le paquet " + Failure.PackageFile + " n'a pas pu être compilé : " + Line;
 }
 

@@ -13,7 +13,8 @@ class TRunResult;
 std::string EndMessage(const TRunResult& Result);
 
 // The end page's line under the message after a failed run (French), or empty: the package file that
-// failed and its first error line (or how its tool failed), or the reason of a refused run; after
+// failed (with its platform when that is Win64) and its first error line (or how its tool failed), or
+// the reason of a refused run; after
 // registry changes that could not be undone, that the next start puts the registry back.
 std::string FailureLineText(const TRunResult& Result);
 

@@ -10,11 +10,14 @@
 #include "catalogue/PackageTree.h"
 #include "compile/RunLog.h"
 #include "ide/DelphiCompilersUtils.h"
+#include "ide/Win64Platform.h"
+#include "install/BuildPlatforms.h"
 #include "install/CleanRegistration.h"
 #include "install/PackageNames.h"
 #include "install/RegistryJournal.h"
 #include "install/RepairDriver.h"
 #include "install/RunEngine.h"
+#include "install/Win64Registration.h"
 #include "platform/os/Console.h"
 #include "platform/os/DurableFile.h"
 #include "platform/os/ExeDir.h"
@@ -280,6 +283,9 @@ std::optional<int> TSilentRun::ChooseIde() {
     }
     FResult.IdeName = FIde->Name;
     FResult.IdeVersion = FIde->Version;
+    if (FCommand.PlatformsGiven)
+        if (const std::string Problem = PlatformsProblem(*FIde, FCommand.Platforms); !Problem.empty())
+            return Stop(esUsage, "-platforms: " + Problem);
     if (FCommand.Task == TSilentTask::stRepair &&
         !IsLibraryRegistered(*FIde, ExeDir(), FCataloguePackages.Lines()))
         return Stop(esNoIde,
@@ -298,6 +304,7 @@ TRunRequest TSilentRun::Request() const {
     Request.CataloguePackages = FCataloguePackages.Lines();
     Request.Cancel = FCancel;
     Request.ToolTimeLimit = std::chrono::seconds(FCommand.TimeoutSeconds);
+    Request.Platforms = FCommand.PlatformsGiven ? FCommand.Platforms : InstalledPlatforms(*FIde);
     if (Request.Operation != TRunOperation::opInstall)
         return Request;
     for (int K = 0; K < FCataloguePackages.Count(); ++K) {
@@ -399,6 +406,20 @@ int Refuse(int Status, const std::string& Reason) {
     return Status;
 }
 
+// The listing's last column: each platform the IDE has, and one it lacks but the library is still
+// registered with, followed by whether the library is registered there: "Win32 registered, Win64 not
+// registered".
+std::string PlatformsColumn(const TDelphiCompiler& Ide, const TListedIde& Entry) {
+    std::string Column =
+        std::string(Win32PlatformName) + (Entry.Registered ? " registered" : " not registered");
+    const bool Win64Registered = HasPlatform(Entry.Platforms, Win64PlatformName);
+    if (Ide.Win64.Installed || Win64Registered)
+        Column += std::string(", ") + Win64PlatformName +
+                  (Win64Registered ? " registered" : " not registered") +
+                  (Ide.Win64.Installed ? "" : " (not installed)");
+    return Column;
+}
+
 // The listing reads the registry only after the start-up recovery, under the user's lock, as a run
 // does: an interrupted run's half-made registration is never listed.
 int ListIdes(bool Json) {
@@ -433,10 +454,10 @@ int ListIdes(bool Json) {
             TListedIde Entry{&Ide, IsLibraryRegistered(Ide, Folder, Catalogue.Lines()), {}, {}};
             if (Entry.Registered) {
                 Entry.Packages = RepairSelection(Ide, Catalogue.Lines());
-                // Known Packages and the library search path read there are the Win32 ones, the one
-                // platform this program registers.
-                Entry.Platforms = {"Win32"};
+                Entry.Platforms = {Win32PlatformName};
             }
+            if (IsLibraryRegisteredForWin64(Ide, Folder, Catalogue.Lines()))
+                Entry.Platforms.push_back(Win64PlatformName);
             Listed.push_back(Entry);
         }
         if (Json) {
@@ -446,7 +467,8 @@ int ListIdes(bool Json) {
             for (const TListedIde& Entry : Listed)
                 PrintLine(stdout, Entry.Ide->Name + "\t" + std::to_string(Entry.Ide->Version) + "\t" +
                                       Entry.Ide->RootDir + "\t" +
-                                      (Entry.Registered ? "registered" : "not registered"));
+                                      (Entry.Registered ? "registered" : "not registered") + "\t" +
+                                      PlatformsColumn(*Entry.Ide, Entry));
         }
         if (Listed.empty())
             Complain("no IDE is detected");

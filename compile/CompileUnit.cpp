@@ -173,9 +173,7 @@ void TCompileForm::StartProject(const std::string& ProjectName, bool ResetCounte
     SetTag(0);
     FAborted = false;
     FStopCause = TStopCause::scNone;
-    LblProject->SetCaption(
-        ShortenPath(ProjectName, LblProject->ClientWidth(),
-                    [this](const std::string& Text) { return LblProject->Font().Face().TextWidth(Text); }));
+    ShowProject(ProjectName);
     SetStatusStyle({});
     if (ResetCounters) {
         FHints = 0;
@@ -197,6 +195,12 @@ void TCompileForm::StartProject(const std::string& ProjectName, bool ResetCounte
         BringDialogToFront();
     else
         Show();
+}
+
+void TCompileForm::ShowProject(const std::string& ProjectName) {
+    LblProject->SetCaption(
+        ShortenPath(ProjectName, LblProject->ClientWidth(),
+                    [this](const std::string& Text) { return LblProject->Font().Face().TextWidth(Text); }));
 }
 
 void TCompileForm::FinishProject(const std::string& Reason) {

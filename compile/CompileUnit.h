@@ -35,6 +35,9 @@ public:
     // Prepares and shows the dialog for a build; ResetCounters also clears the hint, warning, error
     // and total line counts.
     void StartProject(const std::string& ProjectName, bool ResetCounters);
+    // Shows another project name during the build (shortened to the label, as StartProject shows
+    // one), leaving the counts and the state as they are: the install's 64-bit builds say so there.
+    void ShowProject(const std::string& ProjectName);
     // Shows the outcome. With a reason, or after a stop, the dialog turns modal and this returns once
     // the user has closed it with OK; otherwise it returns at once and the dialog stays as it is.
     void FinishProject(const std::string& Reason);

@@ -27,7 +27,8 @@ struct TKnownIde {
 };
 
 // Detection order: newest first, so Items(0) is the newest IDE present. From XE2 on the library
-// settings are kept per target platform; only the 32-bit one is installed into. The product keys skip
+// settings are kept per target platform: the table names the 32-bit one, and the 64-bit one is read
+// beside it (DetectWin64). The product keys skip
 // from 23.0 to 37.0, where the release number caught up with the compiler's.
 constexpr std::array<TKnownIde, 23> KnownIdes = {{
     {"Delphi 13 Florence", 370, "Software\\Embarcadero\\BDS\\37.0", "Library\\Win32",
@@ -119,13 +120,13 @@ std::string CommonDir(const std::string& productKey, const char* vendorFolder) {
     return documents + "\\" + vendorFolder + "\\" + productKey.substr(productKey.rfind('\\') + 1);
 }
 
-// One of the library key's package output folders, its macros expanded, with a trailing backslash.
+// One of a library key's package output folders, its macros expanded, with a trailing backslash.
 // Without a known $(BDSCOMMONDIR) the macro stays, so the compiler names the folder it cannot use
 // instead of writing below the file system's root.
-std::string PackageOutputFolder(const TDelphiCompiler& compiler, const char* valueName, const char* byDefault,
-                                const std::string& commonDir) {
+std::string PackageOutputFolder(const TDelphiCompiler& compiler, const std::string& libraryKey,
+                                const char* valueName, const char* byDefault, const std::string& commonDir) {
     std::string folder;
-    if (!RegReadString(HKEY_CURRENT_USER, compiler.LibraryKey, valueName, folder) || folder.empty())
+    if (!RegReadString(HKEY_CURRENT_USER, libraryKey, valueName, folder) || folder.empty())
         folder = byDefault;
     if (!commonDir.empty())
         folder = ReplaceMacro(folder, CommonDirMacro, commonDir);
@@ -133,6 +134,30 @@ std::string PackageOutputFolder(const TDelphiCompiler& compiler, const char* val
     if (folder.empty() || !IsPathDelimiter(folder.back()))
         folder += '\\';
     return folder;
+}
+
+// The 64-bit platform's settings below the product key, read as the 32-bit ones are.
+void DetectWin64(TDelphiCompiler& compiler, const std::string& productKey, const std::string& commonDir) {
+    TWin64Platform& win64 = compiler.Win64;
+    win64.CompilerPath = compiler.RootDir + "\\Bin\\dcc64.exe";
+    win64.Installed = FileExists(win64.CompilerPath);
+    win64.LibraryKey = productKey + "\\Library\\" + Win64PlatformName;
+    const std::string macro = compiler.RootMacro();
+    std::string path;
+    if (RegReadString(HKEY_CURRENT_USER, win64.LibraryKey, "Search Path", path))
+        win64.SearchPath = ReplaceMacro(path, macro, compiler.RootDir);
+    if (RegReadString(HKEY_CURRENT_USER, win64.LibraryKey, "Browsing Path", path))
+        win64.BrowsingPath = ReplaceMacro(path, macro, compiler.RootDir);
+    win64.BplOutputDir = PackageOutputFolder(compiler, win64.LibraryKey, "Package DPL Output",
+                                             "$(BDSCOMMONDIR)\\Bpl\\Win64", commonDir);
+    win64.DcpOutputDir = PackageOutputFolder(compiler, win64.LibraryKey, "Package DCP Output",
+                                             "$(BDSCOMMONDIR)\\Dcp\\Win64", commonDir);
+    // A value left behind by a 64-bit IDE that was removed since would have the design-time packages
+    // built for an IDE that is not there, where the compiler lacks its designide package.
+    if (compiler.Version >= FirstIde64Version &&
+        RegReadString(HKEY_CURRENT_USER, productKey, "App x64", win64.IdeProgram) &&
+        !win64.IdeProgram.empty())
+        win64.IdeInstalled = FileExists(win64.IdeProgram);
 }
 
 } // namespace
@@ -219,10 +244,12 @@ void TDelphiCompilers::Detect() {
             const std::string commonDir =
                 CommonDir(ide.ProductKey,
                           ide.Output == TOutputPlace::opStudioDir ? "Embarcadero\\Studio" : "RAD Studio");
-            compiler->BplOutputDir =
-                PackageOutputFolder(*compiler, "Package DPL Output", "$(BDSCOMMONDIR)\\Bpl", commonDir);
-            compiler->DcpOutputDir =
-                PackageOutputFolder(*compiler, "Package DCP Output", "$(BDSCOMMONDIR)\\Dcp", commonDir);
+            compiler->BplOutputDir = PackageOutputFolder(
+                *compiler, compiler->LibraryKey, "Package DPL Output", "$(BDSCOMMONDIR)\\Bpl", commonDir);
+            compiler->DcpOutputDir = PackageOutputFolder(
+                *compiler, compiler->LibraryKey, "Package DCP Output", "$(BDSCOMMONDIR)\\Dcp", commonDir);
+            if (ide.Version >= FirstWin64Version)
+                DetectWin64(*compiler, ide.ProductKey, commonDir);
             break;
         }
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ide/Win64Platform.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,8 @@ public:
     // and \Dcp), with $(BDSCOMMONDIR) and $(BDS) expanded.
     std::string BplOutputDir;
     std::string DcpOutputDir;
+    // The 64-bit platform, from XE2 on (Win64Platform.h); left empty and not installed before.
+    TWin64Platform Win64;
 };
 
 // The installed IDEs, newest first. Detection runs once, in the constructor; a change in the

@@ -124,20 +124,18 @@ TSearchPathChange CleanSearchFolders(const std::string& Former, const std::vecto
     return Change;
 }
 
-std::vector<std::string> SearchPathLogLines(const TSearchPathChange& Change) {
+std::vector<std::string> SearchPathLogLines(const TSearchPathChange& Change, const std::string& Entry) {
     std::vector<std::string> Lines;
     for (const TFolderChange& Folder : Change.Folders) {
         if (Folder.Added)
-            Lines.push_back("Adding <" + Folder.Folder + "> to 'Search Path' Registry Entry...");
+            Lines.push_back("Adding <" + Folder.Folder + "> to " + Entry + "...");
         else
-            Lines.push_back("Keeping <" + Folder.Folder +
-                            "> in 'Search Path' Registry Entry (already listed)...");
+            Lines.push_back("Keeping <" + Folder.Folder + "> in " + Entry + " (already listed)...");
         if (Folder.CopiesRemoved == 1)
-            Lines.push_back("Removing a second copy of <" + Folder.Folder +
-                            "> from 'Search Path' Registry Entry...");
+            Lines.push_back("Removing a second copy of <" + Folder.Folder + "> from " + Entry + "...");
         else if (Folder.CopiesRemoved > 1)
             Lines.push_back("Removing " + std::to_string(Folder.CopiesRemoved) + " further copies of <" +
-                            Folder.Folder + "> from 'Search Path' Registry Entry...");
+                            Folder.Folder + "> from " + Entry + "...");
     }
     return Lines;
 }

@@ -48,8 +48,9 @@ TSearchPathChange CleanSearchFolders(const std::string& Former, const std::vecto
 
 // The process log's lines for a change, in the registration's style: "Adding <folder> to 'Search
 // Path' Registry Entry..." for an added folder, a "Keeping" line for one already listed, and a
-// "Removing" line for the copies taken out.
-std::vector<std::string> SearchPathLogLines(const TSearchPathChange& Change);
+// "Removing" line for the copies taken out. Entry names the value in the lines.
+std::vector<std::string> SearchPathLogLines(const TSearchPathChange& Change,
+                                            const std::string& Entry = "'Search Path' Registry Entry");
 
 // The part of a path after its last backslash or slash.
 std::string PathFileName(const std::string& Path);

@@ -1,10 +1,12 @@
 #include "install/IdeRegistration.h"
 
 #include "ide/DelphiCompilersUtils.h"
+#include "install/BuildPlatforms.h"
 #include "install/CleanRegistration.h"
 #include "install/PackageNames.h"
 #include "install/RegistryJournal.h"
 #include "install/RunReporter.h"
+#include "install/Win64Registration.h"
 #include "platform/os/OsError.h"
 #include "platform/os/PeResources.h"
 #include "platform/os/Registry.h"
@@ -21,7 +23,7 @@ bool IsStringType(DWORD Type) {
 
 void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Folder,
                       const std::string& Suffix, const std::vector<std::string>& SelectedPackageList,
-                      IRunReporter& Report) {
+                      IRunReporter& Report, const std::vector<std::string>& Platforms) {
     const std::string BaseKey = IdeBaseKey(Ide.Version);
     if (BaseKey.empty())
         throw std::invalid_argument("No registry settings are known for the IDE version code " +
@@ -34,6 +36,7 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
     const std::string KnownKey = BaseKey + "Known Packages";
     std::vector<std::string> Descriptions;
     std::vector<std::string> PathLines;
+    std::vector<std::string> Win64Lines;
     try {
         // The lock is held from the reading of "Search Path" to its writing, so that no other writer's
         // entries get lost in between.
@@ -56,6 +59,9 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
                 continue;
             Descriptions.push_back(PlanKnownPackage(Plan, KnownKey, Ide, Package, Suffix));
         }
+        if (HasPlatform(Platforms, Win64PlatformName))
+            Win64Lines = PlanWin64Registration(Plan, Ide, ExeDir, SelectedPackageList, SelectedPackageList,
+                                               TWin64Mode::wmInstall);
         ApplyRegistryPlan(Batch, Plan, Report.EditReport());
     } catch (const ERegistryRecoveryPending&) {
         throw;
@@ -73,12 +79,18 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
             Report.Log("Adding <" + Descriptions[Next++] + "> to 'Known Packages' Registry Entry...");
         Report.Advance();
     }
+    for (const std::string& Line : Win64Lines)
+        Report.Log(Line);
 }
 
 std::string PlanKnownPackage(TRegEditPlan& Plan, const std::string& KnownKey, const TDelphiCompiler& Ide,
                              const std::string& Package, const std::string& Suffix) {
-    const std::string PackageFile =
-        Ide.BplOutputDir + PackageBaseName(Package, Suffix, TPackageKind::pkDesign) + ".bpl";
+    return PlanKnownPackageFile(
+        Plan, KnownKey, Ide.BplOutputDir + PackageBaseName(Package, Suffix, TPackageKind::pkDesign) + ".bpl");
+}
+
+std::string PlanKnownPackageFile(TRegEditPlan& Plan, const std::string& KnownKey,
+                                 const std::string& PackageFile) {
     std::string Description = GetPackageDescription(PackageFile);
     if (Description.empty())
         Description = "(untitled)";

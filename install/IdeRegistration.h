@@ -24,12 +24,19 @@ class IRunReporter;
 // refused write (ERegistryException) is logged and raised with the registry as it was, unless even the
 // undoing failed (ERegistryRecoveryPending, which is raised without a word). An IDE version
 // without a known settings key raises std::invalid_argument before anything is written.
+//
+// When Platforms holds "Win64", the packages were built for the 64-bit platform too, and its registration
+// (Win64Registration.h) joins the same plan, so that the two are made all or nothing together; its
+// lines are logged after the 32-bit ones, with no advance of their own.
 void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Folder,
                       const std::string& Suffix, const std::vector<std::string>& SelectedPackageList,
-                      IRunReporter& Report);
+                      IRunReporter& Report, const std::vector<std::string>& Platforms = {"Win32"});
 
 // Plans the "Known Packages" value of one design-time package: the compiled package's path named with
 // the description compiled into it ("(untitled)" when it has none), a value already there keeping its
 // string type. Returns the description. Raises as the registration does for a package it cannot load.
 std::string PlanKnownPackage(TRegEditPlan& Plan, const std::string& KnownKey, const TDelphiCompiler& Ide,
                              const std::string& Package, const std::string& Suffix);
+// The same for the compiled design-time package PackageFile, wherever it lies.
+std::string PlanKnownPackageFile(TRegEditPlan& Plan, const std::string& KnownKey,
+                                 const std::string& PackageFile);

@@ -4,6 +4,7 @@
 #include "compile/ProcessRunner.h"
 #include "compile/RunLog.h"
 #include "ide/DelphiCompilersUtils.h"
+#include "install/BuildPlatforms.h"
 #include "install/IdeRegistration.h"
 #include "install/PackageNames.h"
 #include "install/PreFlight.h"
@@ -11,6 +12,8 @@
 #include "install/RunReporter.h"
 #include "install/RunRequest.h"
 #include "install/RunResult.h"
+#include "platform/os/Files.h"
+#include "platform/os/OsError.h"
 #include "platform/ui/Application.h"
 
 #include <memory>
@@ -35,6 +38,31 @@ std::vector<TPackageFile> PackageFiles(const std::vector<std::string>& Packages)
             Files.push_back({Package, TPackageKind::pkDesign});
     }
     return Files;
+}
+
+// One compiler run of the build: a package file and the platform it is built for.
+struct TBuildStep {
+    TPackageFile File;
+    bool Win64 = false;
+};
+
+// Each package's Win32 files in the per-package order, then, when the run builds for Win64, its Win64
+// runtime file and, for the 64-bit IDE, its Win64 design-time file: the Win32 files keep their order
+// among themselves, and a package's Win64 build finds its own runtime package and the core's built.
+std::vector<TBuildStep> BuildSteps(const TRunRequest& Request, const std::vector<std::string>& Packages) {
+    const bool Win64 = HasPlatform(Request.Platforms, Win64PlatformName);
+    const bool Win64Design = Win64 && BuildsWin64Design(*Request.Ide);
+    std::vector<TBuildStep> Steps;
+    for (const std::string& Package : Packages) {
+        for (const TPackageFile& File : PackageFiles({Package}))
+            Steps.push_back({File, false});
+        if (!Win64)
+            continue;
+        for (const TPackageFile& File : PackageFiles({Package}))
+            if (File.Kind == TPackageKind::pkRuntime || Win64Design)
+                Steps.push_back({File, true});
+    }
+    return Steps;
 }
 
 // The dialog is freed by hand when the run ends, also when an error leaves it early.
@@ -101,10 +129,14 @@ bool CompileResources(const TRunRequest& Request, const std::string& Suffix,
 }
 
 // Builds one package source with the dialog shown; returns whether the build goes on after it, and
-// otherwise the reason the dialog shows in ErrorReason.
-bool CompilePackage(const TRunRequest& Request, const TPackageFile& File, const std::string& Source,
+// otherwise the reason the dialog shows in ErrorReason. A Win64 build is logged as the source's name
+// followed by " (Win64)", so that the process log tells the two builds of a package apart.
+bool CompilePackage(const TRunRequest& Request, const TBuildStep& Step, const std::string& Source,
                     TCompileForm& Dialog, IRunReporter& Reporter, TRunResult& Result,
                     std::string& ErrorReason) {
+    const TPackageFile& File = Step.File;
+    const char* Platform = Step.Win64 ? Win64PlatformName : Win32PlatformName;
+    const char* Tool = Step.Win64 ? "DCC64" : "DCC32";
     const TCancelToken& Cancel = Request.Cancel;
     if (Cancel.Requested()) {
         if (!Dialog.Aborted())
@@ -113,11 +145,10 @@ bool CompilePackage(const TRunRequest& Request, const TPackageFile& File, const 
         Result.Fail(TRunOutcome::roCancelled, ErrorReason);
         return false;
     }
-    Reporter.Log(Source);
+    Reporter.Log(Step.Win64 ? Source + " (" + Platform + ")" : Source);
     // The dialog's error count also takes the fatal line that closes a build with errors; the result
     // counts each error once, from this file's output alone.
-    Result.PackageFileStarted(File.Package, Source, Request.Platforms.front(), Dialog.Hints(),
-                              Dialog.Warnings(), 0);
+    Result.PackageFileStarted(File.Package, Source, Platform, Dialog.Hints(), Dialog.Warnings(), 0);
     // A stop asked from outside the dialog stops the build as the dialog's own "Annuler" does.
     auto StopRequested = [&] {
         if (Cancel.Requested() && !Dialog.Aborted())
@@ -125,8 +156,9 @@ bool CompilePackage(const TRunRequest& Request, const TPackageFile& File, const 
         return Dialog.StopCause() == TStopCause::scUser;
     };
     const TToolRun Run = RunTool(
-        CompilerCommandLine(*Request.Ide, Source), WorkingFolder(Request),
-        [&Reporter] { Reporter.ProcessMessages(); },
+        Step.Win64 ? Win64CompilerCommandLine(*Request.Ide, Request.ExeDir, Source)
+                   : CompilerCommandLine(*Request.Ide, Source),
+        WorkingFolder(Request), [&Reporter] { Reporter.ProcessMessages(); },
         [&Reporter](const std::string& Text) { Reporter.Message(Text); }, StopRequested,
         Request.ToolTimeLimit);
     ErrorReason.clear();
@@ -136,13 +168,13 @@ bool CompilePackage(const TRunRequest& Request, const TPackageFile& File, const 
     // Silence or a failure status from a compiler that did not run to a clean end is no build: the
     // package fails as for an error line, unless its output or the user stopped it already.
     if (!Run.Succeeded && !Dialog.Aborted()) {
-        ErrorReason = ToolEndedText("DCC32", Run);
+        ErrorReason = ToolEndedText(Tool, Run);
         Reporter.LogError(ErrorReason);
         Dialog.IncErrors();
         ++Errors;
         Dialog.Stop(TStopCause::scError);
     } else if (Run.Stopped) {
-        Reporter.Log(ToolEndedText("DCC32", Run));
+        Reporter.Log(ToolEndedText(Tool, Run));
     }
     if (Dialog.Aborted() && (ErrorReason.empty() || Dialog.StopCause() == TStopCause::scUser))
         ErrorReason = Dialog.StopReason();
@@ -159,18 +191,46 @@ bool CompilePackage(const TRunRequest& Request, const TPackageFile& File, const 
     return false;
 }
 
-void LogSelection(const std::vector<std::string>& Packages, TRunResult& Result) {
+void LogSelection(const std::vector<std::string>& Packages, const std::vector<std::string>& Platforms,
+                  TRunResult& Result) {
     std::string Names;
     for (const std::string& Package : Packages)
         Names += (Names.empty() ? "" : ", ") + Package;
     RunLogWrite("packages", Names);
-    Result.SetPackages(Packages);
+    if (Platforms.size() > 1) {
+        std::string List;
+        for (const std::string& Platform : Platforms)
+            List += (List.empty() ? "" : ", ") + Platform;
+        RunLogWrite("platforms", List);
+    }
+    Result.SetPackages(Packages, Platforms);
+}
+
+// The Win64 units' folder is the install's own, below the distribution's 32-bit one: the compiler
+// writes into existing folders only.
+void PrepareWin64UnitFolder(const TRunRequest& Request) {
+    const std::string Folder = Win64UnitFolder(Request.ExeDir, VersionFolder(Request.Ide->Version));
+    if (!ForceDirectories(Folder))
+        throw EFCreateError("Cannot create the folder " + Folder + " for the Win64 units");
+}
+
+// While a Win64 file is built the dialog's project says so; a Win32 file shows the title as ever.
+void ShowBuildTitle(TCompileForm& Dialog, const std::string& Title, bool Win64) {
+    if (!Title.empty())
+        Dialog.ShowProject(Win64 ? Title + " - " + Win64PlatformName : Title);
 }
 
 } // namespace
 
+int Win64BuildCount(const TRunRequest& Request, const std::vector<std::string>& Packages) {
+    int Count = 0;
+    for (const TBuildStep& Step : BuildSteps(Request, Packages))
+        Count += Step.Win64 ? 1 : 0;
+    return Count;
+}
+
 bool PassesPreFlight(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result) {
-    const TPreFlightResult Check = PreFlightCheck(*Request.Ide, Request.ExeDir);
+    const TPreFlightResult Check = PreFlightCheck(*Request.Ide, Request.ExeDir, Request.Platforms);
     if (Check.Passed)
         return true;
     Reporter.Message(Check.Message);
@@ -181,29 +241,40 @@ bool PassesPreFlight(const TRunRequest& Request, IRunReporter& Reporter, TRunRes
 bool BuildPackages(const TRunRequest& Request, const std::vector<std::string>& Packages,
                    IRunReporter& Reporter, TRunResult& Result) {
     const TDelphiCompiler& Ide = *Request.Ide;
-    LogSelection(Packages, Result);
+    LogSelection(Packages, Request.Platforms, Result);
     CheckKnownVersion(Ide.Version);
     const std::string Suffix = PackageSuffix(Ide.Version);
     const std::vector<TPackageFile> Files = PackageFiles(Packages);
+    const std::vector<TBuildStep> Steps = BuildSteps(Request, Packages);
 
     WriteProjectFiles(Ide, Request.ExeDir, Files);
     if (!CompileResources(Request, Suffix, Files, Reporter, Result))
         return false;
+    if (HasPlatform(Request.Platforms, Win64PlatformName))
+        PrepareWin64UnitFolder(Request);
     Application->RunFor(PauseBeforeBuildMs);
 
     std::unique_ptr<TCompileForm, TFormFree> Dialog(new TCompileForm(Reporter.DialogOwner()));
     Dialog->SetPosition(poOwnerFormCenter);
+    std::string Title;
     if (const std::string Caption = Reporter.Caption(); !Caption.empty()) {
+        Title = BuildTitle(Caption);
         Reporter.SetInfo("Compiling");
-        Dialog->StartProject(BuildTitle(Caption), false);
+        Dialog->StartProject(Title, false);
     } else {
         Reporter.SetInfo("");
     }
     bool Built = false;
+    bool ShowsWin64 = false;
     std::string ErrorReason;
-    for (const TPackageFile& File : Files) {
-        Built = CompilePackage(Request, File, PackageBaseName(File.Package, Suffix, File.Kind) + ".dpk",
-                               *Dialog, Reporter, Result, ErrorReason);
+    for (const TBuildStep& Step : Steps) {
+        if (Step.Win64 != ShowsWin64) {
+            ShowBuildTitle(*Dialog, Title, Step.Win64);
+            ShowsWin64 = Step.Win64;
+        }
+        Built =
+            CompilePackage(Request, Step, PackageBaseName(Step.File.Package, Suffix, Step.File.Kind) + ".dpk",
+                           *Dialog, Reporter, Result, ErrorReason);
         if (!Built)
             break;
         Reporter.Advance();
@@ -221,7 +292,7 @@ bool BuildPackages(const TRunRequest& Request, const std::vector<std::string>& P
 void RunInstall(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result) {
     const TDelphiCompiler& Ide = *Request.Ide;
     Result.Selection = Request.Packages;
-    Reporter.Progress().SetMax(5 * int(Request.Packages.size()));
+    Reporter.Progress().SetMax(5 * int(Request.Packages.size()) + Win64BuildCount(Request, Request.Packages));
     CheckKnownVersion(Ide.Version);
     if (!BuildPackages(Request, Request.Packages, Reporter, Result))
         return;
@@ -230,6 +301,6 @@ void RunInstall(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& 
         return;
     }
     RegisterPackages(Ide, Request.ExeDir, VersionFolder(Ide.Version), PackageSuffix(Ide.Version),
-                     Request.Packages, Reporter);
+                     Request.Packages, Reporter, Request.Platforms);
     Reporter.Progress().SetPosition(Reporter.Progress().Max());
 }

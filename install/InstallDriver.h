@@ -16,14 +16,21 @@ void RunInstall(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& 
 
 // What the install and the repair share.
 
+// The Win64 compiler runs a build of Packages makes for the request: the runtime packages, and the
+// design-time ones for the 64-bit IDE; 0 when it builds for Win32 alone. Each moves the bar once, beyond
+// the 32-bit run's maximum.
+int Win64BuildCount(const TRunRequest& Request, const std::vector<std::string>& Packages);
+
 // False, after telling the user, when the pre-flight check refuses a value of the IDE or of the
 // distribution that would reach a command line, a generated file or the search path; Result then says
 // why. Nothing has been written or run by then.
 bool PassesPreFlight(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result);
 
 // The build of Packages for the request's IDE: project files, resource scripts, then one compiler run
-// per package with the compile dialog shown, until a package stops the build or the request's token
-// stops the run. Returns whether every package was built; otherwise the dialog has shown the reason
-// and is closed, and Result holds the failure (or the cancellation).
+// per package file and platform with the compile dialog shown, until a package stops the build or the
+// request's token stops the run. Each package is built for Win32 and, when the request asks for it,
+// for Win64 right after (BuildPlatforms.h), the dialog's project then naming the platform. Returns
+// whether every package was built; otherwise the dialog has shown the reason and is closed, and Result
+// holds the failure (or the cancellation) with the package file and its platform.
 bool BuildPackages(const TRunRequest& Request, const std::vector<std::string>& Packages,
                    IRunReporter& Reporter, TRunResult& Result);

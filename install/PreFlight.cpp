@@ -2,7 +2,9 @@
 
 #include "ide/DelphiCompilersUtils.h"
 #include "ide/RegistryUtils.h"
+#include "install/BuildPlatforms.h"
 #include "install/PackageNames.h"
+#include "platform/os/Files.h"
 #include "platform/os/TextCodec.h"
 
 #include <vector>
@@ -112,6 +114,99 @@ TPreFlightResult Refused(std::string Message, std::string Reason) {
     return {false, std::move(Message), std::move(Reason)};
 }
 
+TPreFlightResult CheckValues(const TDelphiCompiler& Ide, const std::vector<TCheckedValue>& Values) {
+    for (const TCheckedValue& Checked : Values) {
+        const TFault Fault = FaultOf(Checked.Value, Checked.ListEntry);
+        if (Fault == TFault::fNone)
+            continue;
+        std::string Name = Checked.Name;
+        if (const std::string Source = SourceValueName(Ide, Fault, Checked.ListEntry);
+            !Source.empty() && Source != Name)
+            Name = Source + " (" + Name + ")";
+        return Refused(FrenchFault(Fault) + NotStarted + "\n" + Name + " : " + Shown(Checked.Value),
+                       "Pre-flight check: " + Name + " " + EnglishFault(Fault) + ": " + Shown(Checked.Value));
+    }
+    return {};
+}
+
+TPreFlightResult CheckLineLength(std::size_t LineLength) {
+    if (LineLength <= MaxToolCommandLine)
+        return {};
+    return Refused("La ligne de commande du compilateur dépasserait la longueur que le système accepte (" +
+                       std::to_string(MaxToolCommandLine) +
+                       " caractères) : le chemin de recherche (Search Path) ou le chemin de navigation "
+                       "(Browsing Path) de Delphi est trop long ; " +
+                       NotStarted,
+                   "Pre-flight check: the compiler's command line would be " + std::to_string(LineLength) +
+                       " characters long, beyond the system's limit of " +
+                       std::to_string(MaxToolCommandLine));
+}
+
+// A "Search Path" of another type would have to be rewritten as a string, or the IDE could not read it.
+TPreFlightResult CheckSearchPathType(const std::string& LibraryKey, const std::string& ValueName) {
+    if (LibraryKey.empty())
+        return {};
+    TRegistry Registry(KEY_READ);
+    if (!Registry.OpenKeyReadOnly(LibraryKey) || !Registry.ValueExists(ValueName))
+        return {};
+    const TRegDataType Type = Registry.GetDataType(ValueName);
+    if (Type == TRegDataType::rdString || Type == TRegDataType::rdExpandString)
+        return {};
+    return Refused("La valeur « " + ValueName + " » de la clé « HKEY_CURRENT_USER\\" + LibraryKey +
+                       " » n'est pas une chaîne de caractères : Delphi ne " +
+                       "pourrait pas y trouver la bibliothèque ; " + NotStarted,
+                   "Pre-flight check: the value \"" + ValueName + "\" of HKEY_CURRENT_USER\\" + LibraryKey +
+                       " is not a string");
+}
+
+bool SameOutputFolder(std::string A, std::string B) {
+    while (!A.empty() && (A.back() == '\\' || A.back() == '/'))
+        A.pop_back();
+    while (!B.empty() && (B.back() == '\\' || B.back() == '/'))
+        B.pop_back();
+    return !A.empty() && SameFileName(A, B);
+}
+
+// A 64-bit package or symbol file written where the 32-bit one of the same name lies would replace
+// it: the 32-bit IDE would then load a package it cannot, and either compiler pick up the other's
+// symbol file.
+TPreFlightResult CheckSeparateOutputFolders(const TDelphiCompiler& Ide) {
+    for (const std::string* Folder64 : {&Ide.Win64.BplOutputDir, &Ide.Win64.DcpOutputDir})
+        for (const std::string* Folder32 : {&Ide.BplOutputDir, &Ide.DcpOutputDir})
+            if (SameOutputFolder(*Folder64, *Folder32))
+                return Refused("Les paquets Win64 seraient écrits dans le dossier des paquets Win32 (« " +
+                                   *Folder64 +
+                                   " ») : les réglages « Package DPL Output » et « Package DCP Output » de "
+                                   "Library\\Win64 doivent désigner des dossiers propres à Win64 ; " +
+                                   NotStarted,
+                               "Pre-flight check: the Win64 package folder " + *Folder64 +
+                                   " is also a Win32 package folder");
+    return {};
+}
+
+// The 64-bit build's values, checked as the 32-bit ones are.
+TPreFlightResult CheckWin64(const TDelphiCompiler& Ide, const std::string& ExeDir) {
+    const TWin64Platform& Win64 = Ide.Win64;
+    const std::string Units = Win64UnitFolder(ExeDir, VersionFolder(Ide.Version));
+    const std::vector<TCheckedValue> Values = {
+        {"dcc64", Win64.CompilerPath, false},
+        {"Win64 Search Path", Win64.SearchPath, false},
+        {"Win64 Browsing Path", Win64.BrowsingPath, false},
+        {"Win64 BplOutputDir", Win64.BplOutputDir, false},
+        {"Win64 DcpOutputDir", Win64.DcpOutputDir, false},
+        {"Libs Win64", Units, true},
+    };
+    if (TPreFlightResult Result = CheckValues(Ide, Values); !Result.Passed)
+        return Result;
+    if (TPreFlightResult Result = CheckSeparateOutputFolders(Ide); !Result.Passed)
+        return Result;
+    const std::string Longest = std::string(LongestPackageSource, 'x');
+    if (TPreFlightResult Result = CheckLineLength(Win64CompilerCommandLine(Ide, ExeDir, Longest).size());
+        !Result.Passed)
+        return Result;
+    return CheckSearchPathType(Win64.LibraryKey, "Search Path");
+}
+
 } // namespace
 
 std::string CompilerCommandLine(const TDelphiCompiler& Ide, const std::string& Source) {
@@ -119,7 +214,8 @@ std::string CompilerCommandLine(const TDelphiCompiler& Ide, const std::string& S
            Source;
 }
 
-TPreFlightResult PreFlightCheck(const TDelphiCompiler& Ide, const std::string& ExeDir) {
+TPreFlightResult PreFlightCheck(const TDelphiCompiler& Ide, const std::string& ExeDir,
+                                const std::vector<std::string>& Platforms) {
     const std::string Folder = VersionFolder(Ide.Version);
     const std::string Packages = PackageFolder(ExeDir, Folder);
     const std::string Units = UnitOutputFolder(ExeDir, Folder);
@@ -138,40 +234,13 @@ TPreFlightResult PreFlightCheck(const TDelphiCompiler& Ide, const std::string& E
         {"Libs", Units, true},
         {"Resources", Resources, true},
     };
-    for (const TCheckedValue& Checked : Values) {
-        const TFault Fault = FaultOf(Checked.Value, Checked.ListEntry);
-        if (Fault == TFault::fNone)
-            continue;
-        std::string Name = Checked.Name;
-        if (const std::string Source = SourceValueName(Ide, Fault, Checked.ListEntry);
-            !Source.empty() && Source != Name)
-            Name = Source + " (" + Name + ")";
-        return Refused(FrenchFault(Fault) + NotStarted + "\n" + Name + " : " + Shown(Checked.Value),
-                       "Pre-flight check: " + Name + " " + EnglishFault(Fault) + ": " + Shown(Checked.Value));
-    }
-
-    const std::size_t LineLength = CompilerCommandLine(Ide, std::string(LongestPackageSource, 'x')).size();
-    if (LineLength > MaxToolCommandLine)
-        return Refused(
-            "La ligne de commande du compilateur dépasserait la longueur que le système accepte (" +
-                std::to_string(MaxToolCommandLine) +
-                " caractères) : le chemin de recherche (Search Path) ou le chemin de navigation "
-                "(Browsing Path) de Delphi est trop long ; " +
-                NotStarted,
-            "Pre-flight check: the compiler's command line would be " + std::to_string(LineLength) +
-                " characters long, beyond the system's limit of " + std::to_string(MaxToolCommandLine));
-
-    if (!Ide.LibraryKey.empty()) {
-        TRegistry Registry(KEY_READ);
-        if (Registry.OpenKeyReadOnly(Ide.LibraryKey) && Registry.ValueExists(Ide.SearchPathName)) {
-            const TRegDataType Type = Registry.GetDataType(Ide.SearchPathName);
-            if (Type != TRegDataType::rdString && Type != TRegDataType::rdExpandString)
-                return Refused("La valeur « " + Ide.SearchPathName + " » de la clé « HKEY_CURRENT_USER\\" +
-                                   Ide.LibraryKey + " » n'est pas une chaîne de caractères : Delphi ne " +
-                                   "pourrait pas y trouver la bibliothèque ; " + NotStarted,
-                               "Pre-flight check: the value \"" + Ide.SearchPathName +
-                                   "\" of HKEY_CURRENT_USER\\" + Ide.LibraryKey + " is not a string");
-        }
-    }
-    return {};
+    if (TPreFlightResult Result = CheckValues(Ide, Values); !Result.Passed)
+        return Result;
+    if (TPreFlightResult Result =
+            CheckLineLength(CompilerCommandLine(Ide, std::string(LongestPackageSource, 'x')).size());
+        !Result.Passed)
+        return Result;
+    if (TPreFlightResult Result = CheckSearchPathType(Ide.LibraryKey, Ide.SearchPathName); !Result.Passed)
+        return Result;
+    return HasPlatform(Platforms, Win64PlatformName) ? CheckWin64(Ide, ExeDir) : TPreFlightResult{};
 }

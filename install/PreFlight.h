@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class TDelphiCompiler;
 
@@ -35,5 +36,10 @@ inline constexpr std::size_t LongestPackageSource = 64;
 // ";"; the compiler's command line must fit the system's limit; and the library key's "Search Path",
 // when present, must be a string. The first failure found is returned.
 //
+// When Platforms holds "Win64", the 64-bit build's values (BuildPlatforms.h) are checked the same way
+// after the 32-bit ones: the 64-bit compiler, the Library\Win64 paths and package folders, the Win64 unit
+// folder (a list entry), the 64-bit compiler's command line and the type of Library\Win64's "Search Path".
+//
 // It reads the registry but writes nothing. A damaged registry file raises ERegistryFileError.
-TPreFlightResult PreFlightCheck(const TDelphiCompiler& Ide, const std::string& ExeDir);
+TPreFlightResult PreFlightCheck(const TDelphiCompiler& Ide, const std::string& ExeDir,
+                                const std::vector<std::string>& Platforms = {"Win32"});

@@ -1,6 +1,7 @@
 #include "install/RepairDriver.h"
 
 #include "ide/DelphiCompilersUtils.h"
+#include "install/BuildPlatforms.h"
 #include "install/CleanRegistration.h"
 #include "install/IdeRegistration.h"
 #include "install/InstallDriver.h"
@@ -9,6 +10,7 @@
 #include "install/RunReporter.h"
 #include "install/RunRequest.h"
 #include "install/RunResult.h"
+#include "install/Win64Registration.h"
 #include "platform/os/PeResources.h"
 
 #include <stdexcept>
@@ -34,7 +36,8 @@ std::vector<std::string> RepairSelection(const TDelphiCompiler& Ide,
 
 void RegisterRepairedPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
                               const std::vector<std::string>& Rebuilt,
-                              const std::vector<std::string>& CataloguePackages, IRunReporter& Report) {
+                              const std::vector<std::string>& CataloguePackages, IRunReporter& Report,
+                              const std::vector<std::string>& Platforms) {
     const std::string BaseKey = IdeBaseKey(Ide.Version);
     if (BaseKey.empty() || !IsKnownVersion(Ide.Version))
         throw std::invalid_argument("No registry settings are known for the IDE version code " +
@@ -64,6 +67,10 @@ void RegisterRepairedPackages(const TDelphiCompiler& Ide, const std::string& Exe
             const std::string Description = PlanKnownPackage(Plan, KnownKey, Ide, Package, Suffix);
             Lines.push_back("Adding <" + Description + "> to 'Known Packages' Registry Entry...");
         }
+        if (HasPlatform(Platforms, Win64PlatformName))
+            for (std::string& Line :
+                 PlanWin64Registration(Plan, Ide, ExeDir, Rebuilt, CataloguePackages, TWin64Mode::wmRepair))
+                Lines.push_back(std::move(Line));
         ApplyRegistryPlan(Batch, Plan, Report.EditReport());
     } catch (const ERegistryRecoveryPending&) {
         throw;
@@ -87,13 +94,14 @@ void RunRepair(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& R
     if (!PassesPreFlight(Request, Reporter, Result))
         return;
     Result.Selection = RepairSelection(Ide, Request.CataloguePackages);
-    Reporter.Progress().SetMax(5 * int(Result.Selection.size()));
+    Reporter.Progress().SetMax(5 * int(Result.Selection.size()) + Win64BuildCount(Request, Result.Selection));
     if (!BuildPackages(Request, Result.Selection, Reporter, Result))
         return;
     if (Request.Cancel.Requested()) {
         Result.Fail(TRunOutcome::roCancelled, StoppedText);
         return;
     }
-    RegisterRepairedPackages(Ide, Request.ExeDir, Result.Selection, Request.CataloguePackages, Reporter);
+    RegisterRepairedPackages(Ide, Request.ExeDir, Result.Selection, Request.CataloguePackages, Reporter,
+                             Request.Platforms);
     Reporter.Progress().SetPosition(Reporter.Progress().Max());
 }

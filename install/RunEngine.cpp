@@ -2,6 +2,7 @@
 
 #include "compile/RunLog.h"
 #include "ide/DelphiCompilersUtils.h"
+#include "install/BuildPlatforms.h"
 #include "install/InstallDriver.h"
 #include "install/PackageNames.h"
 #include "install/ProcessLogReporter.h"
@@ -85,16 +86,6 @@ void LogEnd(const std::string& Operation, const TRunResult& Result) {
     RunLogWrite("outcome", Operation + Verdict + (Why.empty() ? "" : ": " + Why));
 }
 
-// The platforms a run can build for; a request for another is refused, not built as one of these.
-bool KnownPlatforms(const std::vector<std::string>& Platforms, std::string& Unknown) {
-    for (const std::string& Platform : Platforms)
-        if (Platform != "Win32") {
-            Unknown = Platform;
-            return false;
-        }
-    return !Platforms.empty();
-}
-
 void Perform(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result) {
     // A stop that came before the run began leaves everything as it was: not one project file written.
     if (Request.Cancel.Requested()) {
@@ -105,9 +96,9 @@ void Perform(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Res
         RunUninstall(Request, Reporter, Result);
         return;
     }
-    if (std::string Unknown; !KnownPlatforms(Request.Platforms, Unknown)) {
-        Result.Fail(TRunOutcome::roRefused, Unknown.empty() ? "no platform to build for was asked"
-                                                            : "the platform " + Unknown + " cannot be built");
+    // A platform the run cannot build is refused, never built as another one nor left out in silence.
+    if (const std::string Problem = PlatformsProblem(*Request.Ide, Request.Platforms); !Problem.empty()) {
+        Result.Fail(TRunOutcome::roRefused, Problem);
         return;
     }
     const bool Install = Request.Operation == TRunOperation::opInstall;

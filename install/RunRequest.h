@@ -54,7 +54,9 @@ struct TRunRequest {
     // The catalogue as INI text, and its section names (the core package first).
     std::vector<std::string> Catalogue;
     std::vector<std::string> CataloguePackages;
-    // What each package is built for; Win32 is the only platform the run knows yet.
+    // What an install or a repair builds each package for: "Win32", and "Win64" where the IDE's 64-bit
+    // compiler is installed (BuildPlatforms.h; InstalledPlatforms gives every one the IDE has). The
+    // uninstall removes what every platform left, whatever this holds.
     std::vector<std::string> Platforms{"Win32"};
     TCancelToken Cancel;
     // The longest one run of a tool may take; a tool still running then is ended and the run fails.

@@ -20,11 +20,36 @@ void TRunResult::Fail(TRunOutcome Why, const std::string& Line) {
     SetFailure("", "", Line);
 }
 
-void TRunResult::SetPackages(const std::vector<std::string>& Names) {
+void TRunResult::SetPackages(const std::vector<std::string>& Names,
+                             const std::vector<std::string>& Platforms) {
     Packages.clear();
-    for (const std::string& Name : Names)
-        Packages.push_back({Name});
+    for (const std::string& Name : Names) {
+        TPackageResult Package;
+        Package.Name = Name;
+        for (const std::string& Platform : Platforms) {
+            TPlatformBuild Build;
+            Build.Platform = Platform;
+            Package.Platforms.push_back(Build);
+        }
+        Packages.push_back(std::move(Package));
+    }
 }
+
+namespace {
+
+// A package whose runtime file was built but whose design-time file failed has failed.
+template <typename TCounted>
+void Count(TCounted& Into, unsigned Hints, unsigned Warnings, unsigned Errors, bool Failed) {
+    Into.Hints += Hints;
+    Into.Warnings += Warnings;
+    Into.Errors += Errors;
+    if (Failed)
+        Into.State = TPackageState::psFailed;
+    else if (Into.State == TPackageState::psSkipped)
+        Into.State = TPackageState::psBuilt;
+}
+
+} // namespace
 
 TPackageResult* TRunResult::Package(const std::string& Name) {
     for (TPackageResult& Result : Packages)
@@ -47,14 +72,12 @@ void TRunResult::PackageFileStarted(const std::string& Package, const std::strin
 void TRunResult::PackageFileEnded(unsigned Hints, unsigned Warnings, unsigned Errors, bool Failed,
                                   const std::string& FirstErrorLine, const std::string& Reason) {
     if (TPackageResult* Result = Package(FCurrentPackage)) {
-        Result->Hints += Hints - FHintsBefore;
-        Result->Warnings += Warnings - FWarningsBefore;
-        Result->Errors += Errors - FErrorsBefore;
-        // A package whose runtime file was built but whose design-time file failed has failed.
-        if (Failed)
-            Result->State = TPackageState::psFailed;
-        else if (Result->State == TPackageState::psSkipped)
-            Result->State = TPackageState::psBuilt;
+        const unsigned NewHints = Hints - FHintsBefore, NewWarnings = Warnings - FWarningsBefore,
+                       NewErrors = Errors - FErrorsBefore;
+        Count(*Result, NewHints, NewWarnings, NewErrors, Failed);
+        for (TPlatformBuild& Build : Result->Platforms)
+            if (Build.Platform == FCurrentPlatform)
+                Count(Build, NewHints, NewWarnings, NewErrors, Failed);
     }
     if (Failed)
         SetFailure(FCurrentFile, FCurrentPlatform, FirstErrorLine.empty() ? Reason : FirstErrorLine);

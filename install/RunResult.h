@@ -23,13 +23,24 @@ const char* OutcomeName(TRunOutcome Outcome);
 
 enum class TPackageState : std::uint8_t { psSkipped, psBuilt, psFailed };
 
-// One selected package: its state and what its builds (runtime and design-time) counted.
+// What one package's builds for one platform (runtime and design-time) did.
+struct TPlatformBuild {
+    std::string Platform; // "Win32", "Win64"
+    TPackageState State = TPackageState::psSkipped;
+    unsigned Hints = 0;
+    unsigned Warnings = 0;
+    unsigned Errors = 0;
+};
+
+// One selected package: its state and what its builds (runtime and design-time, on every platform)
+// counted, and the same per platform the run builds for, in the run's order.
 struct TPackageResult {
     std::string Name;
     TPackageState State = TPackageState::psSkipped;
     unsigned Hints = 0;
     unsigned Warnings = 0;
     unsigned Errors = 0;
+    std::vector<TPlatformBuild> Platforms;
 };
 
 // What stopped a run: the package file whose build failed, the platform it was built for, and its
@@ -85,7 +96,9 @@ public:
 
     // The builds, package file by package file, between running counts before and after: the compile
     // dialog's for hints and warnings; errors are counted once each (DistinctErrors, CompilerOutput.h).
-    void SetPackages(const std::vector<std::string>& Names);
+    // Platforms are those the run builds each package for.
+    void SetPackages(const std::vector<std::string>& Names,
+                     const std::vector<std::string>& Platforms = {"Win32"});
     void PackageFileStarted(const std::string& Package, const std::string& File, const std::string& Platform,
                             unsigned Hints, unsigned Warnings, unsigned Errors);
     // FirstErrorLine is the build's first error or fatal line, empty when it had none; Reason is the

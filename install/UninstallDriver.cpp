@@ -4,12 +4,14 @@
 #include "catalogue/StringList.h"
 #include "compile/RunLog.h"
 #include "ide/DelphiCompilersUtils.h"
+#include "install/BuildPlatforms.h"
 #include "install/InstallerUtils.h"
 #include "install/PackageNames.h"
 #include "install/RegistryJournal.h"
 #include "install/RunReporter.h"
 #include "install/RunRequest.h"
 #include "install/RunResult.h"
+#include "install/Win64Registration.h"
 #include "platform/os/Files.h"
 #include "platform/os/Registry.h"
 
@@ -80,6 +82,7 @@ struct TRegistryRemoval {
     std::vector<bool> KnownDeleted;
     std::vector<bool> PaletteDeleted;
     std::vector<std::string> Titles;
+    std::vector<std::string> Win64Lines;
 };
 
 // One uninstall, phase by phase.
@@ -90,18 +93,22 @@ public:
         : FIde(Ide), FExeDir(ExeDir), FPackages(Packages), FReport(Report),
           FFolder(VersionFolder(Ide.Version)), FSuffix(PackageSuffix(Ide.Version)),
           FUnitFolder(UnitOutputFolder(ExeDir, FFolder)), FUnitsLinked(LinkBelow(ExeDir, "Libs\\" + FFolder)),
-          FPacksLinked(LinkBelow(ExeDir, "Packages\\" + FFolder)) {}
+          FPacksLinked(LinkBelow(ExeDir, "Packages\\" + FFolder)), FWin64(HasWin64Remains(Ide, ExeDir)),
+          FUnit64Folder(Win64UnitFolder(ExeDir, FFolder)),
+          FUnits64Linked(LinkBelow(ExeDir, "Libs\\" + FFolder + "\\" + Win64PlatformName)) {}
 
     void SizeBar();
     void DeleteCompiledPackages();
     void DeleteCompiledUnits();
     void DeleteProjectFiles();
+    void DeleteWin64Files();
     TRegistryRemoval RemoveRegistration(const TStringList& CatalogueLines);
     void LogRegistration(const TRegistryRemoval& Removal);
     int FilesLeft() const { return FFilesLeft; }
 
 private:
     std::vector<std::string> Units() const;
+    std::vector<std::string> Units64() const;
     void Delete(const std::string& Path, const std::string& Shown);
     void DeleteIfThere(const std::string& Path, const std::string& Shown);
 
@@ -117,6 +124,11 @@ private:
     // uninstall never deletes what lies elsewhere.
     const bool FUnitsLinked;
     const bool FPacksLinked;
+    // What an install for the 64-bit platform left is removed as well, after the 32-bit files, with
+    // lines and bar steps of its own; an IDE without any of it sees the uninstall it always had.
+    const bool FWin64;
+    const std::string FUnit64Folder;
+    const bool FUnits64Linked;
     int FFilesLeft = 0;
 };
 
@@ -147,8 +159,19 @@ void TUninstall::DeleteIfThere(const std::string& Path, const std::string& Shown
     }
 }
 
+std::vector<std::string> TUninstall::Units64() const {
+    std::vector<std::string> Found;
+    if (FWin64 && !FUnits64Linked && DirectoryExists(FUnit64Folder))
+        FindFiles(FUnit64Folder, Found, false, ".dcu", "*.*");
+    return Found;
+}
+
+// The 64-bit part moves the bar by 4 per package for its packages, 1 per unit, 1 for its search path
+// and 1 per design-time package.
 void TUninstall::SizeBar() {
-    FReport.Progress().SetMax(14 * int(FPackages.size()) + int(Units().size()) + 2);
+    const int N = int(FPackages.size());
+    const int Win64Steps = FWin64 ? 5 * N + int(Units64().size()) : 0;
+    FReport.Progress().SetMax(14 * N + int(Units().size()) + 2 + Win64Steps);
 }
 
 void TUninstall::DeleteCompiledPackages() {
@@ -194,6 +217,43 @@ void TUninstall::DeleteProjectFiles() {
         }
         FReport.Advance(8);
     }
+}
+
+// The Win64 packages and symbol files in the platform's own folders, then its units; the units'
+// folder, which the install made, goes once it is empty.
+void TUninstall::DeleteWin64Files() {
+    if (!FWin64)
+        return;
+    FReport.Log("Deleting compiled Win64 package files...");
+    for (const std::string& Package : FPackages) {
+        for (const char* Ending : {"R.bpl", "R.dcp", "Dsgn.bpl", "Dsgn.dcp"}) {
+            const std::string& Folder =
+                EndsWith(Ending, ".dcp") ? FIde.Win64.DcpOutputDir : FIde.Win64.BplOutputDir;
+            DeleteIfThere(Folder + Package + FSuffix + Ending,
+                          Package + FSuffix + Ending + " (" + Win64PlatformName + ")");
+        }
+        FReport.Advance(4);
+    }
+    FReport.Log("Deleting compiled Win64 library files (dcu)...");
+    if (FUnits64Linked)
+        FReport.Log("Leaving linked folder alone: " + FUnit64Folder);
+    const std::vector<std::string> Found = Units64();
+    for (const std::string& Unit : Found) {
+        const std::string Path = FUnit64Folder + "\\" + Unit + ".dcu";
+        const std::string Shown = Unit + ".dcu (" + Win64PlatformName + ")";
+        if (IsLink(Path)) {
+            FReport.Log("Leaving link alone: " + Shown);
+        } else {
+            FReport.Log("Deleting File: " + Shown);
+            Delete(Path, Shown);
+        }
+        FReport.Advance();
+    }
+    std::vector<std::string> Left;
+    if (!FUnits64Linked && DirectoryExists(FUnit64Folder))
+        FindFiles(FUnit64Folder, Left, false, "", "*.*");
+    if (!FUnits64Linked && DirectoryExists(FUnit64Folder) && Left.empty())
+        RemoveDir(FUnit64Folder);
 }
 
 // The registry's changes are worked out first, under the registry's lock, and made all or nothing.
@@ -245,6 +305,8 @@ TRegistryRemoval TUninstall::RemoveRegistration(const TStringList& CatalogueLine
         Removal.Titles.push_back(Title);
         Removal.PaletteDeleted.push_back(There);
     }
+    if (FWin64)
+        Removal.Win64Lines = PlanWin64Removal(Plan, FIde, FExeDir, FPackages);
     ApplyRegistryPlan(Batch, Plan, FReport.EditReport());
     return Removal;
 }
@@ -266,6 +328,11 @@ void TUninstall::LogRegistration(const TRegistryRemoval& Removal) {
             FReport.Log("Deleting 'Palette' Value Entry (" + Removal.Titles[I] + ")...");
         FReport.Advance();
     }
+    if (!FWin64)
+        return;
+    for (const std::string& Line : Removal.Win64Lines)
+        FReport.Log(Line);
+    FReport.Advance(int(FPackages.size()));
 }
 
 } // namespace
@@ -283,6 +350,7 @@ int UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
     Uninstall.DeleteCompiledPackages();
     Uninstall.DeleteCompiledUnits();
     Uninstall.DeleteProjectFiles();
+    Uninstall.DeleteWin64Files();
     Uninstall.LogRegistration(Uninstall.RemoveRegistration(CatalogueLines));
     Report.Progress().SetPosition(Report.Progress().Max());
     const int FilesLeft = Uninstall.FilesLeft();

@@ -21,6 +21,12 @@ struct TRunRequest;
 // alone; each is logged. A file that cannot be deleted is logged in red with the system's reason and
 // counted; the count of files left is logged last and returned (0 when everything went).
 //
+// From XE2 on, where the 64-bit platform is installed or left its Library\Win64 key or the Win64 unit
+// folder, the uninstall also removes what an install for it made (Win64Registration.h): after the
+// three groups of files, the Win64 packages, symbol files and units (and their emptied folder), and
+// in the same registry step the Library\Win64 search path entries and the Known Packages x64 and
+// Disabled Packages x64 values; the bar's maximum grows by 5 x N + D64 (D64 Win64 units).
+//
 // A key that cannot be opened is passed over in silence, and a "Search Path" that is not a string is
 // left alone; one that is keeps its type. The registry's changes are made all or nothing through the
 // registry journal (RegistryJournal.h), also when the process dies meanwhile: a refused write raises

@@ -134,4 +134,31 @@ TEST(ResultJson, TellsTheRegistryEditsAndTheRunsFacts) {
     EXPECT_EQ(Begun["logError"], Facts.LogError);
 }
 
+// A failed 64-bit build is named with its platform on the end page; the result file gives every
+// package's state per platform it was built for.
+TEST(ResultTexts, The64BitBuildIsToldApart) {
+    TRunResult Result = Made(TRunOperation::opInstall, TRunOutcome::roFailed);
+    Result.SetPackages({"OrvCore", "OrvApp"}, {"Win32", "Win64"});
+    Result.PackageFileStarted("OrvCore", "OrvCoreD16R.dpk", "Win32", 0, 0, 0);
+    Result.PackageFileEnded(0, 1, 0, false, "", "Error.");
+    Result.PackageFileStarted("OrvCore", "OrvCoreD16R.dpk", "Win64", 0, 1, 0);
+    Result.PackageFileEnded(0, 1, 1, true, "x.dpk(3) Error: E2202 Required package 'rtl' not found",
+                            "Error.");
+    Result.Failure.reset();
+    Result.SetFailure("OrvCoreD16R.dpk", "Win64", "x.dpk(3) Error: E2202 Required package 'rtl' not found");
+    EXPECT_EQ(FailureLineText(Result), "Le paquet OrvCoreD16R.dpk n'a pas pu être compilé pour Win64 : "
+                                       "x.dpk(3) Error: E2202 Required package 'rtl' not found");
+
+    const nlohmann::json Json = nlohmann::json::parse(ResultJson(Result, 1));
+    EXPECT_EQ(Json["failure"]["platform"], "Win64");
+    const nlohmann::json& Core = Json["packages"][0];
+    EXPECT_EQ(Core["state"], "failed");
+    EXPECT_EQ(Core["platforms"]["Win32"]["state"], "built");
+    EXPECT_EQ(Core["platforms"]["Win32"]["warnings"], 1);
+    EXPECT_EQ(Core["platforms"]["Win64"]["state"], "failed");
+    EXPECT_EQ(Core["platforms"]["Win64"]["errors"], 1);
+    EXPECT_EQ(Json["packages"][1]["platforms"]["Win64"]["state"], "skipped");
+    EXPECT_EQ(Json["packages"][1]["platforms"].size(), 2u);
+}
+
 } // namespace

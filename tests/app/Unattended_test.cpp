@@ -66,6 +66,12 @@ TEST(ParseCommand, ReadsEveryFormAndRefusesBadInputWithAReason) {
         {{"-silent", "-log", "-"}, TCommandKind::ckUsageError, "name a file"},
         {{"-list", "-silent"}, TCommandKind::ckUsageError, "do not go together"},
         {{"-ide", "D7"}, TCommandKind::ckUsageError, "-ide goes with -silent, which is missing"},
+        {{"-silent", "-repair", "-platforms", "win32,win64"}, TCommandKind::ckSilent, ""},
+        {{"-silent", "-platforms", "win32,arm64"}, TCommandKind::ckUsageError, "unknown platform \"arm64\""},
+        {{"-silent", "-platforms", "win32,"}, TCommandKind::ckUsageError, "empty name"},
+        {{"-silent", "-platforms"}, TCommandKind::ckUsageError, "-platforms needs a value"},
+        {{"-silent", "-platforms", "win32", "-platforms", "win64"}, TCommandKind::ckUsageError, "once"},
+        {{"-silent", "-uninst", "-platforms", "win64"}, TCommandKind::ckUsageError, "removes every platform"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Arguments));
@@ -94,6 +100,13 @@ TEST(ParseCommand, OptionsComeInAnyOrderWithTheirValues) {
     EXPECT_EQ(ParseCommand({"-silent", "-bogus", "-result", "r.json"}).ResultFile, "r.json");
     EXPECT_EQ(ParseCommand({"-silent", "-result", "a.json", "-result", "b.json"}).ResultFile, "");
     EXPECT_FALSE(ParseCommand({"-silent"}).PackagesGiven);
+    EXPECT_FALSE(ParseCommand({"-silent"}).PlatformsGiven);
+
+    // Spelt as the IDE spells them, once each, in the order given.
+    const TCommand platforms = ParseCommand({"-silent", "-platforms", " WIN64 ,win32,Win64"});
+    ASSERT_EQ(platforms.Kind, TCommandKind::ckSilent) << platforms.Error;
+    EXPECT_TRUE(platforms.PlatformsGiven);
+    EXPECT_EQ(platforms.Platforms, (TArgs{"Win64", "Win32"}));
 }
 
 TEST(Unattended, IdeNamesAndPackageNames) {

@@ -618,3 +618,100 @@ TEST_F(NewerIdeDetection, OnlyTheReleasesOwnKeysWithARootDirCount) {
 }
 
 } // namespace
+
+namespace {
+
+// The 64-bit platform beside the 32-bit one: installed where Bin\dcc64.exe is (from XE2 on only), its
+// library key and package folders read as the 32-bit ones are (by default Bpl\Win64 and Dcp\Win64 below
+// $(BDSCOMMONDIR)), and the 64-bit IDE where "App x64" names a program that is there (from 12 Athens on).
+TEST_F(NewerIdeDetection, The64BitPlatformAndIdeAreFoundWhereTheirProgramsAre) {
+    struct Case {
+        const char* why;
+        const char* key;
+        std::vector<std::string> files;   // below the IDE's root folder
+        std::vector<std::string> product; // further value lines of the product key
+        std::vector<std::string> library; // value lines of Library\Win64
+        bool installed;
+        bool ide;
+        std::string bpl; // "<root>" stands for RootDir; empty: no library key expected
+    };
+    const std::vector<Case> cases = {
+        {"XE2 with its 64-bit compiler",
+         XE2,
+         {"Bin/dcc64.exe"},
+         {},
+         {Str("Search Path", "$(BDS)\\Lib\\Win64\\Release;$(BDSCOMMONDIR)\\Dcp\\Win64")},
+         true,
+         false,
+         "Q:\\Shared\\Bpl\\Win64\\"},
+        {"XE5 without it", XE5, {}, {}, {}, false, false, "Q:\\Shared\\Bpl\\Win64\\"},
+        {"a compiler named so before XE2 is none", XE, {"Bin/dcc64.exe"}, {}, {}, false, false, ""},
+        {"12 Athens with the 64-bit IDE",
+         D12,
+         {"Bin/dcc64.exe", "bin64/bds.exe"},
+         {Str("App x64", "<root>\\bin64\\bds.exe")},
+         {Str("Package DPL Output", "$(BDS)\\Bpl64")},
+         true,
+         true,
+         "<root>\\Bpl64\\"},
+        {"a 64-bit IDE that was removed",
+         D13,
+         {"Bin/dcc64.exe"},
+         {Str("App x64", "<root>\\bin64\\bds.exe")},
+         {},
+         true,
+         false,
+         "Q:\\Shared\\Bpl\\Win64\\"},
+        {"XE2 has no 64-bit IDE, whatever the key says",
+         XE2,
+         {"Bin/dcc64.exe", "bin64/bds.exe"},
+         {Str("App x64", "<root>\\bin64\\bds.exe")},
+         {},
+         true,
+         false,
+         "Q:\\Shared\\Bpl\\Win64\\"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string root = (FRoot / ("ide" + std::to_string(n++))).string();
+        for (const std::string& file : c.files) {
+            fs::create_directories(fs::path(root) / fs::path(file).parent_path());
+            std::ofstream(fs::path(root) / file) << "program";
+        }
+        auto expand = [&](std::string text) {
+            for (std::size_t at; (at = text.find("<root>")) != std::string::npos;)
+                text.replace(at, 6, root);
+            return text;
+        };
+        std::vector<std::string> product{Str("RootDir", root)};
+        for (const std::string& line : c.product)
+            product.push_back(expand(line));
+        FText.clear();
+        Key(c.key, product);
+        Key(std::string(c.key) + "\\Environment Variables", {Str("BDSCOMMONDIR", "Q:\\Shared")});
+        if (!c.library.empty())
+            Key(std::string(c.key) + "\\Library\\Win64", c.library);
+        WriteRegistry();
+
+        TDelphiCompilers compilers;
+        ASSERT_EQ(compilers.Count(), 1);
+        const TWin64Platform& win64 = compilers.Items(0)->Win64;
+        EXPECT_EQ(win64.Installed, c.installed);
+        EXPECT_EQ(win64.IdeInstalled, c.ide);
+        EXPECT_EQ(win64.BplOutputDir, expand(c.bpl));
+        if (c.bpl.empty()) {
+            EXPECT_EQ(win64.LibraryKey, "");
+            continue;
+        }
+        EXPECT_EQ(win64.LibraryKey, std::string(c.key) + "\\Library\\Win64");
+        EXPECT_EQ(win64.CompilerPath, root + "\\Bin\\dcc64.exe");
+        EXPECT_EQ(win64.DcpOutputDir, "Q:\\Shared\\Dcp\\Win64\\");
+        EXPECT_NE(win64.BplOutputDir, compilers.Items(0)->BplOutputDir) << "never the 32-bit folder";
+        if (std::string(c.why) == "XE2 with its 64-bit compiler") {
+            EXPECT_EQ(win64.SearchPath, root + "\\Lib\\Win64\\Release;$(BDSCOMMONDIR)\\Dcp\\Win64");
+        }
+    }
+}
+
+} // namespace

@@ -61,6 +61,33 @@ TEST(RunResult, PackagesCountTheirOwnMessagesAndTheFirstFailureIsKept) {
     EXPECT_EQ(design.Packages[0].State, TPackageState::psFailed);
 }
 
+// Each platform counts its own builds; the package adds them up, and a Win64 failure after a Win32
+// success fails the package and names its platform, the later packages' platforms staying skipped.
+TEST(RunResult, EachPlatformOfAPackageCountsItsOwnBuilds) {
+    TRunResult result;
+    result.SetPackages({"OrvCore", "OrvApp"}, {"Win32", "Win64"});
+    result.PackageFileStarted("OrvCore", "OrvCoreD16R.dpk", "Win32", 0, 0, 0);
+    result.PackageFileEnded(1, 0, 0, false, "", "Error.");
+    result.PackageFileStarted("OrvCore", "OrvCoreD16R.dpk", "Win64", 1, 0, 0);
+    result.PackageFileEnded(1, 1, 1, true,
+                            "OrvCoreD16R.dpk(30) Error: E2202 Required package 'rtl' not found", "Error.");
+
+    const TPackageResult& core = result.Packages[0];
+    ASSERT_EQ(core.Platforms.size(), 2u);
+    EXPECT_EQ(core.State, TPackageState::psFailed);
+    EXPECT_EQ(core.Hints + core.Warnings + core.Errors, 3u);
+    EXPECT_EQ(core.Platforms[0].Platform, "Win32");
+    EXPECT_EQ(core.Platforms[0].State, TPackageState::psBuilt);
+    EXPECT_EQ(core.Platforms[0].Hints, 1u);
+    EXPECT_EQ(core.Platforms[1].State, TPackageState::psFailed);
+    EXPECT_EQ(core.Platforms[1].Warnings + core.Platforms[1].Errors, 2u);
+    EXPECT_EQ(result.Packages[1].Platforms[0].State, TPackageState::psSkipped);
+    EXPECT_EQ(result.Packages[1].Platforms[1].State, TPackageState::psSkipped);
+    ASSERT_TRUE(result.Failure);
+    EXPECT_EQ(result.Failure->PackageFile, "OrvCoreD16R.dpk");
+    EXPECT_EQ(result.Failure->Platform, "Win64");
+}
+
 // Fail keeps the first outcome that is not a success and the first failure line.
 TEST(RunResult, TheFirstFailureDecides) {
     TRunResult result;

@@ -18,8 +18,6 @@
 
 namespace {
 
-const std::string MakeDemoProgram = MAKE_DEMO_PROGRAM;
-
 TEST(NewerReleaseBanners, EachReleasePrintsItsOwnCompilerVersion) {
     const struct {
         int Version;
@@ -193,23 +191,9 @@ TEST_F(NewerCompilerRun, FromXE3OnOnlyNUNamesTheUnitOutputFolder) {
 
 // The demo with the newer releases, as the installer's detection reads it and its own project files
 // build there with the stand-in tools.
-class NewerDemo : public ::testing::Test {
+class NewerDemo : public TDemoSandboxTest {
 protected:
-    std::string Sandbox() const { return Temp / "sandbox"; }
-    std::string Dist() const { return Sandbox() + "/ORVL/"; }
-
-    TToolRunOutput MakeDemo(const std::string& Ides) {
-        return RunTool("\"" + MakeDemoProgram + "\" \"" + Sandbox() + "\" --ides " + Ides, "");
-    }
-    TDelphiCompiler Detected(int Version) {
-        TScopedEnv Registry("ORVL_REGISTRY", (Sandbox() + "/HKCU.reg").c_str());
-        const TDelphiCompilers Compilers;
-        for (int I = 0; I < Compilers.Count(); ++I)
-            if (Compilers.Items(I)->Version == Version)
-                return *Compilers.Items(I);
-        ADD_FAILURE() << "IDE " << Version << " not detected";
-        return TDelphiCompiler();
-    }
+    TToolRunOutput MakeDemo(const std::string& Ides) { return RunMakeDemo("--ides " + Ides); }
     TToolRunOutput Compile(const TDelphiCompiler& Ide, const std::string& Base) {
         return RunTool("\"" + Ide.CompilerPath + "\" -U\"" + Ide.SearchPath + "\" -I\"" + Ide.BrowsingPath +
                            "\" " + Base + ".dpk",
@@ -243,8 +227,6 @@ protected:
                   "ORVL Display Components");
         EXPECT_TRUE(FileExists(Dist() + "Libs/" + VersionFolder(Version) + "/OrvLed.dcu"));
     }
-
-    TTempFolder Temp;
 };
 
 TEST_F(NewerDemo, AnySetOfTheTwelveIdesIsLaidOutAndDetected) {

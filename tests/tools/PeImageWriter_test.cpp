@@ -100,6 +100,34 @@ TEST(PackageImage, HeaderFieldsFollowTheOptions) {
     EXPECT_EQ(Image.size() % 0x200, 0u);
 }
 
+// The 64-bit compiler's image: x64 machine, the PE32+ optional header with its 64-bit image base and
+// stack sizes (and no base of data), read back by the platform's reader as 64-bit.
+TEST(PackageImage, A64BitImageHasThePe32PlusHeaders) {
+    TPackageImageOptions Options;
+    Options.ImageBase = 0x00500000;
+    Options.StackCommit = 0x2000;
+    Options.StackReserve = 0x200000;
+    Options.Pe32Plus = true;
+    const std::string Image = BuildPackageImage(Options, {Rcdata("DESCRIPTION", Utf16z("Orv 64"))});
+    const std::size_t Pe = Read32(Image, 0x3C);
+    ASSERT_EQ(Image.compare(Pe, 4, std::string("PE\0\0", 4)), 0);
+    const std::size_t Optional = Pe + 24;
+    EXPECT_EQ(Read32(Image, Pe + 4) & 0xFFFF, 0x8664u) << "x64";
+    EXPECT_EQ(Read32(Image, Pe + 20) & 0xFFFF, 0xF0u) << "optional header size";
+    EXPECT_EQ(Read32(Image, Pe + 20) >> 16 & 0x2100, 0x2000u) << "a DLL, not marked 32-bit";
+    EXPECT_EQ(Read32(Image, Optional) & 0xFFFF, 0x20Bu) << "PE32+";
+    EXPECT_EQ(Read32(Image, Optional + 24), 0x00500000u);
+    EXPECT_EQ(Read32(Image, Optional + 28), 0u) << "high half of the image base";
+    EXPECT_EQ(Read32(Image, Optional + 72), 0x200000u);
+    EXPECT_EQ(Read32(Image, Optional + 80), 0x2000u);
+    EXPECT_EQ(Read32(Image, Optional + 108), 16u) << "data directories";
+    EXPECT_EQ(Read32(Image, Optional + 64), PeChecksum(Image, Optional + 64));
+    TTempFolder Temp;
+    PutFile(Temp / "p.bpl", Image);
+    EXPECT_TRUE(TPeImage::LoadFromFile(Temp / "p.bpl").Is64Bit());
+    EXPECT_EQ(GetPackageDescription(Temp / "p.bpl"), "Orv 64");
+}
+
 TEST(PackageImage, RefusesDuplicatesAndAnUnalignedBase) {
     EXPECT_THROW(BuildPackageImage({}, {Rcdata("A", "1"), Rcdata("a", "2")}), std::invalid_argument)
         << "names are stored in capitals, so these collide";
@@ -131,6 +159,18 @@ TEST(PackageImage, AnIndependentReaderAcceptsTheImage) {
         Output.append(Buffer, Got);
     EXPECT_EQ(pclose(Pipe), 0) << Output;
     EXPECT_NE(Output.find("file format pei-i386"), std::string::npos) << Output;
+    EXPECT_NE(Output.find("]: DESCRIPTION"), std::string::npos) << Output;
+
+    TPackageImageOptions Wide;
+    Wide.Pe32Plus = true;
+    PutFile(Temp / "p64.bpl", BuildPackageImage(Wide, {Rcdata("DESCRIPTION", Utf16z("Orv Display"))}));
+    Pipe = popen(("x86_64-w64-mingw32-objdump -p '" + (Temp / "p64.bpl") + "' 2>&1").c_str(), "r");
+    ASSERT_NE(Pipe, nullptr);
+    Output.clear();
+    while ((Got = fread(Buffer, 1, sizeof Buffer, Pipe)) > 0)
+        Output.append(Buffer, Got);
+    EXPECT_EQ(pclose(Pipe), 0) << Output;
+    EXPECT_NE(Output.find("file format pei-x86-64"), std::string::npos) << Output;
     EXPECT_NE(Output.find("]: DESCRIPTION"), std::string::npos) << Output;
 }
 

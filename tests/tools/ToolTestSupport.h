@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ide/DelphiCompilersUtils.h"
 #include "platform/os/Files.h"
 #include "platform/os/Process.h"
 
@@ -114,4 +115,26 @@ public:
 private:
     std::string FName, FOld;
     bool FHadOld = false;
+};
+
+// A demo laid out by make-demo in a fresh folder, and its IDEs as the installer's detection finds them.
+class TDemoSandboxTest : public ::testing::Test {
+protected:
+    std::string Sandbox() const { return Temp / "sandbox"; }
+    std::string Dist() const { return Sandbox() + "/ORVL/"; }
+
+    TToolRunOutput RunMakeDemo(const std::string& Options) {
+        return RunTool("\"" + std::string(MAKE_DEMO_PROGRAM) + "\" \"" + Sandbox() + "\" " + Options, "");
+    }
+    TDelphiCompiler Detected(int Version) {
+        TScopedEnv Registry("ORVL_REGISTRY", (Sandbox() + "/HKCU.reg").c_str());
+        const TDelphiCompilers Compilers;
+        for (int I = 0; I < Compilers.Count(); ++I)
+            if (Compilers.Items(I)->Version == Version)
+                return *Compilers.Items(I);
+        ADD_FAILURE() << "IDE " << Version << " not detected";
+        return TDelphiCompiler();
+    }
+
+    TTempFolder Temp;
 };

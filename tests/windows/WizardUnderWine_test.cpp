@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 #include <sstream>
@@ -102,8 +103,8 @@ protected:
         FWork =
             (fs::temp_directory_path() / ("orvl-wizard-" + std::to_string(std::random_device()()))).string();
         fs::create_directories(fs::u8path(Steps()));
-        ASSERT_NO_FATAL_FAILURE(
-            MakeDemoInRegistry(Demo(), " --installer " + QuoteArgument(WindowsPath(ORVL_INSTALLER)), FIdes));
+        ASSERT_NO_FATAL_FAILURE(MakeDemoInRegistry(
+            Demo(), " --installer " + QuoteArgument(WindowsPath(ORVL_INSTALLER)) + FDemoOptions, FIdes));
     }
     void TearDown() override {
         if (FWork.empty())
@@ -163,6 +164,7 @@ protected:
 
     std::string FWork;
     std::string FIdes = "70,110"; // the demo's IDEs, as make-demo's --ides takes them
+    std::string FDemoOptions;     // more of make-demo's options, each with a blank before it
 };
 
 struct TTarget {
@@ -519,6 +521,109 @@ TEST_F(LatestWizardRun, EachReleaseIsInstalledRepairedAndUninstalled) {
     std::string Documents;
     ASSERT_TRUE(GetSpecialFolderPath(CSIDL_COMMON_DOCUMENTS, Documents));
     EXPECT_EQ(DetectedIde(370).BplOutputDir, Documents + "\\Embarcadero\\Studio\\37.0\\Bpl\\");
+}
+
+// XE2 with its 64-bit compiler, XE5 without it and 12 Athens with the 64-bit IDE on one demo, each in
+// turn: a silent install builds the core package and one other for every platform the IDE has, the
+// 64-bit packages as 64-bit images in their own folders and registered under their own keys; -list
+// and the result file tell each platform; a repair rebuilds them; the uninstall gives the release's
+// keys back byte for byte.
+class Win64UnderWine : public LatestWizardRun {
+protected:
+    Win64UnderWine() {
+        FIdes = "160,190,290";
+        FDemoOptions = " --win64 160 --ide64 290";
+    }
+    static bool KeyExists(const std::string& Key) {
+        TRegistry Registry;
+        return Registry.OpenKeyReadOnly(Key);
+    }
+    static std::set<std::string> FilesThere(const std::string& Folder) {
+        return fs::exists(fs::u8path(Folder)) ? FilesIn(Folder) : std::set<std::string>{};
+    }
+};
+
+TEST_F(Win64UnderWine, EachPlatformIsInstalledRepairedAndUninstalled) {
+    const struct {
+        int Version;
+        const char* ShortName;
+        bool Win64;    // the 64-bit compiler is installed
+        bool Design64; // and the 64-bit IDE
+    } Releases[] = {{160, "XE2", true, false}, {190, "XE5", false, false}, {290, "12", true, true}};
+    for (const auto& R : Releases) {
+        SCOPED_TRACE(R.ShortName);
+        const TDelphiCompiler Ide = DetectedIde(R.Version);
+        ASSERT_EQ(Ide.Win64.Installed, R.Win64);
+        ASSERT_EQ(Ide.Win64.IdeInstalled, R.Design64);
+        const std::string RegistryBefore = Exported(R.Version, "before");
+        const std::string Known64 = IdeBaseKey(R.Version) + "Known Packages x64";
+        const std::string S = PackageSuffix(R.Version);
+
+        const std::string Result = FWork + "\\result.json";
+        const TRun Run =
+            Silent("-packages OrvApp -ide " + std::string(R.ShortName) + " -result " + QuoteArgument(Result));
+        ASSERT_EQ(Run.ExitStatus, 0) << Run.Output;
+        EXPECT_EQ(Run.Output.find("for Win64 compiler") != std::string::npos, R.Win64) << Run.Output;
+        std::set<std::string> Bpls64;
+        if (R.Win64)
+            Bpls64 = {"OrvCore" + S + "R.bpl", KeptPackage + S + "R.bpl"};
+        if (R.Design64)
+            Bpls64.insert(KeptPackage + S + "Dsgn.bpl");
+        EXPECT_EQ(FilesThere(Ide.Win64.BplOutputDir), Bpls64);
+        for (const std::string& Bpl : Bpls64)
+            EXPECT_TRUE(TPeImage::LoadFromFile(Ide.Win64.BplOutputDir + Bpl).Is64Bit()) << Bpl;
+        const std::string Units64 = Dist() + "Libs\\" + VersionFolder(R.Version) + "\\Win64";
+        const std::string Search64 = RegQuery(Ide.Win64.LibraryKey, "/v \"Search Path\"");
+        EXPECT_EQ(Search64.find(";" + Units64 + ";" + Dist() + "Resources") != std::string::npos, R.Win64)
+            << Search64;
+        EXPECT_EQ(KeyExists(Ide.Win64.LibraryKey), R.Win64) << "nothing under Library\\Win64 without dcc64";
+        const std::string Design64 = Ide.Win64.BplOutputDir + KeptPackage + S + "Dsgn.bpl";
+        EXPECT_EQ(RegQuery(Known64).find(Design64 + "    REG_SZ    ") != std::string::npos, R.Design64);
+        const nlohmann::json Summary = nlohmann::json::parse(ReadWhole(Result), nullptr, false);
+        ASSERT_FALSE(Summary.is_discarded());
+        for (const nlohmann::json& Package : Summary["packages"]) {
+            EXPECT_EQ(Package["platforms"]["Win32"]["state"], "built") << Package.dump();
+            EXPECT_EQ(Package["platforms"].contains("Win64"), R.Win64) << Package.dump();
+        }
+        const TRun Listed = RunProgram(QuoteArgument(Dist() + "ORVLInstaller.exe") + " -list", Dist());
+        const std::size_t Line = Listed.Output.find(Ide.Name + "\t" + std::to_string(R.Version) + "\t");
+        ASSERT_NE(Line, std::string::npos) << Listed.Output;
+        std::string Listing = Listed.Output.substr(Line, Listed.Output.find('\n', Line) - Line);
+        if (!Listing.empty() && Listing.back() == '\r')
+            Listing.pop_back();
+        EXPECT_EQ(Listing, Ide.Name + "\t" + std::to_string(R.Version) + "\t" + Ide.RootDir +
+                               "\tregistered\tWin32 registered" + (R.Win64 ? ", Win64 registered" : ""));
+
+        for (const std::string& Bpl : Bpls64)
+            fs::remove(fs::u8path(Ide.Win64.BplOutputDir + Bpl));
+        const TRun Repaired = Silent(std::string("-repair -ide ") + R.ShortName);
+        EXPECT_EQ(Repaired.ExitStatus, 0) << Repaired.Output;
+        EXPECT_EQ(FilesThere(Ide.Win64.BplOutputDir), Bpls64) << "rebuilt";
+
+        const TRun Uninstalled = Silent(std::string("-uninst -ide ") + R.ShortName);
+        EXPECT_EQ(Uninstalled.ExitStatus, 0) << Uninstalled.Output;
+        EXPECT_TRUE(FilesThere(Ide.Win64.BplOutputDir).empty());
+        EXPECT_TRUE(FilesThere(Ide.Win64.DcpOutputDir).empty());
+        EXPECT_FALSE(fs::exists(fs::u8path(Units64)));
+        EXPECT_EQ(Exported(R.Version, "after"), RegistryBefore);
+    }
+}
+
+// XE2's 64-bit compiler without its run-time package: the install fails on the core package's 64-bit
+// build, says so with its platform, and leaves the release's keys as they were.
+TEST_F(Win64UnderWine, AFailing64BitBuildLeavesTheRegistryAsItWas) {
+    const TDelphiCompiler Ide = DetectedIde(160);
+    fs::remove(fs::u8path(Ide.RootDir + "\\Lib\\Win64\\Release\\rtl.dcp"));
+    const std::string RegistryBefore = Exported(160, "before");
+    const std::string Result = FWork + "\\result.json";
+    const TRun Run = Silent("-packages OrvApp -ide XE2 -result " + QuoteArgument(Result));
+    EXPECT_EQ(Run.ExitStatus, 1) << Run.Output;
+    EXPECT_NE(Run.Output.find("E2202 Required package 'rtl' not found"), std::string::npos) << Run.Output;
+    const nlohmann::json Summary = nlohmann::json::parse(ReadWhole(Result), nullptr, false);
+    ASSERT_FALSE(Summary.is_discarded());
+    EXPECT_EQ(Summary["failure"]["packageFile"], "OrvCoreD16R.dpk");
+    EXPECT_EQ(Summary["failure"]["platform"], "Win64");
+    EXPECT_EQ(Exported(160, "after"), RegistryBefore);
 }
 
 // Without the IDE's own BDSCOMMONDIR the packages go below the system's all-users documents.

@@ -74,10 +74,10 @@ std::string UnitFileText(const std::string& Unit, int Lines) {
 // ends with exit status 1, having written nothing more.
 class TBuild {
 public:
-    TBuild(const TToolProfile& Profile, const std::string& ToolFolder,
+    TBuild(const TToolProfile& Profile, const std::string& ToolFolder, TTargetPlatform Platform,
            std::function<void(const std::string&)> Line)
         : FVersion(Profile.Version), FLanguage(Profile.Language), FToolFolder(ToolFolder),
-          FLine(std::move(Line)) {}
+          FPlatform(Platform), FLine(std::move(Line)) {}
 
     const std::string& BaseName() const { return FBaseName; }
 
@@ -120,7 +120,8 @@ public:
 
     bool ReadOptions(const std::vector<std::string>& Switches) {
         std::string Error;
-        for (const std::string& Config : {JoinPath(FToolFolder, "dcc32.cfg"), FConfigPath})
+        const char* ToolConfig = FPlatform == TTargetPlatform::tpWin64 ? "dcc64.cfg" : "dcc32.cfg";
+        for (const std::string& Config : {JoinPath(FToolFolder, ToolConfig), FConfigPath})
             if (FileExists(Config) && !ApplyConfigFile(FOptions, Config, Error)) {
                 Message("", TMessageKind::mkFatal, TMessageId::miSetup, Error);
                 return false;
@@ -157,8 +158,12 @@ public:
                 return FileExists(JoinPath(Folder, Required + ".dcp"));
             });
             if (!Found) {
-                Message(At(FProjectName, FSource.RequiresLine), TMessageKind::mkFatal,
-                        TMessageId::miRequiredPackage, Required);
+                if (FPlatform == TTargetPlatform::tpWin64)
+                    Message(At(FProjectName, FSource.RequiresLine), TMessageKind::mkError,
+                            TMessageId::miRequiredPackageError, Required);
+                else
+                    Message(At(FProjectName, FSource.RequiresLine), TMessageKind::mkFatal,
+                            TMessageId::miRequiredPackage, Required);
                 return false;
             }
         }
@@ -235,6 +240,7 @@ public:
         ImageOptions.StackCommit = FOptions.MinStack;
         ImageOptions.StackReserve = FOptions.MaxStack;
         ImageOptions.TimeDateStamp = std::uint32_t(std::time(nullptr));
+        ImageOptions.Pe32Plus = FPlatform == TTargetPlatform::tpWin64;
         std::string Image;
         try {
             Image = BuildPackageImage(ImageOptions, FResources);
@@ -412,6 +418,7 @@ private:
     int FVersion;
     TToolLanguage FLanguage;
     std::string FToolFolder;
+    TTargetPlatform FPlatform;
     std::function<void(const std::string&)> FLine;
     std::string FProjectName, FProjectFolder, FBaseName, FConfigPath;
     TDpkSource FSource;
@@ -423,16 +430,21 @@ private:
 
 } // namespace
 
-TCommandLineCompiler::TCommandLineCompiler(TToolProfile Profile, std::string ToolFolder, std::ostream& Out)
-    : FProfile(Profile), FToolFolder(std::move(ToolFolder)), FOut(Out) {}
+TCommandLineCompiler::TCommandLineCompiler(TToolProfile Profile, std::string ToolFolder, std::ostream& Out,
+                                           TTargetPlatform Platform)
+    : FProfile(Profile), FToolFolder(std::move(ToolFolder)), FOut(Out), FPlatform(Platform) {}
 
 void TCommandLineCompiler::Line(const std::string& Text) {
     FOut << Text << "\r\n";
     FOut.flush();
 }
 
+const char* TCommandLineCompiler::ToolName() const {
+    return FPlatform == TTargetPlatform::tpWin64 ? "dcc64" : "dcc32";
+}
+
 void TCommandLineCompiler::Usage() {
-    Line("Syntax: dcc32 [options] filename [options]");
+    Line(std::string("Syntax: ") + ToolName() + " [options] filename [options]");
     Line("");
     Line("  -U<paths> = Unit directories        -I<paths> = Include directories");
     if (FProfile.Version >= 170)
@@ -460,13 +472,20 @@ int TCommandLineCompiler::Run(const std::vector<std::string>& Arguments) {
              "Building " +
              Project);
         Line("[" + Project + "]");
-        std::string Command = "dcc32";
+        std::string Command = ToolName();
         for (const std::string& Argument : Arguments)
             Command += " " + Argument;
         Line("\t" + Command);
     }
-    Line(CompilerBanner(FProfile.Version));
+    const bool Win64 = FPlatform == TTargetPlatform::tpWin64;
+    Line(CompilerBanner(FProfile.Version, FPlatform));
     Line(CompilerCopyright(FProfile.Version));
+    if (Win64 && FProfile.Version < 160) {
+        // No release before XE2 has a 64-bit compiler: a demo laid out wrongly must not pass for one.
+        Line(MessageText(FProfile.Language, FProfile.Version, TMessageKind::mkFatal, TMessageId::miSetup,
+                         "This release has no 64-bit compiler"));
+        return 1;
+    }
     // Written in blocks, not flushed line by line: the flood is to test the reader, not the writer.
     for (long Count = 1; Count <= FProfile.ExtraLines; ++Count)
         FOut << "OrvalisFlood.pas(" << Count << ")\r\n";
@@ -490,7 +509,7 @@ int TCommandLineCompiler::Run(const std::vector<std::string>& Arguments) {
                          "No project file given"));
         return 1;
     }
-    TBuild Build(FProfile, FToolFolder, [this](const std::string& Text) { Line(Text); });
+    TBuild Build(FProfile, FToolFolder, FPlatform, [this](const std::string& Text) { Line(Text); });
     if (Projects.size() > 1) {
         Build.Message("", TMessageKind::mkFatal, TMessageId::miSetup,
                       "Too many project files: " + Projects[1]);

@@ -23,19 +23,28 @@
 //
 // Every line ends with carriage return and line feed and is flushed at once, so a reader of the pipe
 // sees the progress while the build runs. The exit status is 0 for a package written, 1 otherwise.
+//
+// As dcc64 (from XE2 on) it plays the 64-bit compiler: its own banner ("... for Win64 compiler ..."),
+// "dcc64.cfg" beside it instead of "dcc32.cfg", packages written as 64-bit (PE32+) images, and a
+// required package it cannot find reported as the 64-bit compiler reports it ("Error: E2202 Required
+// package 'designide' not found" where no 64-bit IDE brought its designide). It reads the project's
+// ".cfg" as dcc32 does, so the switches of its command line must win over that file's.
 class TCommandLineCompiler {
 public:
-    // ToolFolder is where the compiler lies: "dcc32.cfg" there is read first. The current folder is
-    // the process's own.
-    TCommandLineCompiler(TToolProfile Profile, std::string ToolFolder, std::ostream& Out);
+    // ToolFolder is where the compiler lies: "dcc32.cfg" (or "dcc64.cfg") there is read first. The
+    // current folder is the process's own.
+    TCommandLineCompiler(TToolProfile Profile, std::string ToolFolder, std::ostream& Out,
+                         TTargetPlatform Platform = TTargetPlatform::tpWin32);
 
     int Run(const std::vector<std::string>& Arguments);
 
 private:
     void Line(const std::string& Text);
     void Usage();
+    const char* ToolName() const;
 
     TToolProfile FProfile;
     std::string FToolFolder;
     std::ostream& FOut;
+    TTargetPlatform FPlatform;
 };

@@ -3,6 +3,7 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/CommaText.h"
 #include "catalogue/IniStringList.h"
+#include "ide/Win64Platform.h"
 #include "install/PackageNames.h"
 #include "platform/os/Files.h"
 #include "platform/os/OsError.h"
@@ -98,8 +99,30 @@ const TDemoIde& FindIde(int Version) {
                      PlayableVersionList + ")");
 }
 
-// The IDE's own packages that every library package requires; their symbol files lie in Lib.
+// The IDE's own packages that every library package requires; their symbol files lie in Lib. The
+// 64-bit platform has designide only with the 64-bit IDE.
 constexpr const char* IdePackages[] = {"rtl", "vcl", "vclx", "designide"};
+constexpr const char* DesignIdePackage = "designide";
+
+bool Holds(const std::vector<int>& Versions, int Version) {
+    return std::find(Versions.begin(), Versions.end(), Version) != Versions.end();
+}
+
+// The 64-bit choices must name IDEs of the demo that can have them.
+void CheckWin64Options(const TDemoOptions& Options) {
+    auto check = [&](const std::vector<int>& Chosen, int First, const char* What) {
+        for (int Version : Chosen) {
+            if (!Holds(Options.Versions, Version))
+                throw EDemoError(std::string(What) + " for IDE " + std::to_string(Version) +
+                                 ", which is not among the demo's IDEs");
+            if (Version < First)
+                throw EDemoError(std::string(What) + " for IDE " + std::to_string(Version) +
+                                 ": only the releases from " + std::to_string(First) + " on have it");
+        }
+    };
+    check(Options.Win64Versions, FirstWin64Version, "The 64-bit compiler");
+    check(Options.Ide64Versions, FirstIde64Version, "The 64-bit IDE");
+}
 
 struct TPackage {
     std::string Name;
@@ -367,6 +390,45 @@ void CopyProgram(const std::string& From, const std::string& To) {
                     Error);
 }
 
+// The 64-bit compiler beside the 32-bit one, its own symbol files and library settings, and, with
+// Ide64, the 64-bit IDE's program, its designide and its Known Packages x64. The IDE's common folder
+// gets the platform's package folders.
+void LayOutWin64(const TDemoOptions& Options, const TDemoIde& Ide, const std::string& Root,
+                 const std::string& RootDir, bool Ide64, TRegFile& Registry) {
+    const std::string Bin = RootDir + "/Bin/";
+    const std::string Lib = NativePath(RootDir + "/Lib/Win64/Release");
+    MakeFolder(Lib);
+    CopyProgram(Options.ToolProgram, Bin + "dcc64.exe");
+    WriteLines(Bin + "dcc64.cfg",
+               {"-aWinTypes=Windows;WinProcs=Windows;DbiProcs=BDE;DbiTypes=BDE;DbiErrs=BDE",
+                "-U\"" + Lib + "\"", "-R\"" + Lib + "\""});
+    for (const char* Package : IdePackages)
+        if (Ide64 || std::string(Package) != DesignIdePackage)
+            WriteLines(Lib + "/" + Package + ".dcp",
+                       {"ide-sim package symbols", std::string("package ") + Package, "platform Win64"});
+    const std::string CommonDir = NativePath(Root + "/" + Ide.CommonDir);
+    MakeFolder(CommonDir + "/Bpl/Win64");
+    MakeFolder(CommonDir + "/Dcp/Win64");
+
+    const std::string Key = Ide.ProductKey;
+    const std::string Macro = Ide.Macro;
+    const std::string Library = Key + "\\Library\\" + Win64PlatformName;
+    SetString(Registry, Library, "Search Path",
+              Macro + "\\Lib\\Win64\\Release;" + Macro + "\\Imports;$(BDSCOMMONDIR)\\Dcp\\Win64");
+    SetString(Registry, Library, "Browsing Path", Macro + "\\Source\\Vcl;" + Macro + "\\Source\\Rtl\\Common");
+    SetString(Registry, Library, "Package DPL Output", "$(BDSCOMMONDIR)\\Bpl\\Win64");
+    SetString(Registry, Library, "Package DCP Output", "$(BDSCOMMONDIR)\\Dcp\\Win64");
+    if (!Ide64)
+        return;
+    // The program only needs to be there: nothing starts it.
+    MakeFolder(RootDir + "/bin64");
+    WriteLines(RootDir + "/bin64/" + Ide.IdeProgram, {"stand-in of the 64-bit IDE's program"});
+    SetString(Registry, Key, "App x64", NativePath(RootDir + "/bin64/" + Ide.IdeProgram));
+    SetString(Registry, Key + "\\Known Packages x64",
+              Macro + "\\bin64\\dclstd" + std::to_string(Ide.Version) + ".bpl",
+              "Embarcadero Standard Components");
+}
+
 // Removes what an earlier run made; refuses a folder that holds anything else without the mark.
 void PrepareSandbox(const std::string& Sandbox) {
     std::error_code Error;
@@ -402,6 +464,7 @@ std::string DemoIdeName(int Version) {
 void MakeDemo(const TDemoOptions& Options, std::ostream& Log) {
     for (int Version : Options.Versions)
         FindIde(Version);
+    CheckWin64Options(Options);
     if (Options.ToolProgram.empty() || !FileExists(Options.ToolProgram))
         throw EDemoError("The tool program " + Options.ToolProgram + " does not exist");
     if (!Options.Installer.empty() && !FileExists(Options.Installer))
@@ -521,7 +584,11 @@ void MakeDemo(const TDemoOptions& Options, std::ostream& Log) {
                       " Standard Components");
         SetString(Registry, Key + "\\Palette", "Standard",
                   "TFrames;TMainMenu;TPopupMenu;TLabel;TEdit;TMemo;TButton;TCheckBox;TRadioButton");
-        Log << Ide.Name << ": " << RootDir << "\n";
+        const bool Ide64 = Holds(Options.Ide64Versions, Version);
+        if (Ide64 || Holds(Options.Win64Versions, Version))
+            LayOutWin64(Options, Ide, Root, RootDir, Ide64, Registry);
+        Log << Ide.Name << ": " << RootDir << (Ide64 ? " (with Win64 and the 64-bit IDE)" : "")
+            << (!Ide64 && Holds(Options.Win64Versions, Version) ? " (with Win64)" : "") << "\n";
     }
     try {
         WriteBytes(Root + "/HKCU.reg", Registry.Serialize());

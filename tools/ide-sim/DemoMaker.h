@@ -20,7 +20,8 @@
 //   IDE/...                     one root folder per installed IDE: Bin/ holds the tool stand-ins
 //                               (copies named DCC32.EXE and brcc32.exe, dcc32.cfg, ide-sim.ini),
 //                               Lib/ (Lib/Win32/Release from XE2 on) the symbol files of the IDE's
-//                               own packages
+//                               own packages; with the 64-bit platform also Bin/dcc64.exe, dcc64.cfg
+//                               and Lib/Win64/Release, with the 64-bit IDE bin64/bds.exe
 //   Documents/...               the projects folders of Delphi 2005 to 2007, with their Bpl/ folders
 //   Public Documents/RAD Studio/<n>.0/, Public Documents/Embarcadero/Studio/<n>.0/
 //                               $(BDSCOMMONDIR) of Delphi 2009 to XE5 and of XE6 to 13, with its Bpl/
@@ -28,7 +29,9 @@
 //   HKCU.reg                    the registry: product key with RootDir, Globals or Environment
 //                               Variables, Library (Library\Win32 from XE2 on: Search Path, Browsing
 //                               Path, Package DPL Output, Package DCP Output), Known Packages and
-//                               Palette of every IDE
+//                               Palette of every IDE; with the 64-bit platform Library\Win64 (its
+//                               packages in $(BDSCOMMONDIR)\Bpl\Win64 and \Dcp\Win64), with the
+//                               64-bit IDE "App x64" and Known Packages x64
 //   .orvl-demo                  marks the folder as made by this generator
 //
 // Making the demo again in the same folder first removes everything listed above (and only that, with
@@ -44,6 +47,11 @@
 // OrvThreadTimer, an unsafe-code warning in OrvHidDeviceController that the later releases'
 // configuration silences. ErrorPackage puts "{ide-sim: error}" into the first unit of that package,
 // so that its build fails with an error line and writes no package.
+//
+// The 64-bit platform (dcc64, from XE2 on) and the 64-bit IDE (from 12 Athens on) are laid out only
+// for the IDEs named in Win64Versions and Ide64Versions: a demo made without them is the same, file
+// for file and byte for byte, as before they were known. The 64-bit IDE brings the 64-bit designide
+// package; without it the 64-bit compiler cannot build a design-time package, as the real one cannot.
 
 class EDemoError : public std::runtime_error {
 public:
@@ -55,6 +63,10 @@ struct TDemoOptions {
     std::string Installer;              // copied as ORVL/ORVLInstaller.exe when not empty
     std::string ToolProgram;            // the ide-sim program copied into every Bin folder
     std::vector<int> Versions{70, 110}; // the installed IDEs, by version code (any of PlayableVersions)
+    // Those of Versions with the 64-bit compiler (160 and later), and with the 64-bit IDE as well
+    // (290 and later; they get the 64-bit compiler too).
+    std::vector<int> Win64Versions;
+    std::vector<int> Ide64Versions;
     TToolLanguage Language = TToolLanguage::tlEnglish;
     std::string ErrorPackage; // a catalogue package whose build is to fail, or empty
 };

@@ -15,13 +15,17 @@ constexpr std::uint32_t ResourceRva = 0x2000;
 constexpr std::uint32_t ResourceDirectoryIndex = 2;
 
 constexpr std::uint16_t MachineI386 = 0x014C;
-constexpr std::uint16_t ImageCharacteristics = 0x2000 /*DLL*/ | 0x0100 /*32-bit*/ | 0x0002 /*executable*/ |
-                                               0x0004 /*no line numbers*/ | 0x0008 /*no local symbols*/;
+constexpr std::uint16_t MachineAmd64 = 0x8664;
+constexpr std::uint16_t ImageCharacteristics =
+    0x2000 /*DLL*/ | 0x0002 /*executable*/ | 0x0004 /*no line numbers*/ | 0x0008 /*no local symbols*/;
+constexpr std::uint16_t Characteristics32 = ImageCharacteristics | 0x0100 /*32-bit machine*/;
+constexpr std::uint16_t Characteristics64 = ImageCharacteristics | 0x0020 /*large addresses*/;
 constexpr std::uint32_t CodeSectionFlags = 0x60000020;     // code, execute, read
 constexpr std::uint32_t ResourceSectionFlags = 0x40000040; // initialised data, read
 
-// DllMain(hinst, reason, reserved): mov eax, 1; ret 12.
+// DllMain(hinst, reason, reserved): mov eax, 1; ret 12 (stdcall), or ret (the x64 convention).
 constexpr unsigned char EntryPointCode[] = {0xB8, 0x01, 0x00, 0x00, 0x00, 0xC2, 0x0C, 0x00};
+constexpr unsigned char EntryPointCode64[] = {0xB8, 0x01, 0x00, 0x00, 0x00, 0xC3};
 
 std::uint32_t AlignUp(std::uint32_t Value, std::uint32_t Alignment) {
     return (Value + Alignment - 1) / Alignment * Alignment;
@@ -224,25 +228,33 @@ std::string BuildPackageImage(const TPackageImageOptions& Options, const std::ve
     while (Out.Size() < PeHeaderOffset)
         Out.Put8(0);
 
+    const bool Wide = Options.Pe32Plus;
+    // The fields that are 64 bits wide in a PE32+ image.
+    auto PutWord = [&Out, Wide](std::uint32_t Value) {
+        Out.Put32(Value);
+        if (Wide)
+            Out.Put32(0);
+    };
     Out.PutBytes(std::string_view("PE\0\0", 4));
-    Out.Put16(MachineI386);
+    Out.Put16(Wide ? MachineAmd64 : MachineI386);
     Out.Put16(2); // sections
     Out.Put32(Options.TimeDateStamp);
     Out.Put32(0); // symbol table
     Out.Put32(0); // symbols
-    Out.Put16(0xE0);
-    Out.Put16(ImageCharacteristics);
+    Out.Put16(Wide ? 0xF0 : 0xE0);
+    Out.Put16(Wide ? Characteristics64 : Characteristics32);
 
-    Out.Put16(0x10B); // PE32
-    Out.Put8(2);      // linker version
+    Out.Put16(Wide ? 0x20B : 0x10B); // PE32+ or PE32
+    Out.Put8(2);                     // linker version
     Out.Put8(25);
     Out.Put32(TextRawSize);
     Out.Put32(ResourceRawSize);
     Out.Put32(0);
     Out.Put32(TextRva); // entry point
     Out.Put32(TextRva); // base of code
-    Out.Put32(ResourceRva);
-    Out.Put32(Options.ImageBase);
+    if (!Wide)
+        Out.Put32(ResourceRva); // base of data, which PE32+ has not
+    PutWord(Options.ImageBase);
     Out.Put32(SectionAlignment);
     Out.Put32(FileAlignment);
     Out.Put16(4); // operating system version
@@ -258,10 +270,10 @@ std::string BuildPackageImage(const TPackageImageOptions& Options, const std::ve
     Out.Put32(0);
     Out.Put16(2); // Windows GUI subsystem
     Out.Put16(0);
-    Out.Put32(Options.StackReserve);
-    Out.Put32(Options.StackCommit);
-    Out.Put32(0x100000); // heap reserve
-    Out.Put32(0x1000);   // heap commit
+    PutWord(Options.StackReserve);
+    PutWord(Options.StackCommit);
+    PutWord(0x100000); // heap reserve
+    PutWord(0x1000);   // heap commit
     Out.Put32(0);
     Out.Put32(16);
     for (std::uint32_t Index = 0; Index < 16; ++Index) {
@@ -285,12 +297,15 @@ std::string BuildPackageImage(const TPackageImageOptions& Options, const std::ve
         Out.Put16(0);
         Out.Put32(Flags);
     };
-    PutSection(".text", sizeof EntryPointCode, TextRva, TextRawSize, HeadersSize, CodeSectionFlags);
+    const std::string_view Entry =
+        Wide ? std::string_view(reinterpret_cast<const char*>(EntryPointCode64), sizeof EntryPointCode64)
+             : std::string_view(reinterpret_cast<const char*>(EntryPointCode), sizeof EntryPointCode);
+    PutSection(".text", std::uint32_t(Entry.size()), TextRva, TextRawSize, HeadersSize, CodeSectionFlags);
     PutSection(".rsrc", std::uint32_t(ResourceSection.size()), ResourceRva, ResourceRawSize,
                HeadersSize + TextRawSize, ResourceSectionFlags);
     Out.Align(FileAlignment);
 
-    Out.PutBytes(std::string_view(reinterpret_cast<const char*>(EntryPointCode), sizeof EntryPointCode));
+    Out.PutBytes(Entry);
     Out.Align(FileAlignment);
     Out.PutBytes(ResourceSection);
     Out.Align(FileAlignment);

@@ -6,15 +6,17 @@
 #include <string>
 #include <vector>
 
-// Writes the package files of the compiler stand-in: real 32-bit PE images of a DLL with a tiny code
-// section (an entry point that only reports success, so the system could even load the package) and
-// a resource section built from the given resources. Nothing else of a compiled package is there:
-// no exports, imports or relocations, which a package loaded as data never looks at.
+// Writes the package files of the compiler stand-in: real PE images of a DLL, 32-bit (PE32, x86) or
+// 64-bit (PE32+, x64), with a tiny code section (an entry point that only reports success, so the
+// system could even load the package) and a resource section built from the given resources. Nothing
+// else of a compiled package is there: no exports, imports or relocations, which a package loaded as
+// data never looks at.
 struct TPackageImageOptions {
     std::uint32_t ImageBase = 0x00400000;
     std::uint32_t StackReserve = 1048576;
     std::uint32_t StackCommit = 16384;
     std::uint32_t TimeDateStamp = 0;
+    bool Pe32Plus = false; // the 64-bit compiler's image
 };
 
 // Raises std::invalid_argument when two resources share type, name and language, or when the image

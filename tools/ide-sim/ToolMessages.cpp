@@ -38,6 +38,8 @@ constexpr TMessageTexts Messages[] = {
     {"E2029", "%s", "%s", "%s"},
     {"", "%s", "%s", "%s"},
     {"F2047", "%s", "%s", "%s"},
+    {"E2202", "Required package '%s' not found", "Erforderliches Package '%s' nicht gefunden",
+     "Paquet requis '%s' introuvable"},
 };
 static_assert(sizeof Messages / sizeof Messages[0] == std::size_t(TMessageId::miCount));
 
@@ -124,8 +126,12 @@ const TReleaseBanner& BannerOf(int Version) {
 
 } // namespace
 
-std::string CompilerBanner(int Version) {
-    return BannerOf(Version).Product;
+std::string CompilerBanner(int Version, TTargetPlatform Platform) {
+    std::string Product = BannerOf(Version).Product;
+    if (const std::size_t At = Product.find("for Win32");
+        Platform == TTargetPlatform::tpWin64 && At != std::string::npos)
+        Product.replace(At, 9, "for Win64");
+    return Product;
 }
 
 std::string CompilerCopyright(int Version) {

@@ -24,11 +24,13 @@ enum class TMessageId {
     miSyntax,               // parser text, passed through
     miSetup,                // a fault of the command line or set-up, passed through without a code
     miInvalidResourceFile,  // reason
+    miRequiredPackageError, // package; the 64-bit compiler's form of miRequiredPackage
     miCount
 };
 
-// Banner lines of the release: product line and copyright line.
-std::string CompilerBanner(int Version);
+// Banner lines of the release: product line (of its 64-bit compiler for Win64, from XE2 on) and
+// copyright line.
+std::string CompilerBanner(int Version, TTargetPlatform Platform = TTargetPlatform::tpWin32);
 std::string CompilerCopyright(int Version);
 std::string ResourceCompilerBanner(int Version);
 

@@ -19,6 +19,9 @@
 
 enum class TToolLanguage { tlEnglish, tlGerman, tlFrench };
 
+// The platform a compiler builds for: dcc32's, or dcc64's (from XE2 on).
+enum class TTargetPlatform { tpWin32, tpWin64 };
+
 struct TToolProfile {
     int Version = 110;
     TToolLanguage Language = TToolLanguage::tlEnglish;

@@ -1,6 +1,7 @@
-// One program for the IDE's two command-line tools; the name it is started under chooses the role:
-// "dcc32" (any case, with or without ".exe") is the compiler, "brcc32" the resource compiler. Started
-// as "ide-sim", the first argument names the role instead: ide-sim dcc32 ... / ide-sim brcc32 ...
+// One program for the IDE's command-line tools; the name it is started under chooses the role:
+// "dcc32" (any case, with or without ".exe") is the compiler, "dcc64" its 64-bit sibling, "brcc32" the
+// resource compiler. Started as "ide-sim", the first argument names the role instead:
+// ide-sim dcc32 ... / ide-sim dcc64 ... / ide-sim brcc32 ...
 #include "platform/os/ExeDir.h"
 #include "platform/os/Files.h"
 #include "platform/os/ProgramArguments.h"
@@ -17,6 +18,10 @@
 #endif
 
 namespace {
+
+bool IsRole(const std::string& Role) {
+    return Role == "dcc32" || Role == "dcc64" || Role == "brcc32";
+}
 
 std::string RoleOf(const std::string& Path) {
     std::string Name;
@@ -40,16 +45,16 @@ int main(int argc, char** argv) {
     if (!Arguments.empty())
         Arguments.erase(Arguments.begin());
     std::string Role = RoleOf(Invoked);
-    if (Role != "dcc32" && Role != "brcc32") {
+    if (!IsRole(Role)) {
         try {
             Role = RoleOf(ExeFileName());
         } catch (const std::exception&) {
         }
     }
-    if (Role != "dcc32" && Role != "brcc32") {
-        if (Arguments.empty() || (RoleOf(Arguments[0]) != "dcc32" && RoleOf(Arguments[0]) != "brcc32")) {
-            std::cerr << "usage: ide-sim dcc32|brcc32 [arguments]\n"
-                         "  (or start a copy named DCC32.EXE or brcc32.exe)\n";
+    if (!IsRole(Role)) {
+        if (Arguments.empty() || !IsRole(RoleOf(Arguments[0]))) {
+            std::cerr << "usage: ide-sim dcc32|dcc64|brcc32 [arguments]\n"
+                         "  (or start a copy named DCC32.EXE, dcc64.exe or brcc32.exe)\n";
             return 2;
         }
         Role = RoleOf(Arguments[0]);
@@ -69,7 +74,9 @@ int main(int argc, char** argv) {
         std::cout << "Fatal: ide-sim: " << Error.what() << "\r\n";
         return 2;
     }
-    if (Role == "dcc32")
-        return TCommandLineCompiler(Profile, ToolFolder, std::cout).Run(Arguments);
+    if (Role == "dcc32" || Role == "dcc64")
+        return TCommandLineCompiler(Profile, ToolFolder, std::cout,
+                                    Role == "dcc64" ? TTargetPlatform::tpWin64 : TTargetPlatform::tpWin32)
+            .Run(Arguments);
     return TResourceCompiler(Profile, std::cout).Run(Arguments);
 }

@@ -1,7 +1,9 @@
-// make-demo SANDBOX [--installer PATH] [--ides 70,110] [--language en|de|fr] [--error-in PACKAGE]
+// make-demo SANDBOX [--installer PATH] [--ides 70,110] [--win64 CODES] [--ide64 CODES]
+//                   [--language en|de|fr] [--error-in PACKAGE]
 // Lays out a demo distribution and a registry with installed stand-in IDEs under SANDBOX
-// (see DemoMaker.h). Run the installer with ORVL_REGISTRY=SANDBOX/HKCU.reg; on Windows, import
-// SANDBOX\HKCU.reg into the registry first (regedit /s).
+// (see DemoMaker.h). --win64 gives those of the IDEs the 64-bit compiler, --ide64 the 64-bit IDE too. Run the
+// installer with ORVL_REGISTRY=SANDBOX/HKCU.reg; on Windows, import SANDBOX\HKCU.reg into the registry first
+// (regedit /s).
 #include "platform/os/ExeDir.h"
 #include "tools/ide-sim/DemoMaker.h"
 
@@ -13,10 +15,14 @@ namespace {
 int Usage(const std::string& Problem) {
     if (!Problem.empty())
         std::cerr << "make-demo: " << Problem << "\n";
-    std::cerr << "usage: make-demo SANDBOX [--installer PATH] [--ides CODES] [--language en|de|fr]"
-                 " [--error-in PACKAGE]\n"
-                 "  CODES: comma-separated IDE version codes among "
-              << PlayableVersionList << " (default 70,110)\n";
+    std::cerr
+        << "usage: make-demo SANDBOX [--installer PATH] [--ides CODES] [--win64 CODES] [--ide64 CODES]\n"
+           "                 [--language en|de|fr] [--error-in PACKAGE]\n"
+           "  CODES: comma-separated IDE version codes among "
+        << PlayableVersionList
+        << " (default 70,110)\n"
+           "  --win64 CODES: those of the IDEs (160 and later) that have the 64-bit compiler (dcc64)\n"
+           "  --ide64 CODES: those (290 and later) that have the 64-bit IDE as well\n";
     return 2;
 }
 
@@ -57,6 +63,10 @@ int main(int argc, char** argv) {
         } else if (Argument == "--ides") {
             if (!Value(Text) || !ParseVersions(Text, Options.Versions))
                 return Usage(std::string("--ides needs version codes among ") + PlayableVersionList);
+        } else if (Argument == "--win64" || Argument == "--ide64") {
+            std::vector<int>& Into = Argument == "--win64" ? Options.Win64Versions : Options.Ide64Versions;
+            if (!Value(Text) || !ParseVersions(Text, Into))
+                return Usage(Argument + " needs version codes among " + PlayableVersionList);
         } else if (Argument == "--language") {
             if (!Value(Text) || !ParseToolLanguage(Text, Options.Language))
                 return Usage("--language needs en, de or fr");
