@@ -48,6 +48,10 @@ constexpr const char* TextFinish = "Terminer";
 constexpr const char* TextClose = "Fermer";
 constexpr const char* InstallDoneMessage = "L'installation a réussie ! Bonne utilisation...";
 constexpr const char* OpenLogText = "Ouvrir le journal";
+constexpr const char* TargetSubCaption = "Choisissez votre version de Delphi qui accueillera la OrvalisVCL";
+constexpr const char* RepairTargetSubCaption = "Choisissez votre version de Delphi où réparer la OrvalisVCL";
+constexpr const char* NoIdeText = "Aucune version de Delphi n'a été détectée pour cet utilisateur.";
+constexpr const char* NotRegisteredText = "La OrvalisVCL n'est enregistrée dans aucune version détectée.";
 // The end page's lines under the message: the failure line in a dark red, the log's label in the
 // colour of a link.
 constexpr TColor FailureColor = RGB(160, 0, 0);
@@ -374,8 +378,7 @@ void TMainForm::CreateTaskPage() {
 
 void TMainForm::CreateTargetPage() {
     TargetPage = Page(this, MainPageList, "TargetPage", clSilver);
-    TagetHeader = PageHeader(this, TargetPage, "TagetHeader", "Choisissez votre IDE",
-                             "Choisissez votre version de Delphi qui accueillera la OrvalisVCL");
+    TagetHeader = PageHeader(this, TargetPage, "TagetHeader", "Choisissez votre IDE", TargetSubCaption);
     TargetBox = Create<TOrvModernGroupBox>(this, TargetPage, "TargetBox");
     TargetBox->SetBounds(16, 72, 441, 265);
     TargetBox->SetCaption(" IDE Cible ");
@@ -397,9 +400,9 @@ void TMainForm::CreateTargetPage() {
         TargetIcons[i]->SetPicture(ResourcePicture(TargetIconNames[i]));
         TargetIcons[i]->SetEnabled(false);
     }
-    // Between the box's top edge and the first row, where it reads before the greyed choices.
-    NoIdeLabel = TextLabel(this, TargetBox, "NoIdeLabel", Bounds(32, 13, 393, 17),
-                           "Aucune version de Delphi n'a été détectée pour cet utilisateur.", false);
+    // Between the box's caption and the first row, where it reads before the greyed choices; its text
+    // as far from the caption's as from the first row, so that it reads as a line of its own.
+    NoIdeLabel = TextLabel(this, TargetBox, "NoIdeLabel", Bounds(32, 14, 393, 17), NoIdeText, false);
     NoIdeLabel->SetTransparent(true);
     NoIdeLabel->SetVisible(false);
     TargetSets.Create(*this, *TargetBox, TargetButtons, TargetIcons,
@@ -498,15 +501,37 @@ void TMainForm::FormCreate(TObject*) {
     }
 
     ShowDetectedTargets();
+    ShowTargetChoice();
 
     LastPackageNode = BuildPackageTree(*PackageView, CatalogueList->Lines());
 }
 
 void TMainForm::ShowDetectedTargets() {
-    for (int i = 0; i < 12; ++i)
-        TargetIcons[i]->SetEnabled(TargetButtons[i]->Enabled());
-    NoIdeLabel->SetVisible(Compilers->Count() == 0);
     TargetSets.ShowDetected(*Compilers);
+}
+
+void TMainForm::ShowTargetChoice() {
+    bool canChoose = false;
+    for (int i = 0; i < 12; ++i) {
+        TargetIcons[i]->SetEnabled(TargetButtons[i]->Enabled());
+        canChoose = canChoose || TargetButtons[i]->Enabled();
+    }
+    TargetSets.FollowButtons();
+    for (int i = 0; i < TTargetSets::NewerCount; ++i)
+        canChoose = canChoose || TargetSets.NewerButton(i)->Enabled();
+    // Disabled buttons alone would leave the user guessing why nothing can be chosen.
+    NoIdeLabel->SetCaption(Compilers->Count() == 0 ? NoIdeText : NotRegisteredText);
+    NoIdeLabel->SetVisible(!canChoose);
+    TargetSets.SetNothingToChoose(!canChoose);
+    UpdateNextButton();
+}
+
+void TMainForm::UpdateNextButton() {
+    // Next on the target page would only lead to a run that refuses to start without an IDE.
+    if (Compilers && MainPageList->ActivePage() == TargetPage)
+        NextButton->SetEnabled(SelectedCompiler() != nullptr);
+    else
+        NextButton->SetEnabled(true);
 }
 
 void TMainForm::FormDestroy(TObject*) {
@@ -535,6 +560,21 @@ void TMainForm::SetFirstInstallMode() {
 
 void TMainForm::ShowPage(TOrvStandardPage* Page) {
     MainPageList->SetActivePage(Page);
+    UpdateNextButton();
+    FocusPage();
+}
+
+void TMainForm::FocusPage() {
+    // Otherwise the focus stays where the page was left from, often the footer, and the first Tab
+    // goes to "Retour" instead of the new page.
+    TWinControl* first = MainPageList->ActivePage()->FindNextControl(nullptr, true, true);
+    if (first && first->CanFocus()) {
+        first->SetFocus();
+        if (first == PackageView && !PackageView->Selected() && PackageView->Items().RootCount() > 0)
+            PackageView->SetSelected(PackageView->Items().Root(0));
+    } else if (NextButton->CanFocus()) {
+        NextButton->SetFocus();
+    }
 }
 
 void TMainForm::ShowBackButton() {
@@ -548,8 +588,9 @@ void TMainForm::NextButtonClick(TObject*) {
         if (WizardMode == wmFirstInstall) {
             ShowPage(TargetPage);
         } else if (WizardMode == wmTaskChoice) {
-            ShowPage(TaskPage);
+            // Checked first, so that the focus the page gives lands on the checked choice.
             InstallTaskBox->SetChecked(true);
+            ShowPage(TaskPage);
         }
         NextButton->SetCaption(TextNext);
         ShowBackButton();
@@ -688,6 +729,11 @@ void TMainForm::ShowRunResult() {
     SelectedPackageList->Lines().Clear();
     for (const std::string& Package : FResult.Selection)
         SelectedPackageList->Lines().Add(Package);
+    if (!FResult.Succeeded()) {
+        // The run is over: neither the step it stopped at nor a half-full bar may say it goes on.
+        LblInfo->SetCaption(RunEndStepText(FResult));
+        InstallProgress->SetPosition(InstallProgress->Max());
+    }
     ErrorReason = FResult.Failure ? FResult.Failure->Line : std::string();
     MessageLabel->SetCaption(EndMessage(FResult));
     FailureLabel->SetCaption(FailureLineText(FResult));
@@ -803,10 +849,14 @@ void TMainForm::RepairPackages() {
 
 void TMainForm::OfferTargetsForMode() {
     if (WizardMode != wmRepair) {
+        if (FTargetChoice.Limited())
+            TagetHeader->HeaderCaptions().SetSubCaption(TargetSubCaption);
         FTargetChoice.Restore(*TargetBox, *Compilers);
-        return;
+    } else {
+        FTargetChoice.Limit(*TargetBox, *Compilers, [this](const TDelphiCompiler& Ide) {
+            return IsLibraryRegistered(Ide, ExeDir, OriginalPackageList->Lines().Lines());
+        });
+        TagetHeader->HeaderCaptions().SetSubCaption(RepairTargetSubCaption);
     }
-    FTargetChoice.Limit(*TargetBox, *Compilers, [this](const TDelphiCompiler& Ide) {
-        return IsLibraryRegistered(Ide, ExeDir, OriginalPackageList->Lines().Lines());
-    });
+    ShowTargetChoice();
 }

@@ -169,13 +169,20 @@ private:
     void LoadPictures();
 
     void ShowPage(TOrvStandardPage* Page);
+    // The focus on the active page's first Tab stop (the tree with a node selected, the checked choice),
+    // or on Next when the page has none.
+    void FocusPage();
     void ShowBackButton();
     // The process page's header, information label and Next caption for the current mode; set each time
     // the page is entered, so that they never tell of another task than the one the button starts.
     void SetProcessPageTexts();
-    // After detection: the icons of undetected IDEs greyed like their buttons, a word inside the group
-    // box when no IDE was found at all, the newer releases' set in view when one of them was.
+    // After detection: the newer releases' set in view when one of them was.
     void ShowDetectedTargets();
+    // Whenever the enabled target buttons change: each icon greyed exactly when its button is disabled,
+    // and, when no button can be chosen, a note in the group box that says why and Next disabled.
+    void ShowTargetChoice();
+    // Next is disabled on the target page while no IDE is chosen, enabled on every other page.
+    void UpdateNextButton();
     // Grows the end page's message to show every line of its text, as an auto-sized label does.
     void FitMessageLabel();
     // Places the failure line and the log's label under the message as tall as it has grown.

@@ -15,6 +15,8 @@ constexpr const char* UninstallFailedMessage =
 constexpr const char* RecoveryPendingLine =
     "Le registre n'a pas pu être remis en état : il le sera au prochain démarrage de l'installation.";
 
+constexpr const char* StoppedByUserLine = "L'opération a été arrêtée par l'utilisateur.";
+
 // Longest error line the end page shows in full; a longer one ends in an ellipsis there (the log keeps
 // it whole).
 constexpr std::size_t ShownErrorLength = 200;
@@ -56,6 +58,12 @@ std::string FailureLineText(const TRunResult& Result) {
     if (!Result.ErrorText.empty() || !Result.Failure)
         return {};
     const TRunFailure& Failure = *Result.Failure;
+    // A stop the user asked for is no fault of the package: the tool's "Aborted by user." would say it
+    // failed to compile.
+    if (Result.Outcome == TRunOutcome::roCancelled)
+        return Failure.PackageFile.empty()
+                   ? StoppedByUserLine
+                   : "La compilation du paquet " + Failure.PackageFile + " a été arrêtée par l'utilisateur.";
     const std::string Line = Shortened(Failure.Line);
     if (Failure.PackageFile.empty())
         return "Cause : " + Line;
@@ -63,6 +71,13 @@ std::string FailureLineText(const TRunResult& Result) {
     if (Failure.Platform == "Win64")
         return "Le paquet " + Failure.PackageFile + " n'a pas pu être compilé pour Win64 : " + Line;
     return "Le paquet " + Failure.PackageFile + " n'a pas pu être compilé : " + Line;
+}
+
+std::string RunEndStepText(const TRunResult& Result) {
+    if (Result.Succeeded())
+        return {};
+    return Result.Outcome == TRunOutcome::roCancelled ? "Arrêté par l'utilisateur."
+                                                      : "Échec : voir le journal ci-dessous.";
 }
 
 int RunExitStatus(const TRunResult& Result) {

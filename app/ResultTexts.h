@@ -17,6 +17,9 @@ std::string EndMessage(const TRunResult& Result);
 // the reason of a refused run; after
 // registry changes that could not be undone, that the next start puts the registry back.
 std::string FailureLineText(const TRunResult& Result);
+// The process page's step line once a run has ended without success (the step it was at, "Compiling"
+// say, would tell of work still going on); empty after a success.
+std::string RunEndStepText(const TRunResult& Result);
 
 // The command line's exit status for a run of the engine: 0 when it succeeded, 1 otherwise.
 int RunExitStatus(const TRunResult& Result);

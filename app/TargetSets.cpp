@@ -103,11 +103,11 @@ TTargetSets::~TTargetSets() {
 }
 
 void TTargetSets::ShowDetected(const TDelphiCompilers& Compilers) {
-    for (int i = 0; i < NewerCount; ++i)
-        FNewerIcons[std::size_t(i)]->SetEnabled(FNewerButtons[std::size_t(i)]->Enabled());
+    FollowButtons();
     // Newest first: the newest detected IDE tells whether a newer release is there at all.
     if (Compilers.Count() == 0 || !InNewerSet(TargetButtonOf(*FBox, *Compilers.Items(0))))
         return;
+    FNewerDetected = true;
     FSwitch->SetVisible(true);
     ShowNewer(true);
     if (InNewerSet(CheckedTargetButton(*FBox)))
@@ -117,6 +117,16 @@ void TTargetSets::ShowDetected(const TDelphiCompilers& Compilers) {
             button->SetChecked(true);
             return;
         }
+}
+
+void TTargetSets::FollowButtons() {
+    for (int i = 0; i < NewerCount; ++i)
+        FNewerIcons[std::size_t(i)]->SetEnabled(FNewerButtons[std::size_t(i)]->Enabled());
+}
+
+void TTargetSets::SetNothingToChoose(bool Nothing) {
+    if (FSwitch)
+        FSwitch->SetVisible(FNewerDetected && !Nothing);
 }
 
 void TTargetSets::ShowSetOf(const TOrvRBRadioButton* Button) {
@@ -161,10 +171,6 @@ void TTargetSets::PrepareNewer() {
         FNewerIcons[std::size_t(i)]->SetPicture(picture);
     }
     FNewerPrepared = true;
-}
-
-bool TTargetSets::Offered() const {
-    return FSwitch && FSwitch->Visible();
 }
 
 bool TTargetSets::InNewerSet(const TOrvRBRadioButton* Button) const {

@@ -47,6 +47,12 @@ public:
     // A check in the older set then passes to the last newer release in detection order, as start-up
     // checks the last detected IDE, so that the checked choice is the one in view.
     void ShowDetected(const TDelphiCompilers& Compilers);
+    // Greys the newer set's icons whose buttons are disabled and colours the others, as the older set's
+    // icons follow theirs; called again whenever a task changes which buttons are enabled.
+    void FollowButtons();
+    // Hides the switch while no button of either set can be chosen (the box then holds a note where the
+    // switch would be); the switch comes back with a choice.
+    void SetNothingToChoose(bool Nothing);
     // Turns the box to the set that holds Button; nothing without a switch or a button. A button that
     // becomes checked while its set is out of view calls it.
     void ShowSetOf(const TOrvRBRadioButton* Button);
@@ -54,7 +60,7 @@ public:
     void ShowNewer(bool Newer);
 
     // Whether the switch is offered: a release after XE5 was detected.
-    bool Offered() const;
+    bool Offered() const { return FNewerDetected; }
     bool NewerShown() const { return FNewerShown; }
     TOrvRBRadioButton* NewerButton(int Index) const { return FNewerButtons.at(std::size_t(Index)); }
     TImage* NewerIcon(int Index) const { return FNewerIcons.at(std::size_t(Index)); }
@@ -75,5 +81,6 @@ private:
     std::array<TImage*, NewerCount> FNewerIcons{};
     TTargetSetSwitch* FSwitch = nullptr;
     bool FNewerShown = false;
+    bool FNewerDetected = false;
     bool FNewerPrepared = false;
 };

@@ -207,7 +207,12 @@ void TCompileForm::FinishProject(const std::string& Reason) {
     FCurrentFile.clear();
     FTotalLines += FCurrentLines;
     SetCurrentLine(0);
-    LblErrorReason->SetCaption(Reason);
+    // One line in the dialog's fixed size: a long reason loses the middle of the path it names (the
+    // log keeps it whole).
+    LblErrorReason->SetCaption(
+        ShortenPathInText(Reason, LblErrorReason->ClientWidth(), [this](const std::string& Text) {
+            return LblErrorReason->Font().Face().TextWidth(Text);
+        }));
     LblErrorReason->SetVisible(!Reason.empty());
     SetStatusStyle({fsBold});
     LblStatusCaption->SetCaption("Done:");

@@ -66,7 +66,7 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
     } catch (const ERegistryRecoveryPending&) {
         throw;
     } catch (const std::exception& Error) {
-        Report.Log(std::string("Nothing was registered, the registry is as it was: ") + Error.what());
+        Report.LogError(std::string("Nothing was registered, the registry is as it was: ") + Error.what());
         throw;
     }
 

@@ -75,7 +75,7 @@ void RegisterRepairedPackages(const TDelphiCompiler& Ide, const std::string& Exe
     } catch (const ERegistryRecoveryPending&) {
         throw;
     } catch (const std::exception& Error) {
-        Report.Log(std::string("Nothing was registered, the registry is as it was: ") + Error.what());
+        Report.LogError(std::string("Nothing was registered, the registry is as it was: ") + Error.what());
         throw;
     }
     for (const std::string& Line : Lines)

@@ -278,17 +278,34 @@ bool TOrvRBRadioButton::WantsKey(std::uint16_t Key) const {
     return IsArrowKey(Key) || TOrvRBCustomControl::WantsKey(Key);
 }
 
-TOrvRBRadioButton* TOrvRBRadioButton::Neighbour(bool forward) const {
+std::vector<TOrvRBRadioButton*> TOrvRBRadioButton::Group() const {
+    std::vector<TOrvRBRadioButton*> group;
     if (!Parent())
-        return nullptr;
+        return group;
     std::vector<TWinControl*> order;
     Parent()->GetTabOrderList(order);
-    std::vector<TOrvRBRadioButton*> group;
     for (TWinControl* control : order) {
         auto* radio = dynamic_cast<TOrvRBRadioButton*>(control);
         if (radio && radio->Parent() == Parent())
             group.push_back(radio);
     }
+    return group;
+}
+
+bool TOrvRBRadioButton::StopsTab() const {
+    if (!TabStop())
+        return false;
+    if (FChecked)
+        return true;
+    // With no choice in view, each button stays a stop of its own, so that Tab reaches them all.
+    for (const TOrvRBRadioButton* radio : Group())
+        if (radio->Checked() && radio->CanFocus())
+            return false;
+    return true;
+}
+
+TOrvRBRadioButton* TOrvRBRadioButton::Neighbour(bool forward) const {
+    const std::vector<TOrvRBRadioButton*> group = Group();
     const auto self = std::find(group.begin(), group.end(), this);
     if (self == group.end())
         return nullptr;

@@ -5,6 +5,8 @@
 #include "controls/gradient/OrvRBDrawCore.h"
 #include "platform/graphics/Bitmap.h"
 
+#include <vector>
+
 enum TRadioSize : std::uint8_t { rsSmall, rsMedium, rsLarge };
 
 // A radio button: a small gradient disc with a smooth ring, a coloured check dot when checked, the caption
@@ -52,6 +54,9 @@ public:
     TRect CircleRect() const;
 
     bool WantsKey(std::uint16_t Key) const override;
+    // The radio buttons of one parent are one Tab stop, as a group of choices is: the checked one,
+    // while it can take the focus; the arrows move inside.
+    bool StopsTab() const override;
     void DumpKeys(TDumpKeys& keys) const override;
 
     // The state images, brought up to date first.
@@ -94,6 +99,8 @@ private:
     const TBitmap& Dot();
     // The group's radio button focus moves to from the keyboard, nullptr when none can take it.
     TOrvRBRadioButton* Neighbour(bool forward) const;
+    // This button's group (the radio buttons of its parent) in tab order.
+    std::vector<TOrvRBRadioButton*> Group() const;
 
     OrvRB::TBorderLines FBorderLines = 0;
     TColor FBorderLinesColor = clGray;

@@ -7,15 +7,17 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Label.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
 namespace {
 
-// The windowed message box: the text, wrapped to at most 400 pixels, above one OK button.
+// The windowed message box: the text, wrapped to at most 400 pixels, above one OK button, centred on
+// the window it belongs to (on the screen when there is none).
 class TMessageForm : public TForm {
 public:
-    TMessageForm(const std::string& text, const std::string& caption) : TForm(Application) {
+    TMessageForm(const std::string& text, const std::string& caption, TForm* above) : TForm(Application) {
         SetName("MessageBox");
         SetCaption(caption);
         SetBorderStyle(TFormBorderStyle::bsDialog);
@@ -47,6 +49,16 @@ public:
         FButton->SetBounds((width - 75) / 2, 16 + textHeight + 16, 75, 23);
         SetClientSize(width, 16 + textHeight + 16 + 23 + 12);
         SetActiveControl(FButton);
+        if (above) {
+            // Kept on the screen when the window it belongs to lies partly off it.
+            const TRect screen = Application->ScreenRect();
+            const int left = above->Left() + (above->Width() - Width()) / 2;
+            const int top = above->Top() + (above->Height() - Height()) / 2;
+            SetPosition(poDesigned);
+            SetBounds(std::clamp(left, screen.Left, std::max(screen.Left, screen.Right - Width())),
+                      std::clamp(top, screen.Top, std::max(screen.Top, screen.Bottom - Height())), Width(),
+                      Height());
+        }
     }
 
 private:
@@ -78,7 +90,9 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
     std::string title = caption.empty() ? Application->Title() : caption;
     if (Application->Backend().SystemMessageBox(text, title, flags))
         return IDOK;
-    auto* form = new TMessageForm(text, title);
+    // The box belongs to the window the user is at: the modal one, else the active one.
+    TForm* above = Application->ModalForm() ? Application->ModalForm() : Application->ActiveForm();
+    auto* form = new TMessageForm(text, title, above && above->Visible() ? above : nullptr);
     try {
         form->ShowModal();
     } catch (...) {

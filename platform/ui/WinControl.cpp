@@ -167,7 +167,7 @@ TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, 
         TWinControl* candidate = list[std::size_t(i)];
         if (candidate == current)
             continue;
-        if (candidate->CanFocus() && (!checkTabStop || candidate->TabStop()))
+        if (candidate->CanFocus() && (!checkTabStop || candidate->StopsTab()))
             return candidate;
     }
     return nullptr;

@@ -37,10 +37,13 @@ public:
     virtual bool CanFocus() const;
     bool Focused() const;
     virtual void SetFocus();
+    // Whether Tab stops here: TabStop by default; a control of a group that Tab enters as one stop
+    // answers for its place in the group.
+    virtual bool StopsTab() const { return FTabStop; }
     // Windowed descendants in tab order, depth first.
     void GetTabOrderList(std::vector<TWinControl*>& list) const;
     // The next (or previous) focusable control after current among this control's descendants, wrapping;
-    // checkTabStop skips controls without TabStop.
+    // checkTabStop skips controls where Tab does not stop.
     TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop) const;
     void SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
 

@@ -245,6 +245,33 @@ TEST_F(MainFormTest, UndetectedIdesShowGreyedIconsAndNoIdeAWord) {
         EXPECT_FALSE(Form->TargetIcons[i]->Enabled());
         EXPECT_TRUE(greyOnly(*Form->TargetIcons[i])) << Form->TargetButtons[i]->Caption();
     }
+    // Down the box's inside, rows with ink come in runs: the caption (with the frame's line), the
+    // note, the first row. The clear rows around the note are as many above as below.
+    {
+        const TBitmap& frame = Form->Frame();
+        const TPoint box = Form->TargetBox->FormOrigin();
+        const TColor back = frame.Pixel(box.X + 20, box.Y + Form->TargetButtons[0]->Top() - 1);
+        std::vector<int> runs; // alternating ink and clear run lengths, starting with ink
+        bool ink = true;
+        int length = 0;
+        for (int y = box.Y; y < box.Y + Form->TargetButtons[0]->Top() + 4; ++y) {
+            bool rowInk = false;
+            for (int x = box.X + 12; x < box.X + Form->TargetBox->Width() - 12 && !rowInk; ++x)
+                rowInk = frame.Pixel(x, y) != back;
+            if (runs.empty() && length == 0 && !rowInk)
+                continue; // above the caption
+            if (rowInk != ink) {
+                runs.push_back(length);
+                ink = rowInk;
+                length = 0;
+            }
+            ++length;
+        }
+        runs.push_back(length);
+        ASSERT_GE(runs.size(), 5u) << "caption, gap, note, gap, first row";
+        EXPECT_GE(runs[1], 3) << "clear rows between the caption and the note";
+        EXPECT_EQ(runs[1], runs[3]) << "as many clear rows under the note as above it";
+    }
     Form->Free();
     Form = nullptr;
 
@@ -272,8 +299,8 @@ TEST_F(MainFormTest, KeyboardWalksThePagesAndTheFooter) {
     ASSERT_EQ(Form->MainPageList->ActivePage(), Form->TaskPage);
     ASSERT_TRUE(Form->InstallTaskBox->Checked());
 
-    // Task page: the page's radio buttons first, then the footer's two buttons, then round again.
-    Key(VK_TAB);
+    // Task page: the focus is on the checked choice; the three choices are one Tab stop, then the
+    // footer's two buttons, then round again.
     EXPECT_EQ(Form->ActiveControl(), Form->InstallTaskBox);
     Key(VK_DOWN);
     EXPECT_EQ(Form->ActiveControl(), Form->RebuildTaskBox);
@@ -293,8 +320,7 @@ TEST_F(MainFormTest, KeyboardWalksThePagesAndTheFooter) {
     ASSERT_EQ(Form->MainPageList->ActivePage(), Form->TargetPage);
     EXPECT_EQ(Form->WizardMode, wmTaskChoice);
 
-    // Target page: Space checks the focused button; the arrows skip the undetected IDEs.
-    Key(VK_TAB);
+    // Target page: the focus is on the checked button; the arrows skip the undetected IDEs.
     ASSERT_EQ(Form->ActiveControl(), Form->TargetButtons[0]);
     const std::vector<TColor> delphi6Focused = PixelsOf(*Form->TargetButtons[0]);
     Key(VK_DOWN);
@@ -327,6 +353,66 @@ TEST_F(MainFormTest, KeyboardWalksThePagesAndTheFooter) {
     EXPECT_EQ(first->StateIndex(), 2);
     Key(VK_RETURN);
     EXPECT_EQ(Form->MainPageList->ActivePage(), Form->ProcessPage);
+}
+
+// Enter alone walks every mode's pages; each page gives the focus to its first Tab stop (the checked
+// choice, the tree with its first node selected and marked, the log), or to Next when it has none.
+TEST_F(MainFormTest, EnterWalksEveryModeWithTheFocusOnTheNewPage) {
+    const std::string D2007Library = std::string(D2007Key) + "\\Library";
+    const struct {
+        std::vector<std::string> Arguments;
+        int Task; // the task page's choice, by Down presses from the install
+    } cases[] = {{{}, 0}, {{}, 1}, {{}, 2}, {{"-firstinst"}, -1}, {{"-uninst"}, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Arguments) + " task " + std::to_string(c.Task));
+        Installed({D7Key, D2007Key});
+        {
+            TRegistry registry;
+            ASSERT_TRUE(registry.OpenKey(D2007Library, TRegOpen::roCreate));
+            registry.WriteString("Search Path", "$(BDS)\\lib;c:\\orvl\\LIBS\\d2007\\");
+        }
+        Open(c.Arguments);
+        Form->ExeDir = "C:\\ORVL\\";
+        auto expectFocus = [&](TOrvStandardPage* page, TWinControl* focused) {
+            ASSERT_EQ(Form->MainPageList->ActivePage(), page) << "on " << page->Name();
+            EXPECT_EQ(Form->ActiveControl(), focused) << "on " << page->Name();
+        };
+        if (Form->WizardMode != wmUninstall) {
+            expectFocus(Form->WelcomePage, Form->ActiveControl());
+            Key(VK_RETURN);
+        }
+        if (c.Task >= 0) {
+            expectFocus(Form->TaskPage, Form->InstallTaskBox);
+            for (int i = 0; i < c.Task; ++i)
+                Key(VK_DOWN);
+            Key(VK_RETURN);
+        }
+        // Start-up checks the oldest detected IDE, the repair the one where the library is. The window
+        // that opens on this page keeps its first frame: the first Tab brings the focus there.
+        const int checked = Form->WizardMode == wmRepair ? 4 : 1;
+        if (c.Arguments == std::vector<std::string>{"-uninst"})
+            Key(VK_TAB);
+        expectFocus(Form->TargetPage, Form->TargetButtons[checked]);
+        EXPECT_TRUE(Form->TargetButtons[checked]->Checked());
+        Key(VK_RETURN);
+        if (Form->WizardMode == wmTaskChoice || Form->WizardMode == wmFirstInstall) {
+            expectFocus(Form->ChoosePackagePage, Form->PackageView);
+            TTreeNode* first = Form->PackageView->Items().Root(0);
+            EXPECT_EQ(Form->PackageView->Selected(), first);
+            Application->ProcessMessages();
+            const std::vector<TColor> tree = PixelsOf(*Form->PackageView);
+            EXPECT_NE(std::find(tree.begin(), tree.end(), ColorToRGB(clHighlight)), tree.end())
+                << "the selected node is marked as focused";
+            Key(VK_RETURN);
+        }
+        expectFocus(Form->ProcessPage, Form->ProcessLog);
+        Key(VK_TAB);
+        EXPECT_EQ(Form->ActiveControl(), Form->PrevButton) << "Tab goes on from the page to the footer";
+        Key(VK_TAB);
+        EXPECT_EQ(Form->ActiveControl(), Form->NextButton);
+        Form->Free();
+        Form = nullptr;
+    }
 }
 
 // The automation dump shows every page's header: a header panel's two captions, a header label's one.
@@ -686,6 +772,8 @@ TEST_F(MainFormTest, RunEndedByAPlatformErrorEndsOnAFailureText) {
         << shown;
     EXPECT_TRUE(Form->ProcessDone);
     EXPECT_EQ(Form->NextButton->Caption(), "Terminer");
+    EXPECT_EQ(Form->LblInfo->Caption(), "Échec : voir le journal ci-dessous.");
+    EXPECT_EQ(Form->InstallProgress->Position(), Form->InstallProgress->Max());
     Form->NextButtonClick(nullptr);
     EXPECT_EQ(Form->MainPageList->ActivePage(), Form->EndPage);
     EXPECT_EQ(Form->MessageLabel->Caption(),
@@ -734,6 +822,17 @@ TEST_F(MainFormTest, RepairOffersOnlyTheIdesWhereTheLibraryIsRegistered) {
             EXPECT_EQ(Form->TargetButtons[i]->Checked(), i == c.Checked) << Form->TargetButtons[i]->Caption();
         }
         EXPECT_EQ(Form->SelectedCompiler() != nullptr, c.Checked >= 0);
+        // Icons follow their buttons; with nothing to choose, the box says why and Next waits.
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(Form->TargetIcons[i]->Enabled(), Form->TargetButtons[i]->Enabled()) << i;
+        EXPECT_EQ(Form->NextButton->Enabled(), c.Checked >= 0);
+        EXPECT_EQ(Form->NoIdeLabel->Visible(), c.Enabled.empty());
+        if (c.Enabled.empty()) {
+            EXPECT_EQ(Form->NoIdeLabel->Caption(),
+                      "La OrvalisVCL n'est enregistrée dans aucune version détectée.");
+        }
+        EXPECT_EQ(Form->TagetHeader->HeaderCaptions().SubCaption(),
+                  "Choisissez votre version de Delphi où réparer la OrvalisVCL");
         Form->NextButtonClick(nullptr);
         ASSERT_EQ(Form->MainPageList->ActivePage(), Form->ProcessPage) << "no package page";
         EXPECT_EQ(Form->ProcessHeader->HeaderCaptions().MainCaption(), "Réparer la librairie");
@@ -749,6 +848,50 @@ TEST_F(MainFormTest, RepairOffersOnlyTheIdesWhereTheLibraryIsRegistered) {
         for (int i : {0, 1, 4}) {
             EXPECT_TRUE(Form->TargetButtons[i]->Enabled()) << Form->TargetButtons[i]->Caption();
             EXPECT_EQ(Form->TargetButtons[i]->Checked(), i == 0) << Form->TargetButtons[i]->Caption();
+            EXPECT_TRUE(Form->TargetIcons[i]->Enabled()) << Form->TargetButtons[i]->Caption();
+        }
+        EXPECT_FALSE(Form->NoIdeLabel->Visible());
+        EXPECT_EQ(Form->TagetHeader->HeaderCaptions().SubCaption(),
+                  "Choisissez votre version de Delphi qui accueillera la OrvalisVCL");
+        Form->Free();
+        Form = nullptr;
+    }
+}
+
+// With no IDE to choose, Next is disabled on the target page in every mode (drawn without the black of
+// its caption) and comes back on the page before it; Enter does not pass it.
+TEST_F(MainFormTest, NextWaitsForAChoiceOnTheTargetPage) {
+    // The enabled Next of the welcome page, with the same caption.
+    std::vector<TColor> enabledNext;
+    const struct {
+        std::vector<std::string> Arguments;
+        int Task; // -1: none (the -uninst start), else the task page's button pressed
+    } cases[] = {{{}, 0}, {{}, 2}, {{"-firstinst"}, -1}, {{"-uninst"}, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Arguments) + " task " + std::to_string(c.Task));
+        Open(c.Arguments);
+        if (Form->WizardMode != wmUninstall) {
+            enabledNext = PixelsOf(*Form->NextButton);
+            Key(VK_RETURN);
+            if (c.Task >= 0) {
+                TOrvRBRadioButton* tasks[] = {Form->InstallTaskBox, Form->RebuildTaskBox,
+                                              Form->DeleteTaskBox};
+                tasks[c.Task]->SetChecked(true);
+                Key(VK_RETURN);
+            }
+        }
+        ASSERT_EQ(Form->MainPageList->ActivePage(), Form->TargetPage);
+        EXPECT_TRUE(Form->NoIdeLabel->Visible());
+        EXPECT_EQ(Form->NoIdeLabel->Caption(),
+                  "Aucune version de Delphi n'a été détectée pour cet utilisateur.");
+        EXPECT_FALSE(Form->NextButton->Enabled());
+        Application->ProcessMessages();
+        EXPECT_NE(PixelsOf(*Form->NextButton), enabledNext) << "a disabled Next looks disabled";
+        Key(VK_RETURN);
+        EXPECT_EQ(Form->MainPageList->ActivePage(), Form->TargetPage);
+        if (Form->PrevButton->Visible()) {
+            Form->PrevButtonClick(nullptr);
+            EXPECT_TRUE(Form->NextButton->Enabled());
         }
         Form->Free();
         Form = nullptr;

@@ -52,8 +52,11 @@ TEST(ResultTexts, TheEndPageAndTheResultFileTellTheSameRun) {
          InstallFailed, "Cause : Pre-flight check: x", 1, "refused"},
         {"a build stopped by the user",
          Made(TRunOperation::opInstall, TRunOutcome::roCancelled, "OrvCoreD7R.dpk", "Aborted by user."),
-         InstallFailed, "Le paquet OrvCoreD7R.dpk n'a pas pu être compilé : Aborted by user.", 1,
+         InstallFailed, "La compilation du paquet OrvCoreD7R.dpk a été arrêtée par l'utilisateur.", 1,
          "cancelled"},
+        {"a stop outside a build", Made(TRunOperation::opRepair, TRunOutcome::roCancelled, "", "Stopped."),
+         "Erreur lors de la réparation. Veuillez renouveler l'opération.",
+         "L'opération a été arrêtée par l'utilisateur.", 1, "cancelled"},
         // The error joins the message; the uninstall's message stays short.
         {"an error that ended an install",
          Made(TRunOperation::opInstall, TRunOutcome::roFailed, "", "E", "E"),

@@ -1,6 +1,7 @@
 #include "CompileFixture.h"
 
 #include "compile/ShortenPath.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/FontFace.h"
 #include "platform/ui/Bevel.h"
 #include "platform/ui/Button.h"
@@ -37,6 +38,53 @@ TEST(ShortenPath, DropsFoldersThenDriveThenEllipsisNeverTheFileName) {
     for (const TShortenCase& Case : Cases)
         EXPECT_EQ(ShortenPath(Case.Path, Case.Width, CharWidth), Case.Shown)
             << Case.Why << ": " << Case.Path << " in " << Case.Width;
+}
+
+// A reason names its path in quotes: the path gives up folders (either separator), the words around it
+// stay; a text without a path, or still too wide, loses its end.
+TEST(ShortenPathInText, ShortensTheQuotedPathBeforeTheWords) {
+    const TShortenCase Cases[] = {
+        {"fits unchanged", "X: \"/a/b/c.exe\" gone", 40, "X: \"/a/b/c.exe\" gone"},
+        {"slashes: first folder dropped", "X: \"/sand/box/bin/DCC32\" was not found", 37,
+         "X: \"/.../box/bin/DCC32\" was not found"},
+        {"slashes: every folder dropped", "X: \"/sand/box/bin/DCC32\" was not found", 30,
+         "X: \"/.../DCC32\" was not found"},
+        {"backslashes", "X: \"C:\\Delphi7\\Bin\\brcc32.exe\" failed", 36,
+         "X: \"C:\\...\\Bin\\brcc32.exe\" failed"},
+        {"then the end of the text", "X: \"/sand/box/bin/DCC32\" was not found", 20,
+         "X: \"DCC32\" was no..."},
+        {"no path: the end goes", "Aborted by the user after a long wait", 20, "Aborted by the us..."},
+        {"a quoted word is no path", "Tool \"DCC32\" stopped at once", 20, "Tool \"DCC32\" stop..."},
+    };
+    for (const TShortenCase& Case : Cases)
+        EXPECT_EQ(ShortenPathInText(Case.Path, Case.Width, CharWidth), Case.Shown)
+            << Case.Why << ": " << Case.Path << " in " << Case.Width;
+}
+
+// The red reason under the counts stays inside the panel; the words that say what happened and the
+// tool's name are still there.
+TEST_F(CompileFixture, ALongReasonIsShortenedInsideThePanel) {
+    const std::string Reason = "DCC32 could not be started: The program \"/tmp/orvl-sandbox-8f2k/demo/Delphi "
+                               "XE2/Embarcadero/RAD Studio/9.0/bin/DCC32\" was not found";
+    Start();
+    Script({"click BtnOk"});
+    Dialog->FinishProject(Reason);
+    const std::string Shown = Dialog->LblErrorReason->Caption();
+    EXPECT_LE(Dialog->LblErrorReason->Font().Face().TextWidth(Shown), Dialog->LblErrorReason->Width());
+    EXPECT_EQ(Shown.rfind("DCC32 could not be started: The program \"", 0), 0u) << Shown;
+    EXPECT_EQ(Shown.substr(Shown.size() - 20), "DCC32\" was not found") << Shown;
+
+    const TBitmap& Frame = Dialog->Frame();
+    const TPoint Origin = Dialog->LblErrorReason->FormOrigin();
+    const TPoint Panel = Dialog->PanelClient->FormOrigin();
+    int LastRed = -1;
+    for (int Y = Origin.Y; Y < Origin.Y + Dialog->LblErrorReason->Height(); ++Y)
+        for (int X = 0; X < Frame.Width(); ++X)
+            if (const TColor C = Frame.Pixel(X, Y);
+                GetRValue(C) > 128 && GetGValue(C) < 100 && GetBValue(C) < 100)
+                LastRed = std::max(LastRed, X);
+    EXPECT_GT(LastRed, Origin.X + Dialog->LblErrorReason->Width() / 2) << "the reason is drawn";
+    EXPECT_LT(LastRed, Panel.X + Dialog->PanelClient->Width() - 2) << "and ends inside the panel's border";
 }
 
 TEST_F(CompileFixture, TheProjectNameIsShortenedTo265PixelsWithTheLabelsFont) {

@@ -234,6 +234,9 @@ TEST(NavigationE2E, RepairForwardAndBackFromEveryPage) {
                                           {"TargetButton2", "checked", "false"},
                                           {"TargetButton5", "enabled", "false"},
                                           {"TargetButton5", "checked", "false"}};
+    std::vector<TCheck> NoTargetToRepair = NoTarget;
+    NoTargetToRepair.push_back({"NextButton", "enabled", "false"});
+    NoTargetToRepair.push_back({"NoIdeLabel", "visible", "true"});
     const std::vector<TCheck> BothTargets = {{"TargetButton2", "enabled", "true"},
                                              {"TargetButton2", "checked", "true"},
                                              {"TargetButton5", "enabled", "true"}};
@@ -250,25 +253,23 @@ TEST(NavigationE2E, RepairForwardAndBackFromEveryPage) {
              "Suivant",
              "Retour",
              {{"RebuildTaskBox", "checked", "true"}, {"InstallTaskBox", "checked", "false"}}},
-            {{Next}, "TargetPage", "Suivant", "Retour", NoTarget},
-            {{Next}, "ProcessPage", "Réparer", "Retour", RepairProcess},
-            {{Back}, "TargetPage", "Suivant", "Retour", NoTarget},
+            // The library is registered in no IDE: nothing to repair, so Next waits and a press does
+            // nothing.
+            {{Next}, "TargetPage", "Suivant", "Retour", NoTargetToRepair},
+            {{Next}, "TargetPage", "Suivant", "Retour", NoTargetToRepair},
             {{Back}, "TaskPage", "Suivant", "Retour", {{"RebuildTaskBox", "checked", "true"}}},
-            {{Next, Next}, "ProcessPage", "Réparer", "Retour", RepairProcess},
-            {{Back, Back, "click DeleteIconLabel", Next}, "TargetPage", "Suivant", "Retour", BothTargets},
-            {{Back, "click RebuildTaskBox", Next, Next}, "ProcessPage", "Réparer", "Retour", RepairProcess},
-            {{Back, Back, Back}, "WelcomePage", "Suivant", ""},
+            {{"click DeleteIconLabel", Next}, "TargetPage", "Suivant", "Retour", BothTargets},
+            {{Back, "click RebuildTaskBox", Next, Next}, "TargetPage", "Suivant", "Retour", NoTargetToRepair},
+            {{Back, Back}, "WelcomePage", "Suivant", ""},
             {{Next}, "TaskPage", "Suivant", "Retour", {{"InstallTaskBox", "checked", "true"}}},
             {{Next}, "TargetPage", "Suivant", "Retour", BothTargets},
             {{Next}, "ChoosePackagePage", "Suivant", "Retour"},
             {{Next}, "ProcessPage", "Installer", "Retour"},
             {{Back, Back, Back, "click RebuildTaskBox", Next, Next},
-             "ProcessPage",
-             "Réparer",
+             "TargetPage",
+             "Suivant",
              "Retour",
-             RepairProcess},
-            // With no IDE to repair, the press is answered by a message and nothing runs.
-            {{Next}, "ProcessPage", "Réparer", "Retour", {{"PrevButton", "enabled", "true"}}},
+             NoTargetToRepair},
         });
 }
 
@@ -277,8 +278,9 @@ TEST(NavigationE2E, RepairChosenAfterStartingInUninstallMode) {
     RunSteps("repair-after-uninst", {"-uninst"},
              {
                  {{Next, Back, Back}, "TaskPage", "Suivant", "Retour"},
-                 {{"click RebuildIconLabel", Next, Next}, "ProcessPage", "Réparer", "Retour"},
-                 {{Back}, "TargetPage", "Suivant", "Retour"},
+                 // The library is registered in no IDE: Next waits on the target page.
+                 {{"click RebuildIconLabel", Next, Next}, "TargetPage", "Suivant", "Retour"},
+                 {{Back}, "TaskPage", "Suivant", "Retour"},
              });
 }
 

@@ -66,11 +66,12 @@ TEST(RunsE2E, FailedInstallEndsOnTheErrorText) {
     TSandbox sandbox("install-fails", {"--error-in", "OrvDocks"});
     ASSERT_TRUE(sandbox.Made);
     const std::string registryBefore = ReadText(sandbox.Registry());
-    const TProgramRun run = sandbox.Run({}, Script({ToProcess(),
-                                                   {Next, "dump " + sandbox.Step("dialog.txt").string(),
-                                                    "click BtnOk", "dump " + sandbox.Step("ran.txt").string(),
-                                                    Next, "dump " + sandbox.Step("end.txt").string(),
-                                                    "shot " + sandbox.Step("end.png").string()}}));
+    const TProgramRun run = sandbox.Run(
+        {},
+        Script({ToProcess(),
+                {Next, "dump " + sandbox.Step("dialog.txt").string(), "click BtnOk",
+                 "dump " + sandbox.Step("ran.txt").string(), Next, "dump " + sandbox.Step("end.txt").string(),
+                 "shot " + sandbox.Step("end.png").string()}}));
     EXPECT_EQ(run.ExitCode, 0) << run.Errors;
 
     // The failed dialog waits for its OK over the process page.
@@ -210,15 +211,14 @@ TEST(RunsE2E, NoIdeDetectedLeavesEveryTargetDisabledAndStopsTheInstall) {
         EXPECT_EQ(target.Get(button, "checked"), "false") << button;
     }
 
-    EXPECT_NE(run.Output.find("message box: Vous devez choisir une version de Delphi..."), std::string::npos)
-        << run.Output;
-    // Nothing ran: the page still offers the install, and Back leads to the target page again.
+    EXPECT_EQ(target.Get("MainForm.NextButton", "enabled"), "false");
+    EXPECT_EQ(target.Get("MainForm.NoIdeLabel", "visible"), "true");
+    // Nothing ran: Next waits on the target page, where a press does nothing.
+    EXPECT_EQ(run.Output.find("message box:"), std::string::npos) << run.Output;
     const TDump stopped(ReadText(sandbox.Step("stopped.txt")));
-    EXPECT_EQ(stopped.Get("MainForm.MainPageList", "page"), "ProcessPage");
-    EXPECT_EQ(stopped.Get("MainForm.NextButton", "caption"), "Installer");
+    EXPECT_EQ(stopped.Get("MainForm.MainPageList", "page"), "TargetPage");
+    EXPECT_EQ(stopped.Get("MainForm.NextButton", "enabled"), "false");
     EXPECT_EQ(stopped.Get("MainForm.PrevButton", "enabled"), "true");
-    EXPECT_EQ(stopped.Get("MainForm.MessageLabel", "caption"),
-              "L'installation a réussie ! Bonne utilisation...");
     EXPECT_TRUE(stopped.Entries("MainForm.ProcessLog").empty());
 }
 

@@ -138,6 +138,7 @@ TEST_F(IdeRegistration, PackageThatCannotBeLoadedRegistersNothing) {
     ASSERT_EQ(LogLines().size(), 1u);
     EXPECT_EQ(LogLines()[0].rfind("Nothing was registered, the registry is as it was: ", 0), 0u)
         << LogLines()[0];
+    EXPECT_EQ(Log.LineColor(0), clRed) << "the line that ends the run stands out as the others do";
 }
 
 TEST_F(IdeRegistration, SearchPathOfAnotherTypeRaisesTheRegistryError) {

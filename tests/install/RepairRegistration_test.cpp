@@ -83,6 +83,7 @@ TEST_F(RepairRegistration, APackageThatCannotBeReadChangesNothing) {
     EXPECT_EQ(RegistryText(Box.RegistryFile.FileName()), Before);
     ASSERT_GE(Box.Log.Lines().Count(), 1);
     EXPECT_EQ(Box.Log.Lines()[0].rfind("Nothing was registered, the registry is as it was: ", 0), 0u);
+    EXPECT_EQ(Box.Log.LineColor(0), clRed);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ScriptRunner.h"
 #include "platform/ui/Timer.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,55 @@ TEST_F(FormTest, HeadlessMessageBoxPrintsItsTextAndAnswersOk) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "message box: Vous devez fermer Delphi avant toute opération.\n");
     EXPECT_EQ(answer, IDOK);
+}
+
+// A backend that says it has a display, so that a message box is the framework's own modal form, with
+// the headless backend's clock for the timer that answers it.
+class TWindowedStandIn : public THeadlessBackend {
+public:
+    bool IsHeadless() const override { return false; }
+};
+
+// The box belongs to the window the user is at, the dialog that was moved away from the main window
+// it was centred on; near the screen's edge it stays on the screen.
+TEST_F(FormTest, AWindowedMessageBoxIsCentredOnTheWindowItBelongsTo) {
+    Application->SetBackend(std::make_unique<TWindowedStandIn>());
+    TForm* main = NewForm(643, 411);
+    TFreeGuard guard{main};
+    main->SetPosition(poScreenCenter);
+    main->Show();
+    auto* dialog = new TForm(main);
+    dialog->SetClientSize(361, 165);
+    TRect seen;
+    TTimer answer(nullptr);
+    answer.SetInterval(50);
+    answer.SetOnTimer([&](TObject*) {
+        for (TForm* form : Application->VisibleForms())
+            if (form->Name() == "MessageBox") {
+                seen = Bounds(form->Left(), form->Top(), form->Width(), form->Height());
+                form->SetModalResult(mrOk);
+            }
+    });
+    const struct {
+        const char* Why;
+        TPoint Dialog;
+    } cases[] = {{"moved into the screen's corner region", {100, 80}},
+                 {"partly off the screen", {1200, -40}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        dialog->SetBounds(c.Dialog.X, c.Dialog.Y, 361, 165);
+        dialog->Show();
+        seen = {};
+        EXPECT_EQ(MessageBox("Fatal error: I could not execute the compiler !\nThe program was not found"),
+                  IDOK);
+        ASSERT_FALSE(seen.IsEmpty()) << "no box was shown";
+        const TRect screen = Application->ScreenRect();
+        EXPECT_EQ(seen.Left,
+                  std::clamp(c.Dialog.X + (361 - seen.Width()) / 2, 0, screen.Right - seen.Width()));
+        EXPECT_EQ(seen.Top,
+                  std::clamp(c.Dialog.Y + (165 - seen.Height()) / 2, 0, screen.Bottom - seen.Height()));
+    }
+    Application->SetBackend(CreateHeadlessBackend());
 }
 
 TEST_F(FormTest, ExceptionInAClickHandlerGoesToTheErrorBox) {
