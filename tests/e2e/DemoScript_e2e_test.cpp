@@ -41,7 +41,7 @@ protected:
 
     // Runs the copied demo.sh with only the environment a user's shell would pass it, plus `extra`.
     TProgramRun RunDemo(const std::vector<std::string>& arguments,
-                       const std::vector<std::string>& extra) const {
+                        const std::vector<std::string>& extra) const {
         std::vector<std::string> environment = {
             "PATH=" + (Root / "bin").string() + ":" + std::getenv("PATH"),
             "HOME=" + Root.string(),

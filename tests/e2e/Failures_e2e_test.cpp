@@ -43,7 +43,7 @@ TEST(FailuresE2E, AnUninstallThatLeavesFilesEndsOnTheErrorText) {
     { std::ofstream(sandbox.Distribution() / "Libs" / "D7" / "Stuck.dcu" / "inside") << "x"; }
     { std::ofstream(sandbox.Distribution() / "Libs" / "D7" / "Gone.dcu") << "x"; }
     const TProgramRun run = sandbox.Run({"-uninst"}, {Next, Next, "dump " + sandbox.Step("ran.txt").string(),
-                                                     Next, "dump " + sandbox.Step("end.txt").string()});
+                                                      Next, "dump " + sandbox.Step("end.txt").string()});
     ASSERT_EQ(run.ExitCode, 0) << run.Errors;
     const TDump ran(ReadText(sandbox.Step("ran.txt")));
     const std::vector<std::string> log = ran.Entries("MainForm.ProcessLog");

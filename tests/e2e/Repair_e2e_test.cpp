@@ -226,9 +226,9 @@ TEST_F(RepairE2E, AFailingPackageLeavesTheRegistryAsItWas) {
     const std::string RegistryBefore = ReadText(Sandbox->Registry());
 
     const TProgramRun Run = Sandbox->Run({}, {Next, "click RebuildTaskBox", Next, Next, Next,
-                                             "dump " + Sandbox->Step("dialog.txt").string(), "click BtnOk",
-                                             "dump " + Sandbox->Step("ran.txt").string(), Next,
-                                             "dump " + Sandbox->Step("end.txt").string()});
+                                              "dump " + Sandbox->Step("dialog.txt").string(), "click BtnOk",
+                                              "dump " + Sandbox->Step("ran.txt").string(), Next,
+                                              "dump " + Sandbox->Step("end.txt").string()});
     ASSERT_EQ(Run.ExitCode, 0) << Run.Errors;
     EXPECT_EQ(TDump(ReadText(Sandbox->Step("dialog.txt"))).Get("CompileForm.BtnOk", "caption"), "OK");
     const TDump Ran(ReadText(Sandbox->Step("ran.txt")));

@@ -1,8 +1,8 @@
 // The chosen IDE as the install and the uninstall look it up: the first checked radio button placed
 // directly in the target box, matched by caption against the detected IDEs of a demo sandbox.
+#include "app/TargetChoice.h"
 #include "controls/gradient/OrvRBRadioButton.h"
 #include "ide/DelphiCompilersUtils.h"
-#include "app/TargetChoice.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Panel.h"
 #include "tests/tools/ToolTestSupport.h"

@@ -328,7 +328,7 @@ TEST_F(DemoTest, ResourceCompilerWritesBesideTheScriptOrReportsTheLine) {
     const TIde Ide = ReadIde(70);
     PutFile(PackageFolder(Ide) + "small.rc", "1 RCDATA { \"x\" }\n");
     TToolRunOutput Run = RunTool("\"" + Ide.RootDir + "\\Bin\\brcc32.exe\" -r small.rc",
-                             ExcludeTrailingPathDelimiter(PackageFolder(Ide)));
+                                 ExcludeTrailingPathDelimiter(PackageFolder(Ide)));
     EXPECT_EQ(Run.ExitStatus, 0) << Run.Output;
     EXPECT_TRUE(HasLineContaining(Run, "Resource Compiler")) << "a banner: " << Run.Output;
     EXPECT_TRUE(std::filesystem::is_regular_file(PackageFolder(Ide) + "small.res"))
