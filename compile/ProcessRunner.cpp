@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -18,11 +19,15 @@ public:
 
     // A run past Deadline is ended at once, without the grace a stop request gets.
     void SetDeadline(TClock::time_point Deadline) { FDeadline = Deadline; }
+    // A tool that closed its output but keeps running gets the grace a stop request gets, counted from
+    // then; nothing else would ever end the wait for its exit status.
+    void OutputEnded() { FOutputEndedAt = TClock::now(); }
 
     // False once the run is to be given up.
     bool KeepGoing() {
         const TClock::time_point Now = TClock::now();
         EndPastDeadline(Now);
+        EndLingering(Now);
         if (!FRequestedAt && FStopRequested && FStopRequested())
             FRequestedAt = Now;
         if (FRequestedAt && !FTerminatedAt && Now - *FRequestedAt >= std::chrono::milliseconds(StopGraceMs)) {
@@ -42,11 +47,21 @@ private:
         FTerminatedAt = Now;
     }
 
+    void EndLingering(TClock::time_point Now) {
+        if (!FOutputEndedAt || FTerminatedAt ||
+            Now - *FOutputEndedAt < std::chrono::milliseconds(StopGraceMs))
+            return;
+        FProcess.Terminate();
+        FRun.Lingered = true;
+        FTerminatedAt = Now;
+    }
+
     TProcess& FProcess;
     const TStopRequest& FStopRequested;
     TToolRun& FRun;
     std::optional<TClock::time_point> FDeadline;
     std::optional<TClock::time_point> FRequestedAt;
+    std::optional<TClock::time_point> FOutputEndedAt;
     std::optional<TClock::time_point> FTerminatedAt;
 };
 
@@ -67,6 +82,8 @@ TToolRun RunTool(const std::string& CommandLine, const std::string& WorkingFolde
     RunLogWrite("folder", WorkingFolder);
     TToolRun Run;
     Run.TimeLimit = TimeLimit;
+    if (const std::vector<std::string> Arguments = SplitCommandLine(CommandLine); !Arguments.empty())
+        Run.Program = Arguments.front();
     TProcess Process;
     Run.Started = Process.Start(CommandLine, WorkingFolder);
     if (!Process.FirstStartFailure().empty())
@@ -96,19 +113,23 @@ TToolRun RunTool(const std::string& CommandLine, const std::string& WorkingFolde
         RunLogToolEnded(Run.Output, "not started", Elapsed());
         return Run;
     }
+    Follower.OutputEnded();
     while (Going && !Process.WaitForExit(RunQuietPumpMs)) {
         if (ProcessMessages)
             ProcessMessages();
         Going = Follower.KeepGoing();
     }
     Run.Ended = Process.WaitForExit(0);
-    Run.Succeeded = Process.Succeeded();
+    Run.Succeeded = Process.Succeeded() && !Run.Lingered;
     Run.ExitText = Process.ExitText();
     RunLogToolEnded(Run.Output,
                     Run.TimedOut  ? "ended after the time limit of " + LimitText(TimeLimit)
                     : Run.Stopped ? "ended at the user's request"
-                    : Run.Ended   ? Run.ExitText
-                                  : "did not end",
+                    : Run.Lingered
+                        ? "ended: it kept running " + LimitText(std::chrono::milliseconds(StopGraceMs)) +
+                              " after closing its output"
+                    : Run.Ended ? Run.ExitText
+                                : "did not end",
                     Elapsed());
     return Run;
 }
@@ -125,6 +146,9 @@ std::string ToolEndedText(const std::string& Tool, const TToolRun& Run) {
         return Tool + " ran longer than the time limit of " + LimitText(Run.TimeLimit) + " and was ended";
     if (Run.Stopped)
         return Tool + " was ended at the user's request";
+    if (Run.Lingered)
+        return Tool + " closed its output but kept running, and was ended after " +
+               LimitText(std::chrono::milliseconds(StopGraceMs));
     if (!Run.Ended)
         return Tool + " did not end";
     return Tool + " ended with " + Run.ExitText;

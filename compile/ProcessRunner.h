@@ -17,6 +17,7 @@
 //   MaxRepeatedReadErrors failed reads in a row the loop ends, as the pipe cannot recover by then.
 // - After the end of its output the tool's own end is waited for (the window still pumped), so that
 //   its exit status can judge the run: a tool that crashed or failed without a word is no success.
+//   A tool still running StopGraceMs after closing its output is ended then, and has failed.
 // - A run the caller asks to stop gets StopGraceMs to end by itself; then the tool and every process
 //   it started (its process group, or its job object on Windows) are ended. Should the pipe still
 //   be held StopAbandonMs later, by a process that left the group, the run is given up.
@@ -90,12 +91,14 @@ std::string ReadCapturedOutput(TSource& Source, const TMessagePump& ProcessMessa
 struct TToolRun {
     std::string Output;
     bool Started = false;
+    std::string Program;                    // the program as the command line names it
     std::string StartError;                 // the system's reason when the program could not be started
     bool Ended = false;                     // the tool's end was seen, so Succeeded and ExitText are known
     bool Succeeded = false;                 // it ended with status 0
     std::string ExitText;                   // how it ended: "status 1", "signal 11 (Segmentation fault)", ...
     bool Stopped = false;                   // the runner ended it (or what it started) after a stop request
     bool TimedOut = false;                  // the runner ended it once its time limit had passed
+    bool Lingered = false;                  // the runner ended it StopGraceMs after it closed its output
     std::chrono::milliseconds TimeLimit{0}; // the limit it was given; 0: none
 };
 

@@ -250,6 +250,36 @@ TEST(RunTool, AnnulerEndsAHangingToolAndWhatItStarted) {
     EXPECT_TRUE(EndsWithin(Started, std::chrono::seconds(2))) << "the process the tool started still runs";
 }
 
+// A tool that closes its output and keeps running is ended the grace time after its output closed,
+// and has failed: the wait for its exit status would otherwise hold the install for ever.
+TEST(RunTool, EndsAToolThatClosedItsOutputButKeepsRunning) {
+    const std::string PidFile =
+        (std::filesystem::temp_directory_path() / ("orvl-linger-" + std::to_string(getpid()))).string();
+    std::filesystem::remove(PidFile);
+    int Pumps = 0;
+    const std::int64_t StartNs = MonotonicNs();
+    const TToolRun Run =
+        RunTool(Quoted(ORVL_TEST_WRITER) + " --close-output " + Quoted(PidFile), "", [&] { ++Pumps; }, {});
+    const std::int64_t EndedNs = MonotonicNs();
+    std::ifstream Pids(PidFile);
+    pid_t Tool = 0;
+    Pids >> Tool;
+    std::filesystem::remove(PidFile);
+    ASSERT_GT(Tool, 0) << "the tool never wrote its process id";
+    EXPECT_EQ(Run.Output, "output done\r\n");
+    EXPECT_TRUE(Run.Lingered);
+    EXPECT_FALSE(Run.Stopped);
+    EXPECT_FALSE(Run.TimedOut);
+    EXPECT_FALSE(Run.Succeeded);
+    EXPECT_EQ(ToolEndedText("BRCC32", Run),
+              "BRCC32 closed its output but kept running, and was ended after 3 seconds");
+    EXPECT_GE(EndedNs - StartNs, std::int64_t(StopGraceMs) * 1000000) << "the tool was not given its grace";
+    EXPECT_LT(EndedNs - StartNs, std::int64_t(StopGraceMs + StopAbandonMs) * 1000000 + 1000000000)
+        << "the wait was not bounded";
+    EXPECT_GT(Pumps, 10) << "the window was not pumped while the tool lingered";
+    EXPECT_TRUE(EndsWithin(Tool, std::chrono::seconds(2))) << "the tool still runs";
+}
+
 // A time limit ends a hung tool and what it started at once, without the grace a stop request gets,
 // and the run has failed rather than been stopped.
 TEST(RunTool, ATimeLimitEndsAHungToolAndWhatItStarted) {

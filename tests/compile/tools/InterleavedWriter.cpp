@@ -6,7 +6,9 @@
 //
 // Modes for judging how a tool ended: "--exit N" ends at once with status N and writes nothing;
 // "--signal N" ends by signal N; "--hang PIDFILE" starts a child that inherits the output, writes both
-// process ids into PIDFILE and then both sleep for a minute without a word; "--compiler-lines BYTES"
+// process ids into PIDFILE and then both sleep for a minute without a word; "--close-output PIDFILE"
+// writes a line, closes its standard output and error, writes its process id into PIDFILE and sleeps
+// for a minute, as a resource compiler that never exits would; "--compiler-lines BYTES"
 // writes about BYTES of compiler output: numbered warning lines of about 75 bytes, each of which the
 // process log keeps.
 #include <csignal>
@@ -64,6 +66,18 @@ int main(int argc, char** argv) {
         }
         if (FILE* Out = std::fopen(argv[2], "w")) {
             std::fprintf(Out, "%d %d\n", int(getpid()), int(Child));
+            std::fclose(Out);
+        }
+        sleep(60);
+        return 0;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "--close-output") == 0) {
+        static const char Line[] = "output done\r\n";
+        WriteAll(1, Line, sizeof Line - 1);
+        close(1);
+        close(2);
+        if (FILE* Out = std::fopen(argv[2], "w")) {
+            std::fprintf(Out, "%d\n", int(getpid()));
             std::fclose(Out);
         }
         sleep(60);
