@@ -457,6 +457,14 @@ std::size_t TRichEdit::FitEnd(const TLine& line, std::size_t start, int width) {
     return pos;
 }
 
+std::size_t RowBreak(std::string_view Text, std::size_t Start, std::size_t Fit) {
+    // A path has no blanks; cut after one of its separators it still reads as folders and a name.
+    std::size_t at = Fit;
+    while (at > Start && Text[at - 1] != ' ' && Text[at - 1] != '\\' && Text[at - 1] != '/')
+        --at;
+    return at > Start ? at : Fit;
+}
+
 void TRichEdit::WrapLine(int index, int width, std::vector<TRow>& rows) {
     const TLine& line = FLines[std::size_t(index)];
     const std::string_view text = LineText(line);
@@ -468,15 +476,8 @@ void TRichEdit::WrapLine(int index, int width, std::vector<TRow>& rows) {
     }
     while (start < length) {
         std::size_t fit = FitEnd(line, start, width);
-        if (fit < length) {
-            // End the row after its last blank; a lone word too wide is cut where it must. The
-            // search stays within the row.
-            std::size_t blank = fit;
-            while (blank > start && text[blank - 1] != ' ')
-                --blank;
-            if (blank > start)
-                fit = blank;
-        }
+        if (fit < length)
+            fit = RowBreak(text, start, fit);
         if (fit <= start)
             fit = start + 1;
         // Keep UTF-8 sequences whole.

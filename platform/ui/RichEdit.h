@@ -58,6 +58,11 @@ private:
 
 enum class TRichEditBorderStyle : std::uint8_t { bsNone, bsSingle };
 
+// Where a wrapped row that starts at Start and has room up to Fit ends: after the last blank or path
+// separator ('\\', '/') in Text[Start, Fit), or at Fit when there is none (a lone word too wide is cut
+// where it must).
+std::size_t RowBreak(std::string_view Text, std::size_t Start, std::size_t Fit);
+
 // A read-only rich-text log. Text is held as lines; each character carries a colour and a font style.
 // Positions (SelStart, SelLength) count the bytes of the UTF-8 text and every line break as one. The box
 // shows as many whole lines as fit and scrolls by lines (EM_LINESCROLL, ScrollLines, the wheel, the scroll

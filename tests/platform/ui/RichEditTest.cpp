@@ -104,6 +104,28 @@ TEST_F(RichEditTest, LongLinesWrapIntoRowsThatScrollingCounts) {
     EXPECT_GT(Log->RowCount(), 1);
 }
 
+// A row ends after the last blank or path separator it holds, so that a path wraps between its folders
+// rather than inside a name.
+TEST(RichEditRowBreak, EndsARowAfterABlankOrAPathSeparator) {
+    const struct {
+        const char* Why;
+        std::string_view Text;
+        std::size_t Start, Fit, Expected;
+    } cases[] = {
+        {"a Windows path", "C:\\Users\\me\\install.log", 0, 18, 12},
+        {"a Linux path", "/home/me/.local/state/install.log", 0, 30, 22},
+        {"blanks", "Compiling OrvCoreD7R.dpk now", 0, 20, 10},
+        {"the later of a blank and a separator", "Log in /var/log/x.log", 0, 17, 16},
+        {"a separator ending the room", "a/b/cdef", 0, 4, 4},
+        {"nothing to break at: cut at the room", "abcdefghij", 0, 6, 6},
+        {"a break before the row's start does not count", "ab/cdefghij", 3, 8, 8},
+        {"from the middle of the line", "C:\\a\\bcd\\efgh", 5, 12, 9},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RowBreak(c.Text, c.Start, c.Fit), c.Expected)
+            << c.Why << ": \"" << c.Text << "\" from " << c.Start << " with room to " << c.Fit;
+}
+
 TEST_F(RichEditTest, StylingALineKeepsTheRowsOfAWholeLayoutAndFindsItsLine) {
     std::string words;
     for (int i = 0; i < 120; ++i)
