@@ -7,6 +7,7 @@
 // After the framework's headers: the X11 headers SDL includes define names such as KeyPress.
 #include "platform/backend/sdl2/SdlLibrary.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -192,8 +193,30 @@ void TSdlBackend::ShowWindow(TForm* form) {
                 FFd = ConnectionNumber(FDisplay);
             }
         }
+        SetWindowHints(form, window);
     }
     Sdl().ShowWindow(window);
+}
+
+void TSdlBackend::SetWindowHints(TForm* form, SDL_Window* window) {
+    const unsigned long xwindow = FDisplay ? XWindowOf(window) : 0;
+    if (!xwindow)
+        return;
+    // Window managers group and list windows by their class; SDL would name them after the program's
+    // file, and on a copied distribution that is "ORVLInstaller.exe".
+    char name[] = "ORVLInstaller";
+    char className[] = "OrvalisInstaller";
+    XClassHint classHint{name, className};
+    XSetClassHint(FDisplay, xwindow, &classHint);
+    // The main window stands alone (a transient one is left out of task bars); every other form is a
+    // dialog of it, kept above it and out of the task bar.
+    TForm* mainForm = Application->MainForm();
+    SDL_Window* mainWindow = mainForm && mainForm != form ? WindowOf(mainForm) : nullptr;
+    if (const unsigned long owner = mainWindow ? XWindowOf(mainWindow) : 0)
+        XSetTransientForHint(FDisplay, xwindow, owner);
+    else
+        XDeleteProperty(FDisplay, xwindow, XA_WM_TRANSIENT_FOR);
+    XFlush(FDisplay);
 }
 
 void TSdlBackend::HideWindow(TForm* form) {
@@ -409,6 +432,28 @@ TRect TSdlBackend::ScreenRect() {
     if (Sdl().GetDisplayBounds(0, &r) != 0)
         return {0, 0, 1280, 1024};
     return {r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+bool TSdlBackend::WindowHints(TForm* form, TWindowHints& hints) {
+    SDL_Window* window = WindowOf(form);
+    const unsigned long xwindow = window && FDisplay ? XWindowOf(window) : 0;
+    if (!xwindow)
+        return false;
+    XSync(FDisplay, False);
+    hints = {};
+    XClassHint classHint{};
+    if (XGetClassHint(FDisplay, xwindow, &classHint)) {
+        hints.Name = classHint.res_name ? classHint.res_name : "";
+        hints.Class = classHint.res_class ? classHint.res_class : "";
+        XFree(classHint.res_name);
+        XFree(classHint.res_class);
+    }
+    Window owner = 0;
+    hints.Transient = XGetTransientForHint(FDisplay, xwindow, &owner) != 0;
+    for (const auto& [other, ownWindow] : FWindows)
+        if (hints.Transient && XWindowOf(ownWindow.Window) == owner)
+            hints.Owner = other;
+    return true;
 }
 
 bool TSdlBackend::WindowIcon(TForm* form, int& width, int& height, std::vector<std::uint32_t>& pixels) {

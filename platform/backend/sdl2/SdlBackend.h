@@ -46,6 +46,17 @@ public:
     // 0xAARRGGBB, rows from the top. False without a window or an icon.
     bool WindowIcon(TForm* form, int& width, int& height, std::vector<std::uint32_t>& pixels);
 
+    // What the window manager reads from the form's window: WM_CLASS (its name and class) and the form
+    // whose window WM_TRANSIENT_FOR names (nullptr when it names none of ours; Transient tells whether
+    // the window has the hint at all). False without a window.
+    struct TWindowHints {
+        std::string Name;
+        std::string Class;
+        bool Transient = false;
+        TForm* Owner = nullptr;
+    };
+    bool WindowHints(TForm* form, TWindowHints& hints);
+
 private:
     struct TWindow {
         SDL_Window* Window = nullptr;
@@ -58,6 +69,8 @@ private:
     bool NativePending();
     void TranslatePending();
     unsigned long XWindowOf(SDL_Window* window) const;
+    // The window's class, and for every form but the main one the main window as its owner.
+    void SetWindowHints(TForm* form, SDL_Window* window);
     static void CopyToSurface(const TBitmap& frame, const TRect& r, SDL_Surface& surface);
 
     std::map<TForm*, TWindow> FWindows;

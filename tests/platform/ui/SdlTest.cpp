@@ -119,4 +119,34 @@ TEST_F(SdlTest, WindowCarriesTheProgramsIcon) {
     EXPECT_EQ(pixels[1 * 4 + 2], 0xFF1414C8u) << "x 2, y 1: red 20, green 20, blue 200, opaque";
 }
 
+// Window managers list the main window in their task bars under the program's class; a dialog opened
+// over it is its transient, so that it stays above it and out of the task bar.
+TEST_F(SdlTest, MainWindowStandsAloneUnderItsClassAndADialogBelongsToIt) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    if (__lsan_disable)
+        __lsan_disable();
+    Application->SetBackend(CreateSdlBackend());
+    auto& sdl = dynamic_cast<TSdlBackend&>(Application->Backend());
+    TTestForm* main = ShowTestForm();
+    TTestForm* dialog = ShowTestForm();
+    if (__lsan_enable)
+        __lsan_enable();
+    TSdlBackend::TWindowHints mainHints, dialogHints;
+    const bool isMain = Application->MainForm() == main;
+    const bool found = sdl.WindowHints(main, mainHints) && sdl.WindowHints(dialog, dialogHints);
+    dialog->Free();
+    main->Free();
+    Application->SetBackend(CreateHeadlessBackend());
+    ASSERT_TRUE(isMain) << "the first form is not the application's main form";
+    ASSERT_TRUE(found) << "no window";
+    EXPECT_EQ(mainHints.Name, "ORVLInstaller");
+    EXPECT_EQ(mainHints.Class, "OrvalisInstaller");
+    EXPECT_FALSE(mainHints.Transient) << "the main window is transient for another window";
+    EXPECT_EQ(dialogHints.Class, "OrvalisInstaller");
+    EXPECT_TRUE(dialogHints.Transient);
+    EXPECT_EQ(dialogHints.Owner, main) << "the dialog is not transient for the main window";
+}
+
 } // namespace
