@@ -31,6 +31,50 @@ std::string Shortened(const std::string& Text) {
     return Text.substr(0, Cut) + "…";
 }
 
+// A time limit in French words: "600 secondes", "1 seconde", "1500 ms".
+std::string LimitWords(int Ms) {
+    if (Ms % 1000 != 0)
+        return std::to_string(Ms) + " ms";
+    return std::to_string(Ms / 1000) + (Ms == 1000 ? " seconde" : " secondes");
+}
+
+// The failure in the window's words; empty for a failure whose own line tells it.
+std::string CauseText(const TFailureCause& Cause) {
+    switch (Cause.Kind) {
+    case TFailureKind::fkToolNotStarted:
+        return "Le programme " + Cause.Tool + " n'a pas pu être lancé" +
+               (Cause.Path.empty() ? "." : " (" + Cause.Path + ").");
+    case TFailureKind::fkToolFailed:
+        return Cause.Tool + " s'est terminé sur un échec.";
+    case TFailureKind::fkToolTimedOut:
+        return Cause.Tool + " a dépassé le temps imparti de " + LimitWords(Cause.Count) + " et a été arrêté.";
+    case TFailureKind::fkToolLingered:
+        return Cause.Tool + " ne s'est pas terminé après la fin de ses messages et a été arrêté.";
+    case TFailureKind::fkToolStopped:
+        return Cause.Tool + " a été arrêté à la demande de l'utilisateur.";
+    case TFailureKind::fkPackageLoad:
+        return "Le paquet " + Cause.Path + " n'a pas pu être chargé.";
+    case TFailureKind::fkFilesLeft:
+        return Cause.Count == 1
+                   ? "1 fichier n'a pas pu être supprimé : la désinstallation est incomplète."
+                   : std::to_string(Cause.Count) +
+                         " fichiers n'ont pas pu être supprimés : la désinstallation est incomplète.";
+    case TFailureKind::fkText:
+        break;
+    }
+    return {};
+}
+
+// The error that ended the run, as the end page shows it under the failure text.
+std::string ShownError(const TRunResult& Result) {
+    if (Result.ErrorText.empty())
+        return {};
+    if (Result.Failure)
+        if (std::string Text = CauseText(Result.Failure->Cause); !Text.empty())
+            return "\n" + Text;
+    return "\n" + Result.ErrorText;
+}
+
 } // namespace
 
 std::string EndMessage(const TRunResult& Result) {
@@ -40,13 +84,13 @@ std::string EndMessage(const TRunResult& Result) {
     case TRunOperation::opRepair:
         if (Result.Succeeded())
             return RepairDoneMessage;
-        return RepairFailedMessage + (Result.ErrorText.empty() ? "" : "\n" + Result.ErrorText);
+        return RepairFailedMessage + ShownError(Result);
     case TRunOperation::opInstall:
         break;
     }
     if (Result.Succeeded())
         return InstallDoneMessage;
-    return InstallFailedMessage + (Result.ErrorText.empty() ? "" : "\n" + Result.ErrorText);
+    return InstallFailedMessage + ShownError(Result);
 }
 
 std::string FailureLineText(const TRunResult& Result) {
@@ -64,7 +108,8 @@ std::string FailureLineText(const TRunResult& Result) {
         return Failure.PackageFile.empty()
                    ? StoppedByUserLine
                    : "La compilation du paquet " + Failure.PackageFile + " a été arrêtée par l'utilisateur.";
-    const std::string Line = Shortened(Failure.Line);
+    const std::string Cause = CauseText(Failure.Cause);
+    const std::string Line = Shortened(Cause.empty() ? Failure.Line : Cause);
     if (Failure.PackageFile.empty())
         return "Cause : " + Line;
     // The 32-bit build is the one every release has; only the 64-bit one is named.

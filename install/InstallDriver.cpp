@@ -99,6 +99,29 @@ void WriteProjectFiles(const TDelphiCompiler& Ide, const std::string& ExeDir,
         WriteRcFile(Ide, ExeDir, File.Package, File.Kind);
 }
 
+// How Tool failed, for a front end to say in its own words.
+TFailureCause ToolFailureCause(const std::string& Tool, const TToolRun& Run) {
+    TFailureCause Cause;
+    Cause.Tool = Tool;
+    Cause.Path = Run.Program;
+    if (!Run.Started) {
+        Cause.Kind = TFailureKind::fkToolNotStarted;
+        Cause.Detail = Run.StartError;
+    } else if (Run.TimedOut) {
+        Cause.Kind = TFailureKind::fkToolTimedOut;
+        Cause.Detail = LimitText(Run.TimeLimit);
+        Cause.Count = int(Run.TimeLimit.count());
+    } else if (Run.Stopped) {
+        Cause.Kind = TFailureKind::fkToolStopped;
+    } else if (Run.Lingered) {
+        Cause.Kind = TFailureKind::fkToolLingered;
+    } else {
+        Cause.Kind = TFailureKind::fkToolFailed;
+        Cause.Detail = Run.Ended ? Run.ExitText : "";
+    }
+    return Cause;
+}
+
 // Compiles every version script in order. A script whose compiler cannot be started, fails or is
 // killed stops the install there: its package would be built without its version resource. Returns
 // whether every script was compiled; otherwise Result holds the failure's log line.
@@ -120,7 +143,8 @@ bool CompileResources(const TRunRequest& Request, const std::string& Suffix,
         if (!Run.Succeeded) {
             const std::string Reason = ToolEndedText("BRCC32", Run);
             Reporter.LogError(Reason);
-            Result.Fail(Run.Stopped ? TRunOutcome::roCancelled : TRunOutcome::roFailed, Reason);
+            Result.Fail(Run.Stopped ? TRunOutcome::roCancelled : TRunOutcome::roFailed, Reason,
+                        ToolFailureCause("BRCC32", Run));
             return false;
         }
         Reporter.Advance();
@@ -164,11 +188,13 @@ bool CompilePackage(const TRunRequest& Request, const TBuildStep& Step, const st
     ErrorReason.clear();
     std::string FirstErrorLine;
     unsigned Errors = 0;
+    TFailureCause Cause;
     Reporter.CompilerOutput(Run.Output, Dialog, ErrorReason, FirstErrorLine, Errors);
     // Silence or a failure status from a compiler that did not run to a clean end is no build: the
     // package fails as for an error line, unless its output or the user stopped it already.
     if (!Run.Succeeded && !Dialog.Aborted()) {
         ErrorReason = ToolEndedText(Tool, Run);
+        Cause = ToolFailureCause(Tool, Run);
         Reporter.LogError(ErrorReason);
         Dialog.IncErrors();
         ++Errors;
@@ -176,10 +202,12 @@ bool CompilePackage(const TRunRequest& Request, const TBuildStep& Step, const st
     } else if (Run.Stopped) {
         Reporter.Log(ToolEndedText(Tool, Run));
     }
-    if (Dialog.Aborted() && (ErrorReason.empty() || Dialog.StopCause() == TStopCause::scUser))
+    if (Dialog.Aborted() && (ErrorReason.empty() || Dialog.StopCause() == TStopCause::scUser)) {
         ErrorReason = Dialog.StopReason();
+        Cause = {};
+    }
     Result.PackageFileEnded(Dialog.Hints(), Dialog.Warnings(), Errors, Dialog.Aborted(), FirstErrorLine,
-                            ErrorReason);
+                            ErrorReason, Cause);
     if (!Dialog.Aborted())
         return true;
     if (Dialog.StopCause() == TStopCause::scUser) {

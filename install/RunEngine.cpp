@@ -11,6 +11,7 @@
 #include "install/RunReporter.h"
 #include "install/RunRequest.h"
 #include "install/UninstallDriver.h"
+#include "platform/os/OsError.h"
 
 #include <chrono>
 #include <exception>
@@ -144,6 +145,10 @@ TRunResult RunOperation(const TRunRequest& Request, IRunReporter& Reporter) {
         Reporter.LogError(Error.Pending());
         Result.ErrorText = Error.what();
         Result.Fail(TRunOutcome::roFailed, Error.what());
+    } catch (const EPackageError& Error) {
+        Result.ErrorText = Error.what();
+        Result.Fail(TRunOutcome::roFailed, Error.what(),
+                    TFailureCause{TFailureKind::fkPackageLoad, {}, Error.FileName(), Error.Reason(), 0});
     } catch (const std::exception& Error) {
         Result.ErrorText = Error.what();
         Result.Fail(TRunOutcome::roFailed, Error.what());

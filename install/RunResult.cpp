@@ -14,10 +14,10 @@ const char* OutcomeName(TRunOutcome Outcome) {
     return "succeeded";
 }
 
-void TRunResult::Fail(TRunOutcome Why, const std::string& Line) {
+void TRunResult::Fail(TRunOutcome Why, const std::string& Line, const TFailureCause& Cause) {
     if (Outcome == TRunOutcome::roSucceeded)
         Outcome = Why;
-    SetFailure("", "", Line);
+    SetFailure("", "", Line, Cause);
 }
 
 void TRunResult::SetPackages(const std::vector<std::string>& Names,
@@ -70,7 +70,8 @@ void TRunResult::PackageFileStarted(const std::string& Package, const std::strin
 }
 
 void TRunResult::PackageFileEnded(unsigned Hints, unsigned Warnings, unsigned Errors, bool Failed,
-                                  const std::string& FirstErrorLine, const std::string& Reason) {
+                                  const std::string& FirstErrorLine, const std::string& Reason,
+                                  const TFailureCause& Cause) {
     if (TPackageResult* Result = Package(FCurrentPackage)) {
         const unsigned NewHints = Hints - FHintsBefore, NewWarnings = Warnings - FWarningsBefore,
                        NewErrors = Errors - FErrorsBefore;
@@ -80,14 +81,15 @@ void TRunResult::PackageFileEnded(unsigned Hints, unsigned Warnings, unsigned Er
                 Count(Build, NewHints, NewWarnings, NewErrors, Failed);
     }
     if (Failed)
-        SetFailure(FCurrentFile, FCurrentPlatform, FirstErrorLine.empty() ? Reason : FirstErrorLine);
+        SetFailure(FCurrentFile, FCurrentPlatform, FirstErrorLine.empty() ? Reason : FirstErrorLine,
+                   FirstErrorLine.empty() ? Cause : TFailureCause{});
     FCurrentPackage.clear();
     FCurrentFile.clear();
     FCurrentPlatform.clear();
 }
 
 void TRunResult::SetFailure(const std::string& PackageFile, const std::string& Platform,
-                            const std::string& Line) {
+                            const std::string& Line, const TFailureCause& Cause) {
     if (!Failure)
-        Failure = TRunFailure{PackageFile, Platform, Line};
+        Failure = TRunFailure{PackageFile, Platform, Line, Cause};
 }

@@ -43,6 +43,28 @@ struct TPackageResult {
     std::vector<TPlatformBuild> Platforms;
 };
 
+// What kind of failure stopped a run, so that a front end can say it in its own words; the log's
+// English line is TRunFailure::Line whatever the kind.
+enum class TFailureKind : std::uint8_t {
+    fkText,           // Line tells it (a build's error line, a refusal)
+    fkToolNotStarted, // Tool could not be started: Path is the program, Detail the system's reason
+    fkToolFailed,     // Tool ended without success: Detail says how ("status 1", "signal 11 (...)")
+    fkToolTimedOut,   // Tool ran past its time limit (Count, in ms; Detail: "600 seconds") and was ended
+    fkToolLingered,   // Tool closed its output but kept running, and was ended
+    fkToolStopped,    // Tool was ended at the user's request
+    fkPackageLoad,    // the package file Path could not be loaded: Detail is why
+    fkFilesLeft,      // Count files could not be deleted
+};
+
+// The kind of a failure and its details; which of them are set depends on the kind.
+struct TFailureCause {
+    TFailureKind Kind = TFailureKind::fkText;
+    std::string Tool; // "BRCC32", "DCC32", "DCC64"
+    std::string Path;
+    std::string Detail;
+    int Count = 0;
+};
+
 // What stopped a run: the package file whose build failed, the platform it was built for, and its
 // first error line (or how its tool failed); PackageFile and Platform are empty for a failure outside
 // a build (a refusal, a registry error), whose Line then tells it.
@@ -50,6 +72,7 @@ struct TRunFailure {
     std::string PackageFile;
     std::string Platform;
     std::string Line;
+    TFailureCause Cause;
 };
 
 // A registry edit a run made, with the value's state just before it (for a key's creation, whether
@@ -92,7 +115,7 @@ public:
     bool Succeeded() const { return Outcome == TRunOutcome::roSucceeded; }
 
     // Ends the run with Outcome; the first failure of a run is the one kept.
-    void Fail(TRunOutcome Why, const std::string& Line);
+    void Fail(TRunOutcome Why, const std::string& Line, const TFailureCause& Cause = {});
 
     // The builds, package file by package file, between running counts before and after: the compile
     // dialog's for hints and warnings; errors are counted once each (DistinctErrors, CompilerOutput.h).
@@ -102,11 +125,13 @@ public:
     void PackageFileStarted(const std::string& Package, const std::string& File, const std::string& Platform,
                             unsigned Hints, unsigned Warnings, unsigned Errors);
     // FirstErrorLine is the build's first error or fatal line, empty when it had none; Reason is the
-    // failure's line then.
+    // failure's line then, and Cause what kind of failure it tells.
     void PackageFileEnded(unsigned Hints, unsigned Warnings, unsigned Errors, bool Failed,
-                          const std::string& FirstErrorLine, const std::string& Reason);
+                          const std::string& FirstErrorLine, const std::string& Reason,
+                          const TFailureCause& Cause = {});
     // A failure, kept when it is the run's first.
-    void SetFailure(const std::string& PackageFile, const std::string& Platform, const std::string& Line);
+    void SetFailure(const std::string& PackageFile, const std::string& Platform, const std::string& Line,
+                    const TFailureCause& Cause = {});
 
 private:
     TPackageResult* Package(const std::string& Name);

@@ -381,5 +381,6 @@ void RunUninstall(const TRunRequest& Request, IRunReporter& Reporter, TRunResult
         UninstallPackages(*Request.Ide, Request.ExeDir, Original, Catalogue, Selected, Reporter);
     Result.Selection = Selected.Lines();
     if (Result.FilesLeft > 0)
-        Result.Fail(TRunOutcome::roFailed, FilesLeftText(Result.FilesLeft));
+        Result.Fail(TRunOutcome::roFailed, FilesLeftText(Result.FilesLeft),
+                    TFailureCause{TFailureKind::fkFilesLeft, {}, {}, {}, Result.FilesLeft});
 }

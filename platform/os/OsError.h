@@ -47,6 +47,16 @@ public:
 class EPackageError : public EOSError {
 public:
     explicit EPackageError(const std::string& Message) : EOSError(Message) {}
+    // "Cannot load package "FileName": Reason", with both parts kept for a front end's own words.
+    EPackageError(const std::string& FileName, const std::string& Reason)
+        : EOSError("Cannot load package \"" + FileName + "\": " + Reason), FFileName(FileName),
+          FReason(Reason) {}
+    const std::string& FileName() const { return FFileName; }
+    const std::string& Reason() const { return FReason; }
+
+private:
+    std::string FFileName;
+    std::string FReason;
 };
 
 // A value that cannot be carried by a command line (a double quote inside it).

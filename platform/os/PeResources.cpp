@@ -25,7 +25,7 @@ constexpr std::size_t DataEntrySize = 16;
 constexpr std::uint32_t HighBit = 0x80000000u;
 
 [[noreturn]] void CannotLoad(const std::string& FileName, const std::string& Reason) {
-    throw EPackageError("Cannot load package \"" + FileName + "\": " + Reason);
+    throw EPackageError(FileName, Reason);
 }
 
 } // namespace
@@ -97,7 +97,7 @@ TPeImage TPeImage::LoadFromFile(const std::string& FileName) {
     try {
         Bytes = ReadFileBytes(FileName);
     } catch (const EFOpenError& Error) {
-        throw EPackageError("Cannot load package \"" + FileName + "\": " + Error.what());
+        throw EPackageError(FileName, Error.what());
     }
     return TPeImage(FileName, std::move(Bytes));
 }

@@ -20,7 +20,7 @@ TRunResult Made(TRunOperation Operation, TRunOutcome Outcome, const std::string&
     Result.IdeVersion = 70;
     if (Outcome != TRunOutcome::roSucceeded) {
         Result.Outcome = Outcome;
-        Result.Failure = TRunFailure{PackageFile, PackageFile.empty() ? "" : "Win32", Line};
+        Result.Failure = TRunFailure{PackageFile, PackageFile.empty() ? "" : "Win32", Line, {}};
     }
     Result.ErrorText = Error;
     Result.RecoveryPending = Pending;
@@ -87,6 +87,69 @@ TEST(ResultTexts, TheEndPageAndTheResultFileTellTheSameRun) {
             EXPECT_TRUE(Json["failure"].is_null());
         }
         EXPECT_EQ(Json["recoveryPending"].is_null(), Case.Result.RecoveryPending.empty());
+    }
+}
+
+TFailureCause Cause(TFailureKind Kind, const std::string& Tool, const std::string& Path = "",
+                    const std::string& Detail = "", int Count = 0) {
+    return TFailureCause{Kind, Tool, Path, Detail, Count};
+}
+
+TRunResult Caused(TRunOperation Operation, const std::string& PackageFile, const TFailureCause& Why,
+                  const std::string& Error = "") {
+    TRunResult Result = Made(Operation, TRunOutcome::roFailed, PackageFile, "the log's English line", Error);
+    Result.Failure->Cause = Why;
+    return Result;
+}
+
+// A failure of a kind the window can name is told in French from the kind and its details, never from
+// the log's English line, which the result file keeps.
+TEST(ResultTexts, TellsAFailuresKindInFrench) {
+    const std::string InstallFailed = "Erreur lors de l'installation. Veuillez renouveler l'opération.";
+    using K = TFailureKind;
+    const struct {
+        const char* Why;
+        TRunResult Result;
+        std::string Message;
+        std::string FailureLine;
+    } Cases[] = {
+        {"a resource compiler that could not be started",
+         Caused(TRunOperation::opInstall, "",
+                Cause(K::fkToolNotStarted, "BRCC32", "/ide/Bin\\brcc32.exe", "ENOENT")),
+         InstallFailed, "Cause : Le programme BRCC32 n'a pas pu être lancé (/ide/Bin\\brcc32.exe)."},
+        {"a resource compiler that failed",
+         Caused(TRunOperation::opInstall, "", Cause(K::fkToolFailed, "BRCC32")), InstallFailed,
+         "Cause : BRCC32 s'est terminé sur un échec."},
+        {"a time limit of whole seconds",
+         Caused(TRunOperation::opInstall, "", Cause(K::fkToolTimedOut, "BRCC32", "", "", 600000)),
+         InstallFailed, "Cause : BRCC32 a dépassé le temps imparti de 600 secondes et a été arrêté."},
+        {"a time limit in ms",
+         Caused(TRunOperation::opRepair, "", Cause(K::fkToolTimedOut, "BRCC32", "", "", 1500)),
+         "Erreur lors de la réparation. Veuillez renouveler l'opération.",
+         "Cause : BRCC32 a dépassé le temps imparti de 1500 ms et a été arrêté."},
+        {"a tool that closed its output and lingered",
+         Caused(TRunOperation::opInstall, "", Cause(K::fkToolLingered, "BRCC32")), InstallFailed,
+         "Cause : BRCC32 ne s'est pas terminé après la fin de ses messages et a été arrêté."},
+        {"a compiler that failed without an error line",
+         Caused(TRunOperation::opInstall, "OrvCoreD7R.dpk", Cause(K::fkToolFailed, "DCC32")), InstallFailed,
+         "Le paquet OrvCoreD7R.dpk n'a pas pu être compilé : DCC32 s'est terminé sur un échec."},
+        {"a package that cannot be loaded joins the fixed text",
+         Caused(TRunOperation::opInstall, "", Cause(K::fkPackageLoad, "", "/p/OrvCoreD7R.bpl", "truncated"),
+                "Cannot load package \"/p/OrvCoreD7R.bpl\": truncated"),
+         InstallFailed + "\nLe paquet /p/OrvCoreD7R.bpl n'a pas pu être chargé.", ""},
+        {"one file left", Caused(TRunOperation::opUninstall, "", Cause(K::fkFilesLeft, "", "", "", 1)),
+         "Erreur lors de la désinstallation. Veuillez renouveler l'opération.",
+         "Cause : 1 fichier n'a pas pu être supprimé : la désinstallation est incomplète."},
+        {"files left", Caused(TRunOperation::opUninstall, "", Cause(K::fkFilesLeft, "", "", "", 3)),
+         "Erreur lors de la désinstallation. Veuillez renouveler l'opération.",
+         "Cause : 3 fichiers n'ont pas pu être supprimés : la désinstallation est incomplète."},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Why);
+        EXPECT_EQ(EndMessage(Case.Result), Case.Message);
+        EXPECT_EQ(FailureLineText(Case.Result), Case.FailureLine);
+        const nlohmann::json Json = nlohmann::json::parse(ResultJson(Case.Result, 1));
+        EXPECT_EQ(Json["failure"]["firstErrorLine"], "the log's English line");
     }
 }
 
