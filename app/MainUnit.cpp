@@ -1,6 +1,7 @@
 #include "app/MainUnit.h"
 
 #include "app/CommandLine.h"
+#include "app/LinkHost.h"
 #include "app/ProgramLog.h"
 #include "app/ResultTexts.h"
 #include "catalogue/Catalogue.h"
@@ -50,6 +51,8 @@ constexpr const char* InstallDoneMessage = "L'installation a réussie ! Bonne ut
 constexpr const char* OpenLogText = "Ouvrir le journal";
 constexpr const char* TargetSubCaption = "Choisissez votre version de Delphi qui accueillera la OrvalisVCL";
 constexpr const char* RepairTargetSubCaption = "Choisissez votre version de Delphi où réparer la OrvalisVCL";
+constexpr const char* UninstallTargetSubCaption =
+    "Choisissez votre version de Delphi où est installée la OrvalisVCL";
 constexpr const char* NoIdeText = "Aucune version de Delphi n'a été détectée pour cet utilisateur.";
 constexpr const char* NotRegisteredText = "La OrvalisVCL n'est enregistrée dans aucune version détectée.";
 // The end page's lines under the message: the failure line in a dark red, the log's label in the
@@ -259,6 +262,7 @@ TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
 
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
     OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
+    OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
     EndLoading();
 }
 
@@ -469,8 +473,12 @@ void TMainForm::CreateEndPage() {
     OpenLogLabel->SetIcon(&glyph);
     OpenLogLabel->SetBounds(16, 110, glyph.Width() + 5 + TextSize(OpenLogLabel->Font(), OpenLogText).cx + 2,
                             22);
-    OpenLogLabel->SetVisible(false);
     OpenLogLabel->OnClick = [this](TObject* Sender) { OpenLogLabelClick(Sender); };
+    OpenLogHost = Create<TLinkHost>(this, EndPage, "OpenLogHost");
+    OpenLogHost->SetLink(OpenLogLabel);
+    OpenLogHost->PlaceLink(16, 110);
+    OpenLogLabel->SetVisible(false);
+    OpenLogHost->SetVisible(false);
 }
 
 void TMainForm::FormCreate(TObject*) {
@@ -547,8 +555,7 @@ void TMainForm::SetTaskMode() {
 void TMainForm::SetUninstallMode() {
     WizardMode = wmUninstall;
     ShowPage(TargetPage);
-    TagetHeader->HeaderCaptions().SetSubCaption(
-        "Choisissez votre version de Delphi où est installée la OrvalisVCL");
+    TagetHeader->HeaderCaptions().SetSubCaption(UninstallTargetSubCaption);
     NextButton->SetCaption(TextNext);
     PrevButton->SetVisible(false);
 }
@@ -567,7 +574,10 @@ void TMainForm::ShowPage(TOrvStandardPage* Page) {
 void TMainForm::FocusPage() {
     // Otherwise the focus stays where the page was left from, often the footer, and the first Tab
     // goes to "Retour" instead of the new page.
-    TWinControl* first = MainPageList->ActivePage()->FindNextControl(nullptr, true, true);
+    // On the end page "Terminer" keeps it, so that Enter ends the program rather than open the log.
+    TWinControl* first = MainPageList->ActivePage() == EndPage
+                             ? nullptr
+                             : MainPageList->ActivePage()->FindNextControl(nullptr, true, true);
     if (first && first->CanFocus()) {
         first->SetFocus();
         if (first == PackageView && !PackageView->Selected() && PackageView->Items().RootCount() > 0)
@@ -580,6 +590,13 @@ void TMainForm::FocusPage() {
 void TMainForm::ShowBackButton() {
     PrevButton->SetVisible(true);
     PrevButton->SetCaption(TextBack);
+}
+
+void TMainForm::FormCloseQuery(TObject*, bool&) {
+    // The program ends once the run returns; stopped, it returns within the tools' grace time instead of
+    // building on behind a closed window.
+    if (OperationRunning())
+        FRunCancel.Request();
 }
 
 void TMainForm::NextButtonClick(TObject*) {
@@ -710,6 +727,7 @@ void TMainForm::Run(const TRunRequest& Request) {
     TProcessLogReporter Reporter(
         *ProcessLog, Bar, [] { Application->ProcessMessages(); }, LblInfo);
     Reporter.SetDialogOwner(this);
+    FRunCancel = Request.Cancel;
     FResult = RunOperation(Request, Reporter);
     LastLoggedLine = Reporter.LastLoggedLine;
     NextButton->SetEnabled(true);
@@ -766,8 +784,9 @@ void TMainForm::LayoutEndPage() {
         FailureLabel->SetBounds(FailureLabel->Left(), top, FailureLabel->Width(), r.Height());
         top += r.Height() + EndPageGap;
     }
-    OpenLogLabel->SetTop(top);
+    OpenLogHost->PlaceLink(OpenLogHost->Left() + TLinkHost::LinkMargin, top);
     OpenLogLabel->SetVisible(CurrentRunLog() && CurrentRunLog()->IsOpen());
+    OpenLogHost->SetVisible(OpenLogLabel->Visible());
 }
 
 void TMainForm::PrevButtonClick(TObject*) {
@@ -848,10 +867,11 @@ void TMainForm::RepairPackages() {
 }
 
 void TMainForm::OfferTargetsForMode() {
+    // The sub caption tells the task the page chooses the IDE for, also after the user has changed it.
     if (WizardMode != wmRepair) {
-        if (FTargetChoice.Limited())
-            TagetHeader->HeaderCaptions().SetSubCaption(TargetSubCaption);
         FTargetChoice.Restore(*TargetBox, *Compilers);
+        TagetHeader->HeaderCaptions().SetSubCaption(WizardMode == wmUninstall ? UninstallTargetSubCaption
+                                                                              : TargetSubCaption);
     } else {
         FTargetChoice.Limit(*TargetBox, *Compilers, [this](const TDelphiCompiler& Ide) {
             return IsLibraryRegistered(Ide, ExeDir, OriginalPackageList->Lines().Lines());

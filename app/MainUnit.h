@@ -15,6 +15,7 @@ class TDelphiCompiler;
 class TDelphiCompilers;
 class TImage;
 class TLabel;
+class TLinkHost;
 class TOrvHeaderLabel;
 class TOrvHeaderPanel;
 class TOrvIconLabel;
@@ -115,6 +116,7 @@ public:
     TLabel* MessageLabel;
     TLabel* FailureLabel;        // under the message after a failed run: what failed
     TOrvIconLabel* OpenLogLabel; // after a run: opens the run's log file
+    TLinkHost* OpenLogHost;      // takes OpenLogLabel into the Tab order
     TOrvSimplePanel* FooterPanel;
     TOrvSimplePanel* SeparatorPanel;
     TOrvRBButton* PrevButton;
@@ -123,6 +125,8 @@ public:
     // Event handlers, bound in the constructor.
     void FormCreate(TObject* Sender);
     void FormDestroy(TObject* Sender);
+    // Closing the window while a run goes on stops the run.
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
     void NextButtonClick(TObject* Sender);
     void PrevButtonClick(TObject* Sender);
     void InstallIconLabelClick(TObject* Sender);
@@ -196,6 +200,7 @@ private:
     void OfferTargetsForMode();
 
     TRunResult FResult;
+    TCancelToken FRunCancel; // the running run's, shared with its request
     TTargetChoice FTargetChoice;
 };
 

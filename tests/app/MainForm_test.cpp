@@ -173,6 +173,37 @@ TEST_F(MainFormTest, StartModeFromTheFirstArgumentOnly) {
     }
 }
 
+// The target page's sub caption tells the task chosen on the task page, whichever was chosen before.
+TEST_F(MainFormTest, TargetSubCaptionFollowsTheChosenTask) {
+    Open();
+    Form->NextButtonClick(nullptr);
+    ASSERT_EQ(Form->MainPageList->ActivePage(), Form->TaskPage);
+    const struct {
+        void (TMainForm::*Choose)(TObject*);
+        int Mode;
+        const char* SubCaption;
+    } cases[] = {
+        {&TMainForm::DeleteIconLabelClick, wmUninstall,
+         "Choisissez votre version de Delphi où est installée la OrvalisVCL"},
+        {&TMainForm::InstallIconLabelClick, wmTaskChoice,
+         "Choisissez votre version de Delphi qui accueillera la OrvalisVCL"},
+        {&TMainForm::RebuildIconLabelClick, wmRepair,
+         "Choisissez votre version de Delphi où réparer la OrvalisVCL"},
+        {&TMainForm::DeleteIconLabelClick, wmUninstall, // after the repair's limited choice too
+         "Choisissez votre version de Delphi où est installée la OrvalisVCL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.SubCaption);
+        (Form->*c.Choose)(nullptr);
+        Form->NextButtonClick(nullptr);
+        ASSERT_EQ(Form->MainPageList->ActivePage(), Form->TargetPage);
+        EXPECT_EQ(Form->WizardMode, c.Mode);
+        EXPECT_EQ(Form->TagetHeader->HeaderCaptions().SubCaption(), c.SubCaption);
+        Form->PrevButtonClick(nullptr);
+        ASSERT_EQ(Form->MainPageList->ActivePage(), Form->TaskPage);
+    }
+}
+
 TEST_F(MainFormTest, TargetButtonsOfTheDetectedIdes) {
     const struct {
         std::vector<const char*> Keys;
@@ -309,6 +340,13 @@ TEST_F(MainFormTest, KeyboardWalksThePagesAndTheFooter) {
     EXPECT_EQ(Form->ActiveControl(), Form->DeleteTaskBox);
     EXPECT_TRUE(Form->DeleteTaskBox->Checked());
     Key(VK_UP);
+    EXPECT_EQ(Form->ActiveControl(), Form->RebuildTaskBox);
+    // From a choice in the middle, Tab leaves the three for the footer and Shift+Tab comes back to the
+    // checked one: the others are no stops of their own.
+    Key(VK_TAB);
+    EXPECT_EQ(Form->ActiveControl(), Form->PrevButton);
+    Key(VK_TAB, ssShift);
+    EXPECT_EQ(Form->ActiveControl(), Form->RebuildTaskBox);
     Key(VK_UP);
     EXPECT_TRUE(Form->InstallTaskBox->Checked());
     Key(VK_TAB, ssShift);

@@ -505,10 +505,13 @@ TEST(EndPageE2E, TheLogLabelOpensTheLogOrSaysWhereItIs) {
     const fs::path viewerFolder = sandbox.Root() / "viewer";
     const fs::path opened = sandbox.Root() / "opened.txt";
     fs::create_directories(viewerFolder);
-    std::ofstream(viewerFolder / "xdg-open")
-        << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << opened.string() << ".part\"\n"
-        << "mv \"" << opened.string() << ".part\" \"" << opened.string() << "\"\n";
-    fs::permissions(viewerFolder / "xdg-open", fs::perms::owner_all);
+    auto writeViewer = [&] {
+        std::ofstream(viewerFolder / "xdg-open")
+            << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << opened.string() << ".part\"\n"
+            << "mv \"" << opened.string() << ".part\" \"" << opened.string() << "\"\n";
+        fs::permissions(viewerFolder / "xdg-open", fs::perms::owner_all);
+    };
+    writeViewer();
     const std::vector<std::string> toEnd = {"click NextButton", "click NextButton", "click NextButton",
                                             "click NextButton", "click NextButton"};
 
@@ -538,6 +541,42 @@ TEST(EndPageE2E, TheLogLabelOpensTheLogOrSaysWhereItIs) {
               std::string::npos)
         << run.Output;
     EXPECT_NE(run.Output.find(second.string()), std::string::npos) << run.Output;
+
+    // From the keyboard: the end page's focus stays on "Terminer", the first Tab brings it to the link,
+    // whose dotted mark shows, and Enter opens the log there.
+    writeViewer();
+    fs::remove(opened);
+    const std::vector<fs::path> before = LogsIn(sandbox.LogFolder());
+    std::vector<std::string> keys = toEnd;
+    const fs::path marked = sandbox.Step("end-link-focused.png");
+    keys.insert(keys.end(), {"key Tab", "shot " + marked.string(), "key Enter"});
+    run = sandbox.Run({"-firstinst"}, keys, {"PATH=" + viewerFolder.string() + ":/usr/bin:/bin"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    for (int i = 0; i < 100 && !fs::exists(opened); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    logs = LogsIn(sandbox.LogFolder());
+    ASSERT_EQ(logs.size(), before.size() + 1);
+    EXPECT_TRUE(fs::exists(opened)) << "Enter on the focused link opened nothing";
+    for (const fs::path& log : logs) {
+        if (std::find(before.begin(), before.end(), log) == before.end()) {
+            EXPECT_EQ(ReadText(opened), log.string() + "\n");
+        }
+    }
+    TBitmap frame;
+    frame.LoadFromFile(marked.string());
+    const TEndPagePixels pixels = FindEndPagePixels(frame);
+    ASSERT_EQ(pixels.IconLeft, 170 + 16);
+    // The mark's dots run from the frame's corner, 2 px left of the link and above its 22 rows (the icon
+    // lies 3 rows into them), every other pixel.
+    const int left = pixels.IconLeft - 2, top = pixels.IconTop - 3 - 2;
+    EXPECT_EQ(frame.Pixel(left, top), clBlack);
+    EXPECT_EQ(frame.Pixel(left + 1, top), clWhite);
+    EXPECT_EQ(frame.Pixel(left + 2, top), clBlack);
+    EXPECT_EQ(frame.Pixel(left, top + 2), clBlack);
+    EXPECT_EQ(frame.Pixel(left, top + 1), clWhite);
+    EXPECT_EQ(frame.Pixel(left, top + 25), clBlack) << "the bottom edge: 22 rows and a margin of 2 twice";
+    EXPECT_EQ(frame.Pixel(left, top + 26), clWhite) << "nothing below the frame";
+    EXPECT_EQ(frame.Pixel(left - 1, top), clWhite) << "nothing left of the frame";
 }
 
 } // namespace

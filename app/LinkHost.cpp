@@ -1,0 +1,65 @@
+#include "app/LinkHost.h"
+
+#include "platform/graphics/Canvas.h"
+#include "platform/ui/Messages.h"
+
+namespace {
+
+constexpr TShiftState ModifierKeys = ssShift | ssAlt | ssCtrl;
+
+} // namespace
+
+TLinkHost::TLinkHost(TComponent* AOwner) : TCustomControl(AOwner) {
+    SetTabStop(true);
+    SetParentColor(true);
+}
+
+void TLinkHost::SetLink(TControl* Link) {
+    if (Link == FLink)
+        return;
+    FLink = Link;
+    if (!FLink)
+        return;
+    FLink->SetParent(this);
+    SetBounds(Left(), Top(), FLink->Width() + 2 * LinkMargin, FLink->Height() + 2 * LinkMargin);
+    FLink->SetBounds(LinkMargin, LinkMargin, FLink->Width(), FLink->Height());
+}
+
+void TLinkHost::PlaceLink(int Left, int Top) {
+    SetBounds(Left - LinkMargin, Top - LinkMargin, Width(), Height());
+}
+
+bool TLinkHost::WantsKey(std::uint16_t Key) const {
+    return Key == VK_RETURN || TCustomControl::WantsKey(Key);
+}
+
+void TLinkHost::Paint() {
+    // Focus mark: a dotted rectangle at the frame's edge, as the footer's buttons draw theirs.
+    if (!Focused())
+        return;
+    TCanvas& canvas = Canvas();
+    const TRect focus = ClientRect();
+    for (int x = focus.Left; x < focus.Right; x += 2) {
+        canvas.SetPixels(x, focus.Top, clBlack);
+        canvas.SetPixels(x, focus.Bottom - 1, clBlack);
+    }
+    for (int y = focus.Top; y < focus.Bottom; y += 2) {
+        canvas.SetPixels(focus.Left, y, clBlack);
+        canvas.SetPixels(focus.Right - 1, y, clBlack);
+    }
+}
+
+void TLinkHost::KeyDown(std::uint16_t& Key, TShiftState Shift) {
+    if ((Key == VK_RETURN || Key == VK_SPACE) && (Shift & ModifierKeys) == 0 && FLink && FLink->Visible() &&
+        FLink->Enabled()) {
+        Key = 0;
+        FLink->Click();
+        return;
+    }
+    TCustomControl::KeyDown(Key, Shift);
+}
+
+void TLinkHost::FocusChanged(TWinControl* Focused) {
+    Invalidate();
+    TCustomControl::FocusChanged(Focused);
+}
