@@ -57,6 +57,35 @@ TEST(FailuresE2E, AnUninstallThatLeavesFilesEndsOnTheErrorText) {
     EXPECT_EQ(end.Get("MainForm.MainPageList", "page"), "EndPage");
     EXPECT_EQ(end.Get("MainForm.MessageLabel", "caption"),
               "Erreur lors de la désinstallation. Veuillez renouveler l'opération.");
+    EXPECT_EQ(end.Get("MainForm.FailureLabel", "caption"),
+              "Cause : 1 fichier n'a pas pu être supprimé : la désinstallation est incomplète.");
+}
+
+// A resource compiler that closes its output and then never ends is ended after the grace time: the run
+// fails, the log says what happened in English and the end page in French.
+TEST(FailuresE2E, AResourceCompilerThatKeepsRunningAfterItsOutputIsEndedAndTheRunFails) {
+    TSandbox sandbox("lingering-resource-compiler", {"--ides", "70"});
+    ASSERT_TRUE(sandbox.Made);
+    const fs::path tool = sandbox.Demo() / "IDE" / "Borland" / "Delphi7" / "Bin" / "brcc32.exe";
+    ASSERT_TRUE(fs::exists(tool));
+    fs::remove(tool);
+    std::ofstream(tool) << "#!/bin/sh\nexec >/dev/null 2>&1\nsleep 60\n";
+    fs::permissions(tool, fs::perms::owner_all);
+    const TProgramRun run =
+        sandbox.Run({"-firstinst"}, {Next, Next, Next, Next, "dump " + sandbox.Step("ran.txt").string(), Next,
+                                     "dump " + sandbox.Step("end.txt").string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+    const TDump ran(ReadText(sandbox.Step("ran.txt")));
+    const std::vector<std::string> log = ran.Entries("MainForm.ProcessLog");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2],
+              "color=FF0000 style=regular \"BRCC32 closed its output but kept running, and "
+              "was ended after 3 seconds\"");
+    const TDump end(ReadText(sandbox.Step("end.txt")));
+    EXPECT_EQ(end.Get("MainForm.MessageLabel", "caption"),
+              "Erreur lors de l'installation. Veuillez renouveler l'opération.");
+    EXPECT_EQ(end.Get("MainForm.FailureLabel", "caption"),
+              "Cause : BRCC32 ne s'est pas terminé après la fin de ses messages et a été arrêté.");
 }
 
 } // namespace
