@@ -1,6 +1,6 @@
 #include "app/LinkHost.h"
 
-#include "platform/graphics/Canvas.h"
+#include "platform/ui/FocusMark.h"
 #include "platform/ui/Messages.h"
 
 namespace {
@@ -34,19 +34,10 @@ bool TLinkHost::WantsKey(std::uint16_t Key) const {
 }
 
 void TLinkHost::Paint() {
-    // Focus mark: a dotted rectangle at the frame's edge, as the footer's buttons draw theirs.
+    // Focus mark: dots along the frame's edge, as a standard push button draws its own.
     if (!Focused())
         return;
-    TCanvas& canvas = Canvas();
-    const TRect focus = ClientRect();
-    for (int x = focus.Left; x < focus.Right; x += 2) {
-        canvas.SetPixels(x, focus.Top, clBlack);
-        canvas.SetPixels(x, focus.Bottom - 1, clBlack);
-    }
-    for (int y = focus.Top; y < focus.Bottom; y += 2) {
-        canvas.SetPixels(focus.Left, y, clBlack);
-        canvas.SetPixels(focus.Right - 1, y, clBlack);
-    }
+    DrawFocusDots(Canvas(), ClientRect());
 }
 
 void TLinkHost::KeyDown(std::uint16_t& Key, TShiftState Shift) {

@@ -1,6 +1,7 @@
 #include "platform/ui/Button.h"
 
 #include "platform/graphics/Canvas.h"
+#include "platform/ui/FocusMark.h"
 #include "platform/ui/Form.h"
 
 TButton::TButton(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -147,13 +148,6 @@ void TButton::Paint() {
     if (Focused()) {
         TRect focus = ClientRect();
         InflateRect(focus, -4, -4);
-        for (int x = focus.Left; x < focus.Right; x += 2) {
-            canvas.SetPixels(x, focus.Top, clBlack);
-            canvas.SetPixels(x, focus.Bottom - 1, clBlack);
-        }
-        for (int y = focus.Top; y < focus.Bottom; y += 2) {
-            canvas.SetPixels(focus.Left, y, clBlack);
-            canvas.SetPixels(focus.Right - 1, y, clBlack);
-        }
+        DrawFocusDots(canvas, focus);
     }
 }
