@@ -58,9 +58,10 @@ TEST_F(LinkHostTest, TabReachesTheLinkWhichShowsItsMarkAndOpensOnEnterOrSpace) {
     EXPECT_EQ(Host->Left() + Link->Left(), 20);
     EXPECT_EQ(Host->Top() + Link->Top(), 30);
     EXPECT_EQ(Host->Width(), 60 + 2 * TLinkHost::LinkMargin);
+    Form->SetFocusedControl(Default);
+    Application->ProcessMessages();
     EXPECT_EQ(At(18, 28), clWhite) << "no mark without the focus";
 
-    Form->SetFocusedControl(Default);
     Key(VK_TAB);
     ASSERT_EQ(Form->ActiveControl(), Host);
     // Dots every other pixel along the frame's edge, from its top-left corner.

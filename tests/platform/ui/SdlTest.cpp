@@ -129,7 +129,11 @@ TEST_F(SdlTest, MainWindowStandsAloneUnderItsClassAndADialogBelongsToIt) {
         __lsan_disable();
     Application->SetBackend(CreateSdlBackend());
     auto& sdl = dynamic_cast<TSdlBackend&>(Application->Backend());
-    TTestForm* main = ShowTestForm();
+    // The application's first form is its main form.
+    auto* main = Application->CreateForm<TTestForm>();
+    main->SetPosition(poDesigned);
+    main->Show();
+    Application->ProcessMessages();
     TTestForm* dialog = ShowTestForm();
     if (__lsan_enable)
         __lsan_enable();
