@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <climits>
+#include <string_view>
 
 namespace {
 
@@ -37,7 +38,7 @@ std::string LowerAscii(std::string Text) {
 }
 
 // The whole text as a decimal integer with an optional sign, within the range of int.
-bool ReadInteger(const std::string& Text, int& Value) {
+bool ReadInteger(std::string_view Text, int& Value) {
     const char* First = Text.data();
     const char* Last = First + Text.size();
     if (First != Last && *First == '+')
@@ -269,13 +270,15 @@ bool TCompileForm::IsProgressLine(const std::string& Line) {
     const std::size_t Close = LastCharPos(')', Line);
     if (Close < Open)
         return false;
-    const std::string File = Line.substr(0, Open - 1);
+    // Views, not copies: a flood of progress lines passes here once a line.
+    const std::string_view File = std::string_view(Line).substr(0, Open - 1);
     if (File.empty() || static_cast<unsigned char>(File.back()) <= 32)
         return false;
     int Count = 0;
-    if (!ReadInteger(Line.substr(Open, Close - Open - 1), Count))
+    if (!ReadInteger(std::string_view(Line).substr(Open, Close - Open - 1), Count))
         return false;
-    ShowCompiling(File);
+    if (File != FCurrentFile)
+        ShowCompiling(std::string(File));
     SetCurrentLine(Count);
     return true;
 }

@@ -41,11 +41,15 @@ std::tm LocalTime(std::chrono::system_clock::time_point Time) {
 // Text as a log line may hold it: UTF-8 (8-bit text that is not UTF-8 comes from a tool and is in the
 // system's code page), control characters other than the tab written as \xNN. Most lines are plain
 // ASCII and go as they are.
+bool IsPlainText(std::string_view Text) {
+    return std::all_of(Text.begin(), Text.end(), [](char C) {
+        const auto Byte = static_cast<unsigned char>(C);
+        return (Byte >= 0x20 && Byte < 0x7f) || C == '\t';
+    });
+}
+
 std::string Printable(std::string_view Text) {
-    if (std::all_of(Text.begin(), Text.end(), [](char C) {
-            const auto Byte = static_cast<unsigned char>(C);
-            return (Byte >= 0x20 && Byte < 0x7f) || C == '\t';
-        }))
+    if (IsPlainText(Text))
         return std::string(Text);
     const std::string Utf8 = IsValidUtf8(Text) ? std::string(Text) : AnsiToUtf8(Text);
     std::string Result;
@@ -161,22 +165,43 @@ void TRunLog::Flush() {
 
 void TRunLog::Write(const std::string& Kind, const std::string& Text) {
     const std::string Prefix = RunLogTimeText(std::chrono::system_clock::now()) + " [" + Kind + "] ";
+    if (!FFile.is_open()) {
+        // Kept until the file is known.
+        if (Text.empty())
+            KeepLine(Prefix, "");
+        else
+            ForEachLine(Text, [&](std::string_view Line) { KeepLine(Prefix, Printable(Line)); });
+        return;
+    }
+    // The event's lines are put together and reach the stream in blocks: a tool's whole output is one
+    // event, and its lines are mostly plain text that needs no copy of its own.
+    constexpr std::size_t BlockSize = 64 * 1024;
+    FBurst.clear();
+    auto Append = [&](std::string_view Line) {
+        FBurst += Prefix;
+        if (IsPlainText(Line))
+            FBurst += Line;
+        else
+            FBurst += Printable(Line);
+        FBurst += '\n';
+        if (FBurst.size() >= BlockSize) {
+            FFile.write(FBurst.data(), static_cast<std::streamsize>(FBurst.size()));
+            FBurst.clear();
+        }
+    };
     if (Text.empty())
-        WriteLine(Prefix, "");
+        Append({});
     else
-        ForEachLine(Text, [&](std::string_view Line) { WriteLine(Prefix, Printable(Line)); });
-    // The event's lines reach the disk together: a tool's whole output is one event.
+        ForEachLine(Text, Append);
+    FFile.write(FBurst.data(), static_cast<std::streamsize>(FBurst.size()));
+    // The event's lines reach the disk together.
     Flush();
 }
 
-void TRunLog::WriteLine(const std::string& Prefix, const std::string& Line) {
-    if (!FFile.is_open()) {
-        // Kept until the file is known; a log that could not be created keeps none past a bound.
-        if (!FOpenTried || FKept.size() < 100000)
-            FKept.push_back(Prefix + Line);
-        return;
-    }
-    FFile << Prefix << Line << '\n';
+void TRunLog::KeepLine(const std::string& Prefix, const std::string& Line) {
+    // A log that could not be created keeps none past a bound.
+    if (!FOpenTried || FKept.size() < 100000)
+        FKept.push_back(Prefix + Line);
 }
 
 double TRunLog::Seconds() const {

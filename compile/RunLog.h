@@ -72,7 +72,7 @@ public:
     double Seconds() const;
 
 private:
-    void WriteLine(const std::string& Prefix, const std::string& Line);
+    void KeepLine(const std::string& Prefix, const std::string& Line);
     void Flush();
 
     std::chrono::system_clock::time_point FStarted;
@@ -84,6 +84,8 @@ private:
     std::string FOperation;
     std::string FWriteError;
     std::vector<std::string> FKept;
+    // The lines of the event being written, put together for one write.
+    std::string FBurst;
 };
 
 // The run log the program's writers report to: the process runner, the install and uninstall with

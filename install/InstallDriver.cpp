@@ -12,6 +12,7 @@
 #include "install/RunReporter.h"
 #include "install/RunRequest.h"
 #include "install/RunResult.h"
+#include "platform/os/DurableFile.h"
 #include "platform/os/Files.h"
 #include "platform/os/OsError.h"
 #include "platform/ui/Application.h"
@@ -85,18 +86,22 @@ std::string WorkingFolder(const TRunRequest& Request) {
     return Folder.substr(0, Folder.size() - 1);
 }
 
+// Made durable together: flushing each file and its folder one by one before the first tool runs
+// costs more than the rest of a short install on a busy disk.
 void WriteProjectFiles(const TDelphiCompiler& Ide, const std::string& ExeDir,
                        const std::vector<TPackageFile>& Files) {
+    TDurableBatch Batch;
     for (const TPackageFile& File : Files) {
         if (UsesDofFiles(Ide.Version))
-            WriteDofFile(Ide, ExeDir, File.Package, File.Kind);
+            WriteDofFile(Ide, ExeDir, File.Package, File.Kind, &Batch);
         else
-            WriteBdsprojFile(Ide, ExeDir, File.Package, File.Kind);
+            WriteBdsprojFile(Ide, ExeDir, File.Package, File.Kind, &Batch);
     }
     for (const TPackageFile& File : Files)
-        WriteCfgFile(Ide, ExeDir, File.Package, File.Kind);
+        WriteCfgFile(Ide, ExeDir, File.Package, File.Kind, &Batch);
     for (const TPackageFile& File : Files)
-        WriteRcFile(Ide, ExeDir, File.Package, File.Kind);
+        WriteRcFile(Ide, ExeDir, File.Package, File.Kind, &Batch);
+    Batch.Commit();
 }
 
 // How Tool failed, for a front end to say in its own words.

@@ -2,6 +2,7 @@
 
 #include "ide/DelphiCompilersUtils.h"
 #include "install/InstallerUtils.h"
+#include "platform/os/DurableFile.h"
 #include "platform/os/Files.h"
 #include "platform/os/TextCodec.h"
 
@@ -22,10 +23,13 @@ private:
 
 // The IDE's tools read these files as 8-bit text in the system's code page, whatever the XML header
 // of a ".bdsproj" declares.
-void WriteIdeTextFile(const std::string& Path, std::vector<std::string> Lines) {
+void WriteIdeTextFile(const std::string& Path, std::vector<std::string> Lines, TDurableBatch* Batch) {
     for (std::string& Line : Lines)
         Line = Utf8ToAnsi(Line);
-    WriteTextFile(Path, Lines);
+    if (Batch)
+        Batch->WriteText(Path, Lines);
+    else
+        WriteTextFile(Path, Lines);
 }
 
 std::string WithoutTrailingBackslash(const std::string& Path) {
@@ -361,28 +365,29 @@ std::string ProjectFilePath(const std::string& ExeDir, int Version, const std::s
 }
 
 void WriteDofFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
-                  TPackageKind Kind) {
-    WriteIdeTextFile(ProjectFilePath(ExeDir, Ide.Version, Package, Kind, ".dof"), BuildDofLines(Ide.Version));
+                  TPackageKind Kind, TDurableBatch* Batch) {
+    WriteIdeTextFile(ProjectFilePath(ExeDir, Ide.Version, Package, Kind, ".dof"), BuildDofLines(Ide.Version),
+                     Batch);
 }
 
 void WriteCfgFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
-                  TPackageKind Kind) {
+                  TPackageKind Kind, TDurableBatch* Batch) {
     WriteIdeTextFile(ProjectFilePath(ExeDir, Ide.Version, Package, Kind, ".cfg"),
-                     BuildCfgLines(Ide.Version, ExeDir, Ide.BplOutputDir, Ide.DcpOutputDir));
+                     BuildCfgLines(Ide.Version, ExeDir, Ide.BplOutputDir, Ide.DcpOutputDir), Batch);
 }
 
 void WriteBdsprojFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
-                      TPackageKind Kind) {
+                      TPackageKind Kind, TDurableBatch* Batch) {
     const std::string BaseName = PackageBaseName(Package, PackageSuffix(Ide.Version), Kind);
     WriteIdeTextFile(
         ProjectFilePath(ExeDir, Ide.Version, Package, Kind, ".bdsproj"),
-        BuildBdsprojLines(BaseName, NewGuidText(), DescriptionOf(ExeDir, Ide.Version, Package, Kind)));
+        BuildBdsprojLines(BaseName, NewGuidText(), DescriptionOf(ExeDir, Ide.Version, Package, Kind)), Batch);
 }
 
 void WriteRcFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
-                 TPackageKind Kind) {
+                 TPackageKind Kind, TDurableBatch* Batch) {
     const std::string BaseName = PackageBaseName(Package, PackageSuffix(Ide.Version), Kind);
     WriteIdeTextFile(
         ProjectFilePath(ExeDir, Ide.Version, Package, Kind, ".RC"),
-        BuildRcLines(BaseName, DescriptionOf(ExeDir, Ide.Version, Package, Kind), CurrentLocalYear()));
+        BuildRcLines(BaseName, DescriptionOf(ExeDir, Ide.Version, Package, Kind), CurrentLocalYear()), Batch);
 }

@@ -6,13 +6,15 @@
 #include <vector>
 
 class TDelphiCompiler;
+class TDurableBatch;
 
 // The project files written beside each package source before it is built: the option file ".dof"
 // (Delphi 6 and 7), the project file ".bdsproj" (later IDEs), the compiler configuration ".cfg" and the
 // version script ".RC". The Build functions return the exact lines of a file; the Write functions build
 // them for one package and save them in the package folder as 8-bit text in the IDE's code page (a
 // character it cannot hold becomes "?"), each line ended by CR LF, replacing any file of the same name.
-// A file that cannot be written raises the file layer's error.
+// A file that cannot be written raises the file layer's error. Given a batch, a Write function stages
+// its file there, to be made durable with the others of the batch at its commit.
 
 // True for the IDEs that read ".dof" option files (codes 60 and 70); the others read ".bdsproj".
 bool UsesDofFiles(int Version);
@@ -42,12 +44,12 @@ std::string ProjectFilePath(const std::string& ExeDir, int Version, const std::s
                             TPackageKind Kind, const std::string& Extension);
 
 void WriteDofFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
-                  TPackageKind Kind);
+                  TPackageKind Kind, TDurableBatch* Batch = nullptr);
 void WriteCfgFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
-                  TPackageKind Kind);
+                  TPackageKind Kind, TDurableBatch* Batch = nullptr);
 // Each call puts a new GUID into the file.
 void WriteBdsprojFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
-                      TPackageKind Kind);
+                      TPackageKind Kind, TDurableBatch* Batch = nullptr);
 // The copyright span ends in the current year of the local date.
 void WriteRcFile(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Package,
-                 TPackageKind Kind);
+                 TPackageKind Kind, TDurableBatch* Batch = nullptr);

@@ -19,10 +19,24 @@
 //   which the whole program (pipe reads of 16 bytes with a pump after each, the dialog, the log) takes
 //   compiler output: at least 200,000 on every backend.
 //
+// - BM_ToolRunsBesideFloors: a silent install of every package into Delphi 7 (39 version scripts and 39
+//   packages: 78 tool runs) beside two floors that replay the same tool runs as the IDE stand-in
+//   recorded them (IDE_SIM_RECORD): a shell script running the 78 command lines with their output
+//   thrown away, and tool_output_floor, which reads each run's output 16 bytes at a time. The time is
+//   the installer's wall time; wall_x_shell and cpu_x_shell are the installer's over the shell's, paired
+//   in each iteration: within 1.2x in wall time.
+// - BM_OutputLineCpuBesideFloor/MODE/EXTRA: the same install, silent (0) or as the wizard, headless (1)
+//   or in an SDL2 window (2), run plain and with EXTRA extra progress lines in each compiler run (39
+//   runs: about 100k and 1M lines), beside tool_output_floor replaying the same runs plain and with the
+//   lines. ns_per_line is the CPU time the lines added to the installer (its tools included), over
+//   their count; floor_ns_per_line the same for the floor; x_floor the ratio: within 1.15x silent and
+//   1.3x in the SDL2 window.
+//
 // ORVL_BENCH_INSTALLER names another build of the installer to measure (an older one, for a before and
 // after).
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +163,12 @@ struct TSandbox {
         environment.push_back(std::string("ORVL_BACKEND=") + BackendName(backend));
         return RunProgram({(Root / "demo" / "ORVL" / "ORVLInstaller.exe").string()},
                           (Root / "demo" / "ORVL").string(), environment, backend == baHeadless);
+    }
+    // A silent install of every package into Delphi 7.
+    TRun RunSilent(std::vector<std::string> environment = {}) const {
+        environment.push_back("ORVL_REGISTRY=" + (Root / "demo" / "HKCU.reg").string());
+        return RunProgram({(Root / "demo" / "ORVL" / "ORVLInstaller.exe").string(), "-silent", "-ide", "7"},
+                          (Root / "demo" / "ORVL").string(), environment, true);
     }
 };
 
@@ -290,6 +310,150 @@ void BM_InstallLinesPerSecond(benchmark::State& state) {
 BENCHMARK(BM_InstallLinesPerSecond)
     ->Arg(baHeadless)
     ->Arg(baSdl)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// The installer's tool runs, recorded by the IDE stand-in, replayed without it.
+struct TToolRecord {
+    fs::path Record;
+    fs::path Script;
+
+    explicit TToolRecord(const TSandbox& sandbox)
+        : Record(sandbox.Root / "tools.txt"), Script(sandbox.Root / "tools.sh") {}
+    // The variable that makes the next run record its tool runs afresh.
+    std::string Recording() const {
+        fs::remove(Record);
+        return "IDE_SIM_RECORD=" + Record.string();
+    }
+    long Runs(const char* tool) const {
+        std::ifstream in(Record);
+        long count = 0;
+        for (std::string line; std::getline(in, line);) {
+            std::string lower = line;
+            for (char& c : lower)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            count += lower.find(tool) != std::string::npos;
+        }
+        return count;
+    }
+    static std::string Quoted(const std::string& word) {
+        std::string out = "'";
+        for (char c : word)
+            out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return out + "'";
+    }
+    // The shell script of the same command lines, each in its folder, output thrown away.
+    void WriteScript() const {
+        std::ifstream in(Record);
+        std::ofstream out(Script);
+        for (std::string line; std::getline(in, line);) {
+            std::size_t tab = line.find('\t');
+            out << "cd " << Quoted(line.substr(0, tab)) << " &&";
+            while (tab != std::string::npos) {
+                const std::size_t next = line.find('\t', tab + 1);
+                out << " " << Quoted(line.substr(tab + 1, next - tab - 1));
+                tab = next;
+            }
+            out << " >/dev/null 2>&1\n";
+        }
+    }
+    TRun RunShell(std::vector<std::string> environment = {}) const {
+        return RunProgram({"/bin/sh", Script.string()}, "", environment, true);
+    }
+    TRun RunReader(std::vector<std::string> environment = {}) const {
+        return RunProgram({TOOL_OUTPUT_FLOOR_PROGRAM, Record.string()}, "", environment, true);
+    }
+};
+
+void BM_ToolRunsBesideFloors(benchmark::State& state) {
+    TSandbox sandbox;
+    if (!sandbox.Made)
+        return state.SkipWithError("make-demo failed");
+    const TToolRecord tools(sandbox);
+    double installerWall = 0, installerCpu = 0, shellWall = 0, shellCpu = 0, readerWall = 0, readerCpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sandbox.Make();
+        state.ResumeTiming();
+        const TRun run = sandbox.RunSilent({tools.Recording()});
+        state.PauseTiming();
+        tools.WriteScript();
+        const TRun shell = tools.RunShell();
+        const TRun reader = tools.RunReader();
+        state.ResumeTiming();
+        if (run.Status != 0 || shell.Status != 0 || reader.Status != 0)
+            return state.SkipWithError("the install or a floor failed");
+        state.SetIterationTime(run.WallSeconds);
+        installerWall += run.WallSeconds, installerCpu += run.CpuSeconds;
+        shellWall += shell.WallSeconds, shellCpu += shell.CpuSeconds;
+        readerWall += reader.WallSeconds, readerCpu += reader.CpuSeconds;
+    }
+    const double n = double(state.iterations());
+    state.counters["tool_runs"] = double(tools.Runs("dcc32") + tools.Runs("brcc32"));
+    state.counters["cpu_ms"] = 1e3 * installerCpu / n;
+    state.counters["shell_wall_ms"] = 1e3 * shellWall / n;
+    state.counters["shell_cpu_ms"] = 1e3 * shellCpu / n;
+    state.counters["reader_wall_ms"] = 1e3 * readerWall / n;
+    state.counters["reader_cpu_ms"] = 1e3 * readerCpu / n;
+    state.counters["wall_x_shell"] = installerWall / shellWall;
+    state.counters["cpu_x_shell"] = installerCpu / shellCpu;
+}
+BENCHMARK(BM_ToolRunsBesideFloors)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+enum TInstallMode : int { imSilent = 0, imHeadless = 1, imSdl = 2 };
+
+void BM_OutputLineCpuBesideFloor(benchmark::State& state) {
+    const auto mode = TInstallMode(state.range(0));
+    if (mode == imSdl && SkipWithoutDisplay(state, baSdl))
+        return;
+    state.SetLabel(mode == imSilent ? "silent" : BackendName(mode == imSdl ? baSdl : baHeadless));
+    TSandbox sandbox;
+    if (!sandbox.Made)
+        return state.SkipWithError("make-demo failed");
+    sandbox.WriteScript(InstallScript);
+    const TToolRecord tools(sandbox);
+    const std::string extra = "IDE_SIM_EXTRA_LINES=" + std::to_string(state.range(1));
+    auto install = [&](std::vector<std::string> environment) {
+        environment.push_back(tools.Recording());
+        return mode == imSilent ? sandbox.RunSilent(environment)
+                                : sandbox.RunInstaller(mode == imSdl ? baSdl : baHeadless, environment);
+    };
+    double lines = 0, installerCpu = 0, readerCpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sandbox.Make();
+        const TRun plain = install({});
+        const TRun plainReader = tools.RunReader();
+        sandbox.Make();
+        state.ResumeTiming();
+        const TRun run = install({extra});
+        state.PauseTiming();
+        const TRun reader = tools.RunReader({extra});
+        state.ResumeTiming();
+        const long runs = tools.Runs("dcc32");
+        if (plain.Status != 0 || run.Status != 0 || plainReader.Status != 0 || reader.Status != 0 ||
+            runs == 0)
+            return state.SkipWithError("the install or the floor failed");
+        state.SetIterationTime(run.CpuSeconds);
+        lines += double(runs * state.range(1));
+        installerCpu += std::max(1e-3, run.CpuSeconds - plain.CpuSeconds);
+        readerCpu += std::max(1e-3, reader.CpuSeconds - plainReader.CpuSeconds);
+    }
+    state.counters["extra_lines"] = lines / double(state.iterations());
+    state.counters["ns_per_line"] = 1e9 * installerCpu / lines;
+    state.counters["floor_ns_per_line"] = 1e9 * readerCpu / lines;
+    state.counters["x_floor"] = installerCpu / readerCpu;
+}
+BENCHMARK(BM_OutputLineCpuBesideFloor)
+    ->ArgsProduct({{imSilent, imHeadless, imSdl}, {2564, 25641}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

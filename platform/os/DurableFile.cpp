@@ -4,6 +4,7 @@
 #include "platform/os/FilesCommon.h"
 #include "platform/os/OsError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -174,9 +175,10 @@ bool DeleteFileDurably(const std::string& Path) {
     return true;
 }
 
-// The file layer's whole-file writes are this write, with the refusals a write in place would give.
-void WriteFileWhole(const std::string& Path, const std::string& Bytes) {
-    const std::string Native = ResolvePath(Path);
+namespace {
+
+// What a write in place would refuse: a folder, or a file this process may not write.
+void RefuseInPlaceFailures(const std::string& Native, const std::string& Path) {
     struct stat Old;
     if (lstat(Native.c_str(), &Old) == 0) {
         if (S_ISDIR(Old.st_mode))
@@ -184,7 +186,80 @@ void WriteFileWhole(const std::string& Path, const std::string& Bytes) {
         if (S_ISREG(Old.st_mode) && access(Native.c_str(), W_OK) != 0)
             Raise("create", Path, errno);
     }
+}
+
+} // namespace
+
+// The file layer's whole-file writes are this write, with the refusals a write in place would give.
+void WriteFileWhole(const std::string& Path, const std::string& Bytes) {
+    RefuseInPlaceFailures(ResolvePath(Path), Path);
     WriteFileDurably(Path, Bytes);
+}
+
+TDurableBatch::~TDurableBatch() {
+    Discard();
+}
+
+void TDurableBatch::Discard() {
+    for (const TStaged& File : FStaged)
+        unlink(File.Temporary.c_str());
+    FStaged.clear();
+}
+
+void TDurableBatch::Write(const std::string& Path, std::string_view Bytes) {
+    const std::string Native = ResolvePath(Path);
+    RefuseInPlaceFailures(Native, Path);
+    struct stat Old {};
+    const bool Existed = lstat(Native.c_str(), &Old) == 0;
+    TFileSizeSignalIgnored SizeLimit;
+    std::string Temporary;
+    const int Fd = OpenTemporary(Native, Path, TTemporaryFile::tfFresh, Temporary);
+    // Listed at once, so that the batch removes it whatever fails next.
+    FStaged.push_back({Path, Native, Temporary});
+    const bool Written = WriteAll(Fd, Bytes.data(), Bytes.size()) && fchmod(Fd, NewMode(Existed, Old)) == 0;
+    const int Code = errno;
+    if (close(Fd) != 0 || !Written)
+        Raise("write", Path, Written ? errno : Code);
+}
+
+void TDurableBatch::WriteText(const std::string& Path, const std::vector<std::string>& Lines) {
+    Write(Path, CrlfText(Lines));
+}
+
+void TDurableBatch::Commit() {
+    for (const TStaged& File : FStaged) {
+        const int Fd = open(File.Temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        if (Fd < 0 || fsync(Fd) != 0) {
+            const int Code = errno;
+            if (Fd >= 0)
+                close(Fd);
+            Discard();
+            Raise("write", File.Path, Code);
+        }
+        close(Fd);
+    }
+    std::vector<TStaged> Staged = std::move(FStaged);
+    FStaged.clear();
+    std::vector<std::string> Folders;
+    int Failed = 0;
+    std::size_t I = 0;
+    for (; I < Staged.size(); ++I) {
+        if (rename(Staged[I].Temporary.c_str(), Staged[I].Target.c_str()) != 0) {
+            Failed = errno;
+            for (std::size_t Rest = I; Rest < Staged.size(); ++Rest)
+                unlink(Staged[Rest].Temporary.c_str());
+            break;
+        }
+        std::string Folder = FolderOf(Staged[I].Target);
+        if (std::find(Folders.begin(), Folders.end(), Folder) == Folders.end())
+            Folders.push_back(std::move(Folder));
+    }
+    // The renames made before a failure are kept as well.
+    for (const std::string& Folder : Folders)
+        if (const int Code = SyncFolder(Folder); Code != 0 && !Failed)
+            Raise("write", Folder, Code);
+    if (Failed)
+        Raise("write", Staged[I].Path, Failed);
 }
 
 void WriteTextFile(const std::string& Path, const std::vector<std::string>& Lines) {

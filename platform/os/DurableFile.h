@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The one way this program writes a file whole: the generated project files, the registry file, the
 // registry journal and the result file all go through WriteFileDurably.
@@ -41,3 +42,37 @@ void WriteFileDurably(const std::string& Path, std::string_view Bytes, const TDu
 // Removes the file Path so that its removal is on disk when this returns; false when it was not there.
 // Raises EFCreateError when it stays, or when its removal cannot be made durable.
 bool DeleteFileDurably(const std::string& Path);
+
+// Several whole files made durable together, as the project files of one install are: each is still
+// written whole to a temporary file beside its target and renamed over it, so a crash leaves every
+// target with its old content or its new one, never a part. But the temporaries are all written
+// before any is flushed, all are flushed before any is renamed, and each folder is flushed once after
+// the renames: one flush a file and one a folder instead of two a file, and the flushes of files
+// written together mostly find their blocks already on disk.
+//
+// Write refuses what WriteFileWhole refuses (a folder or a read-only file at the path). Nothing is
+// replaced before Commit; a batch that goes without Commit, or whose Commit failed before the renames,
+// leaves no temporary behind. Every failure raises EFCreateError naming the file and the reason; a
+// rename that fails leaves the files renamed before it in place. (On Windows each file is written by
+// WriteFileWhole at Commit: a rename there is made write-through and needs no folder flush.)
+class TDurableBatch {
+public:
+    TDurableBatch() = default;
+    TDurableBatch(const TDurableBatch&) = delete;
+    TDurableBatch& operator=(const TDurableBatch&) = delete;
+    ~TDurableBatch();
+
+    void Write(const std::string& Path, std::string_view Bytes);
+    // Lines each followed by carriage return and line feed, as WriteTextFile writes them.
+    void WriteText(const std::string& Path, const std::vector<std::string>& Lines);
+    void Commit();
+
+private:
+    struct TStaged {
+        std::string Path;      // as the caller named it, for messages
+        std::string Target;    // the file to replace
+        std::string Temporary; // on Windows the new bytes themselves
+    };
+    void Discard();
+    std::vector<TStaged> FStaged;
+};

@@ -14,7 +14,9 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -92,6 +94,68 @@ bool FindProgram(const std::string& Name, std::string& Found) {
 
 namespace {
 
+// What the child of a start does between vfork and exec, prepared before the vfork.
+struct TChildPlan {
+    pid_t Parent;
+    const char* Program;
+    char* const* Arguments;
+    const char* Folder; // null: the current one
+    int Input, Output, Report;
+    sigset_t Mask; // the signal mask the program starts with
+};
+
+// The child of a start. It runs on the borrowed memory of a vfork, so it makes system calls only:
+// no allocation, no lock, no return.
+[[noreturn]] __attribute__((noinline)) void RunChild(const TChildPlan& Plan) {
+    // A signal handler of ours must not run here: every signal is blocked until the handlers are back
+    // to their defaults, and the program gets the mask this process had.
+    for (int Signal = 1; Signal < NSIG; ++Signal) {
+        struct sigaction Action;
+        if (sigaction(Signal, nullptr, &Action) == 0 && Action.sa_handler != SIG_IGN &&
+            Action.sa_handler != SIG_DFL) {
+            Action.sa_handler = SIG_DFL;
+            Action.sa_flags = 0;
+            sigaction(Signal, &Action, nullptr);
+        }
+    }
+    signal(SIGPIPE, SIG_DFL);
+    int Failure = 0;
+    // The tool dies with the installer, whatever kills it; an installer already gone by the time the
+    // request is made would not deliver the signal, hence the look at the parent after it.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        Failure = errno;
+    else if (getppid() != Plan.Parent)
+        _exit(127);
+    // It leads a process group of its own, so that a stop ends it together with every process it
+    // started.
+    if (!Failure && setpgid(0, 0) != 0)
+        Failure = errno;
+    if (!Failure && (dup2(Plan.Input, 0) < 0 || dup2(Plan.Output, 1) < 0 || dup2(Plan.Output, 2) < 0))
+        Failure = errno;
+    if (!Failure)
+        syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
+    if (!Failure && Plan.Folder && chdir(Plan.Folder) != 0)
+        Failure = errno;
+    if (!Failure) {
+        sigprocmask(SIG_SETMASK, &Plan.Mask, nullptr);
+        execv(Plan.Program, Plan.Arguments);
+        Failure = errno;
+    }
+    ssize_t Ignored = write(Plan.Report, &Failure, sizeof Failure);
+    (void)Ignored;
+    _exit(127);
+}
+
+// vfork rather than fork: the child borrows this process's memory until it has started the program,
+// so no page of the window's bitmaps is copied or faulted for a tool start. In a function of its own,
+// so that nothing of the caller's lives in a register across the two returns.
+__attribute__((noinline)) pid_t SpawnChild(const TChildPlan* Plan) {
+    const pid_t Pid = vfork();
+    if (Pid == 0)
+        RunChild(*Plan);
+    return Pid;
+}
+
 void CloseFd(int& Fd) {
     if (Fd >= 0)
         close(Fd);
@@ -150,31 +214,19 @@ bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingF
         return false;
     }
 
-    pid_t Pid = fork();
-    if (Pid == 0) {
-        // Child: only async-signal-safe calls from here on. It leads a process group of its own, so
-        // that a stop ends it together with every process it started.
-        signal(SIGPIPE, SIG_DFL);
-        int Failure = 0;
-        if (setpgid(0, 0) != 0)
-            Failure = errno;
-        if (!Failure && (dup2(Input[0], 0) < 0 || dup2(Output[1], 1) < 0 || dup2(Output[1], 2) < 0))
-            Failure = errno;
-        if (!Failure)
-            syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
-        if (!Failure && !Folder.empty() && chdir(Folder.c_str()) != 0)
-            Failure = errno;
-        if (!Failure) {
-            execv(FProgramPath.c_str(), Argv.data());
-            Failure = errno;
-        }
-        ssize_t Ignored = write(Report[1], &Failure, sizeof Failure);
-        (void)Ignored;
-        _exit(127);
-    }
+    sigset_t All, Old;
+    sigfillset(&All);
+    pthread_sigmask(SIG_SETMASK, &All, &Old);
+    const TChildPlan Plan{getpid(),    FProgramPath.c_str(),
+                          Argv.data(), Folder.empty() ? nullptr : Folder.c_str(),
+                          Input[0],    Output[1],
+                          Report[1],   Old};
+    const pid_t Pid = SpawnChild(&Plan);
     int ForkError = errno;
-    // Also made here, so that the group exists before Start returns whichever side runs first; the
-    // call fails harmlessly once the child has made it or has started the program.
+    pthread_sigmask(SIG_SETMASK, &Old, nullptr);
+    // Also made here for a vfork that runs as a fork (under a tool such as valgrind), so that the
+    // group exists before Start returns whichever side runs first; the call fails harmlessly once
+    // the child has made it or has started the program.
     if (Pid > 0)
         setpgid(Pid, Pid);
     close(Output[1]);
@@ -312,9 +364,18 @@ bool TProcess::WaitForExit(int TimeoutMs) {
         const auto Now = std::chrono::steady_clock::now();
         if (Now >= Deadline)
             return false;
-        // A child's end cannot be polled with the pipe; short slices keep the caller's pace.
-        const auto Slice =
-            std::min<std::chrono::steady_clock::duration>(Deadline - Now, std::chrono::milliseconds(2));
+        const auto Left = Deadline - Now;
+        // The child's end wakes a poll of its process descriptor at once; a tool's output usually
+        // ends just before the tool, and a sleeping slice would add its length to every run.
+        if (const int PidFd = static_cast<int>(syscall(SYS_pidfd_open, FPid, 0)); PidFd >= 0) {
+            pollfd Ended{PidFd, POLLIN, 0};
+            const auto Ms = std::chrono::ceil<std::chrono::milliseconds>(Left).count();
+            poll(&Ended, 1, static_cast<int>(std::min<long long>(Ms, 1 << 30)));
+            close(PidFd);
+            continue;
+        }
+        // Without process descriptors (kernels before 5.3), short slices keep the caller's pace.
+        const auto Slice = std::min<std::chrono::steady_clock::duration>(Left, std::chrono::milliseconds(2));
         std::this_thread::sleep_for(Slice);
     }
 }

@@ -93,12 +93,43 @@ bool DeleteFileDurably(const std::string& Path) {
 }
 
 // The file layer's whole-file writes are this write, with the refusals a write in place would give.
-void WriteFileWhole(const std::string& Path, const std::string& Bytes) {
-    const DWORD Old = GetFileAttributesW(Widen(ResolvePath(Path)).c_str());
+namespace {
+
+void RefuseInPlaceFailures(const std::string& Path, DWORD Old) {
     const bool Plain = Old != INVALID_FILE_ATTRIBUTES && !(Old & FILE_ATTRIBUTE_REPARSE_POINT);
     if (Plain && (Old & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
         Raise("create", Path, ERROR_ACCESS_DENIED);
+}
+
+} // namespace
+
+void WriteFileWhole(const std::string& Path, const std::string& Bytes) {
+    RefuseInPlaceFailures(Path, GetFileAttributesW(Widen(ResolvePath(Path)).c_str()));
     WriteFileDurably(Path, Bytes);
+}
+
+TDurableBatch::~TDurableBatch() = default;
+
+void TDurableBatch::Discard() {
+    FStaged.clear();
+}
+
+// Kept in memory until Commit: each write is then the whole durable write, whose write-through rename
+// leaves no folder to flush.
+void TDurableBatch::Write(const std::string& Path, std::string_view Bytes) {
+    RefuseInPlaceFailures(Path, GetFileAttributesW(Widen(ResolvePath(Path)).c_str()));
+    FStaged.push_back({Path, Path, std::string(Bytes)});
+}
+
+void TDurableBatch::WriteText(const std::string& Path, const std::vector<std::string>& Lines) {
+    Write(Path, CrlfText(Lines));
+}
+
+void TDurableBatch::Commit() {
+    std::vector<TStaged> Staged = std::move(FStaged);
+    Discard();
+    for (const TStaged& File : Staged)
+        WriteFileDurably(File.Path, File.Temporary);
 }
 
 void WriteTextFile(const std::string& Path, const std::vector<std::string>& Lines) {

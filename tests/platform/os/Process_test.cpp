@@ -4,8 +4,11 @@
 #include "ProcessTestSupport.h"
 #include "TempFolder.h"
 
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,4 +51,33 @@ TEST(Process, ExeNamesAreFoundWithoutRegardToCase) {
         EXPECT_EQ(Process.ProgramPath(), C.Started);
         EXPECT_EQ(Process.Wait(), 0);
     }
+}
+
+TEST(Process, AToolDiesWithTheProcessThatStartedIt) {
+    // A stand-in for the installer starts a tool that would sleep for a minute, tells its number and
+    // is then killed as a crash or the system would kill it: nothing of it runs to stop the tool.
+    int Link[2];
+    ASSERT_EQ(pipe(Link), 0);
+    const pid_t Starter = fork();
+    ASSERT_GE(Starter, 0);
+    if (Starter == 0) {
+        close(Link[0]);
+        TProcess Process;
+        pid_t Tool = Process.Start(QuoteArgument(Child) + " sleep 60", "") ? Process.ProcessId() : -1;
+        if (write(Link[1], &Tool, sizeof Tool) != static_cast<ssize_t>(sizeof Tool))
+            _exit(1);
+        for (;;)
+            pause();
+    }
+    close(Link[1]);
+    pid_t Tool = -1;
+    ASSERT_EQ(read(Link[0], &Tool, sizeof Tool), static_cast<ssize_t>(sizeof Tool));
+    close(Link[0]);
+    ASSERT_GT(Tool, 0);
+    EXPECT_TRUE(ProcessAlive(Tool));
+    kill(Starter, SIGKILL);
+    int Status = 0;
+    ASSERT_EQ(waitpid(Starter, &Status, 0), Starter);
+    EXPECT_TRUE(EndsWithin(Tool, std::chrono::seconds(10))) << "the tool " << Tool << " outlived its starter";
+    kill(Tool, SIGKILL); // should the check fail, leave nothing behind
 }

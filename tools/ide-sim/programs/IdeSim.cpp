@@ -10,6 +10,9 @@
 #include "tools/ide-sim/ToolProfile.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #ifdef _WIN32
 #include <cstdio>
@@ -32,6 +35,19 @@ std::string RoleOf(const std::string& Path) {
     return Name;
 }
 
+// Appends this run to the file IDE_SIM_RECORD names, as one line: the working folder, then every
+// argument as the tool received it (its own name first), separated by tabs. Measurements replay the
+// lines an installer ran without the installer.
+void Record(int argc, char** argv) {
+    const char* Path = std::getenv("IDE_SIM_RECORD");
+    if (!Path || !*Path)
+        return;
+    std::string Line = std::filesystem::current_path().string();
+    for (int I = 0; I < argc; ++I)
+        Line += std::string("\t") + argv[I];
+    std::ofstream(Path, std::ios::app | std::ios::binary) << Line << "\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -39,6 +55,7 @@ int main(int argc, char** argv) {
     // The tools end their lines with CR LF themselves; the C runtime must not add a second CR.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    Record(argc, argv);
     // Split as the real tools split their command line, also on Windows (-N"C:\Libs\" ends in a backslash).
     std::vector<std::string> Arguments = ProgramArguments(argc, argv);
     const std::string Invoked = Arguments.empty() ? "" : Arguments.front();

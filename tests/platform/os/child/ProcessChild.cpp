@@ -77,6 +77,10 @@ int main(int Count, char** Arguments) {
         Put(1, "read " + std::to_string(Total) + "\n");
         return 0;
     }
+    if (Mode == "sleep") {
+        sleep(static_cast<unsigned>(std::atoi(Arguments[2])));
+        return 0;
+    }
     if (Mode == "silent")
         return 0;
     if (Mode == "exit")

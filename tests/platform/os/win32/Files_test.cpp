@@ -1,3 +1,4 @@
+#include "platform/os/DurableFile.h"
 #include "platform/os/Files.h"
 #include "platform/os/OsError.h"
 
@@ -140,4 +141,25 @@ TEST(Win32Files, AWholeWriteReplacesTheFileOrLeavesItAsItWas) {
     }
     for (const TFileEntry& Entry : ListFolder(Temp.Path(), "*"))
         EXPECT_EQ(Entry.Name.find(".tmp"), std::string::npos) << Entry.Name << " stayed";
+}
+
+TEST(Win32Files, ABatchReplacesItsFilesOnlyAtItsCommitAndRefusesAReadOnlyOne) {
+    TTempFolder Temp;
+    WriteTextFile(Temp / "OrvCoreD7R.cfg", {"old"});
+    WriteTextFile(Temp / "locked.RC", {"locked"});
+    ASSERT_TRUE(
+        SetFileAttributesW(std::filesystem::path(Temp / "locked.RC").c_str(), FILE_ATTRIBUTE_READONLY));
+    {
+        TDurableBatch Batch;
+        Batch.WriteText(Temp / "OrvCoreD7R.cfg", {"-$A8"});
+        Batch.Write(Temp / "OrvCoreD7R.RC", "script");
+        EXPECT_THROW(Batch.Write(Temp / "locked.RC", "x"), EFCreateError);
+        EXPECT_EQ(ReadFileBytes(Temp / "OrvCoreD7R.cfg"), "old\r\n");
+        EXPECT_FALSE(FileExists(Temp / "OrvCoreD7R.RC"));
+        Batch.Commit();
+    }
+    EXPECT_EQ(ReadFileBytes(Temp / "OrvCoreD7R.cfg"), "-$A8\r\n");
+    EXPECT_EQ(ReadFileBytes(Temp / "OrvCoreD7R.RC"), "script");
+    EXPECT_EQ(ReadFileBytes(Temp / "locked.RC"), "locked\r\n");
+    SetFileAttributesW(std::filesystem::path(Temp / "locked.RC").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
