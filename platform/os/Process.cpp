@@ -15,6 +15,7 @@
 #include <linux/close_range.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -150,6 +151,7 @@ bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingF
         return false;
     }
 
+    const pid_t Installer = getpid();
     pid_t Pid = fork();
     if (Pid == 0) {
         // Child: only async-signal-safe calls from here on. It leads a process group of its own, so
@@ -158,6 +160,12 @@ bool TProcess::Start(const std::string& CommandLine, const std::string& WorkingF
         int Failure = 0;
         if (setpgid(0, 0) != 0)
             Failure = errno;
+        // A tool never outlives the installer, also when the installer is killed; one killed before
+        // the request took effect is seen in the parent's id.
+        if (!Failure && prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+            Failure = errno;
+        if (getppid() != Installer)
+            _exit(127);
         if (!Failure && (dup2(Input[0], 0) < 0 || dup2(Output[1], 1) < 0 || dup2(Output[1], 2) < 0))
             Failure = errno;
         if (!Failure)
