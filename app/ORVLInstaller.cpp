@@ -68,9 +68,9 @@ int RunWizard(const std::vector<std::string>& Arguments) {
         }
         for (const std::string& Line : Recovery.LogLines)
             Wizard.Log.Write("registry", Line);
-        if (Recovery.RolledBack) {
-            Wizard.Log.Write("message", RecoveryMessage(Recovery.Subject));
-            MessageBox(RecoveryMessage(Recovery.Subject));
+        if (const std::string Told = RecoveryMessage(Recovery); !Told.empty()) {
+            Wizard.Log.Write("message", Told);
+            MessageBox(Told);
         }
         Application->CreateForm(&MainForm);
         for (const std::string& Line : Recovery.LogLines)

@@ -251,10 +251,9 @@ std::optional<int> TSilentRun::StartUp() {
             FLog.Write("registry", Line);
             PrintLine(stdout, Line);
         }
-        if (Recovery.RolledBack) {
-            MessageBox(RecoveryMessage(Recovery.Subject));
-            Complain("an interrupted run's registry changes were undone: the registry of " +
-                     Recovery.Subject + " is as it was before it");
+        if (const std::string Told = RecoveryMessage(Recovery); !Told.empty()) {
+            MessageBox(Told);
+            Complain(RecoveryConsoleText(Recovery));
         }
         FCompilers = std::make_unique<TDelphiCompilers>();
     } catch (const std::exception& E) {

@@ -5,6 +5,7 @@
 #include "platform/os/OsError.h"
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace {
@@ -39,6 +40,20 @@ void InjectRegistryUndoFault() {
     std::size_t At = 0;
     if (FaultKind(At) == "failundo")
         throw ERegistryException("The registry refused to undo the changes (test fault)");
+}
+
+void InjectFileFault(const char* Where) {
+    const char* Setting = std::getenv("ORVL_TEST_FILE_FAULT");
+    if (!Setting || std::string(Setting).rfind("kill:", 0) != 0)
+        return;
+    static std::map<std::string, std::size_t> Passed;
+    const std::string Text = Setting + 5;
+    const std::size_t Colon = Text.find(':');
+    const std::string Point = Text.substr(0, Colon);
+    const std::size_t At =
+        Colon == std::string::npos ? 1 : std::strtoul(Text.c_str() + Colon + 1, nullptr, 10);
+    if (Point == Where && ++Passed[Point] == At)
+        std::_Exit(137);
 }
 
 #endif

@@ -9,12 +9,20 @@
 // change fail as a refused write does; "failundo:N" fails it the same way and then also the undoing
 // of the changes made before it, as when the registry refuses every write from then on.
 //
+//
+// ORVL_TEST_FILE_FAULT does the same for the files of a run: "kill:Where:N" ends the process at once
+// at the N-th time the run passes the point Where ("aside": just after a file was set aside for a
+// rebuild; "commit": once the journal says the run is past its registry step; "delete": just after
+// an uninstall deleted a file).
+//
 // Only a build with its tests compiles them in (ORVL_TEST_HOOKS); anywhere else the call is empty and
 // the variable is never read, so no setting can end or fail a shipped program.
 #if ORVL_TEST_HOOKS
 void InjectRegistryFault(std::size_t Step);
 void InjectRegistryUndoFault();
+void InjectFileFault(const char* Where);
 #else
 inline void InjectRegistryFault(std::size_t) {}
 inline void InjectRegistryUndoFault() {}
+inline void InjectFileFault(const char*) {}
 #endif

@@ -9,6 +9,7 @@
 #include "install/PackageNames.h"
 #include "install/PreFlight.h"
 #include "install/ProjectFiles.h"
+#include "install/RegistryJournal.h"
 #include "install/RunReporter.h"
 #include "install/RunRequest.h"
 #include "install/RunResult.h"
@@ -253,6 +254,53 @@ void ShowBuildTitle(TCompileForm& Dialog, const std::string& Title, bool Win64) 
         Dialog.ShowProject(Win64 ? Title + " - " + Win64PlatformName : Title);
 }
 
+// What a build of Steps writes: each package file's project files and resources, its package and
+// symbol file for each platform it is built for; and the folders where the library's units go.
+struct TBuildOutputs {
+    std::vector<std::string> Files;
+    std::vector<std::string> UnitFolders;
+};
+
+TBuildOutputs BuildOutputs(const TRunRequest& Request, const std::vector<TBuildStep>& Steps) {
+    const TDelphiCompiler& Ide = *Request.Ide;
+    const std::string Folder = VersionFolder(Ide.Version);
+    const std::string Suffix = PackageSuffix(Ide.Version);
+    const std::string Packs = PackageFolder(Request.ExeDir, Folder);
+    TBuildOutputs Outputs;
+    for (const TBuildStep& Step : Steps) {
+        const std::string Base = PackageBaseName(Step.File.Package, Suffix, Step.File.Kind);
+        if (!Step.Win64)
+            for (const char* Ending :
+                 {UsesDofFiles(Ide.Version) ? ".dof" : ".bdsproj", ".cfg", ".RC", ".RES"})
+                Outputs.Files.push_back(Packs + Base + Ending);
+        Outputs.Files.push_back((Step.Win64 ? Ide.Win64.BplOutputDir : Ide.BplOutputDir) + Base + ".bpl");
+        Outputs.Files.push_back((Step.Win64 ? Ide.Win64.DcpOutputDir : Ide.DcpOutputDir) + Base + ".dcp");
+    }
+    Outputs.UnitFolders.push_back(UnitOutputFolder(Request.ExeDir, Folder));
+    if (HasPlatform(Request.Platforms, Win64PlatformName))
+        Outputs.UnitFolders.push_back(Win64UnitFolder(Request.ExeDir, Folder));
+    return Outputs;
+}
+
+// The previous build stays whole until the new one is registered: every output the build writes is
+// set aside first, and so are the library's units, which the compiler rewrites under names not known
+// here. Nothing is copied.
+void SetPreviousBuildAside(TRunJournal& Run, const TRunRequest& Request, const std::vector<TBuildStep>& Steps,
+                           IRunReporter& Reporter) {
+    const TBuildOutputs Outputs = BuildOutputs(Request, Steps);
+    std::vector<std::string> Files = Outputs.Files;
+    for (const std::string& Folder : Outputs.UnitFolders) {
+        Run.ExpectNewIn(Folder, ".dcu");
+        if (IsLink(ExcludeTrailingPathDelimiter(Folder)))
+            continue;
+        for (const TFileEntry& Entry : ListFolder(Folder, "*.dcu"))
+            if (!Entry.IsFolder && !Entry.IsLink)
+                Files.push_back(Folder + "\\" + Entry.Name);
+    }
+    for (const std::string& Line : Run.SetAsideForRebuild(Files))
+        Reporter.LogError(Line);
+}
+
 } // namespace
 
 int Win64BuildCount(const TRunRequest& Request, const std::vector<std::string>& Packages) {
@@ -272,13 +320,15 @@ bool PassesPreFlight(const TRunRequest& Request, IRunReporter& Reporter, TRunRes
 }
 
 bool BuildPackages(const TRunRequest& Request, const std::vector<std::string>& Packages,
-                   IRunReporter& Reporter, TRunResult& Result) {
+                   IRunReporter& Reporter, TRunResult& Result, TRunJournal* Run) {
     const TDelphiCompiler& Ide = *Request.Ide;
     LogSelection(Packages, Request.Platforms, Result);
     CheckKnownVersion(Ide.Version);
     const std::string Suffix = PackageSuffix(Ide.Version);
     const std::vector<TPackageFile> Files = PackageFiles(Packages);
     const std::vector<TBuildStep> Steps = BuildSteps(Request, Packages);
+    if (Run)
+        SetPreviousBuildAside(*Run, Request, Steps, Reporter);
 
     WriteProjectFiles(Ide, Request.ExeDir, Files);
     if (!CompileResources(Request, Suffix, Files, Reporter, Result))
@@ -327,13 +377,28 @@ void RunInstall(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& 
     Result.Selection = Request.Packages;
     Reporter.Progress().SetMax(5 * int(Request.Packages.size()) + Win64BuildCount(Request, Request.Packages));
     CheckKnownVersion(Ide.Version);
-    if (!BuildPackages(Request, Request.Packages, Reporter, Result))
+    TRunJournal Run(Ide.Name);
+    if (!BuildPackages(Request, Request.Packages, Reporter, Result, &Run)) {
+        KeepPreviousBuild(Run, Reporter);
         return;
+    }
     if (Request.Cancel.Requested()) {
         Result.Fail(TRunOutcome::roCancelled, StoppedText);
+        KeepPreviousBuild(Run, Reporter);
         return;
     }
     RegisterPackages(Ide, Request.ExeDir, VersionFolder(Ide.Version), PackageSuffix(Ide.Version),
                      Request.Packages, Reporter, Request.Platforms);
+    FinishBuild(Run, Reporter);
     Reporter.Progress().SetPosition(Reporter.Progress().Max());
+}
+
+void KeepPreviousBuild(TRunJournal& Run, IRunReporter& Reporter) {
+    Run.Undo();
+    Reporter.Log(PreviousBuildKeptText);
+}
+
+void FinishBuild(TRunJournal& Run, IRunReporter& Reporter) {
+    for (const std::string& Line : Run.Finish())
+        Reporter.LogError(Line);
 }

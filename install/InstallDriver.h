@@ -4,12 +4,15 @@
 #include <vector>
 
 class IRunReporter;
+class TRunJournal;
 class TRunResult;
 struct TRunRequest;
 
 // The install: the request's packages built for its IDE (project files, resource scripts, one compiler
 // run per package with the compile dialog shown, stopping at the first package that fails) and, when
-// every package was built, registered with the IDE. Reports through Reporter and leaves in Result what
+// every package was built, registered with the IDE. The previous build stays until then (TRunJournal):
+// a run that fails, is stopped or ends on an error puts it back whole, and so does the next start
+// after a kill. Reports through Reporter and leaves in Result what
 // happened. Platform errors leave at once, the dialog released, for RunOperation (RunEngine.h) to
 // turn into the result.
 void RunInstall(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result);
@@ -31,6 +34,16 @@ bool PassesPreFlight(const TRunRequest& Request, IRunReporter& Reporter, TRunRes
 // request's token stops the run. Each package is built for Win32 and, when the request asks for it,
 // for Win64 right after (BuildPlatforms.h), the dialog's project then naming the platform. Returns
 // whether every package was built; otherwise the dialog has shown the reason and is closed, and Result
-// holds the failure (or the cancellation) with the package file and its platform.
+// holds the failure (or the cancellation) with the package file and its platform. With Run, every
+// output the build will write (and the library's units) is first set aside in Run, to be put back
+// when the run does not finish.
 bool BuildPackages(const TRunRequest& Request, const std::vector<std::string>& Packages,
-                   IRunReporter& Reporter, TRunResult& Result);
+                   IRunReporter& Reporter, TRunResult& Result, TRunJournal* Run = nullptr);
+
+// The process log's line once a failed or stopped build has been undone.
+inline constexpr const char* PreviousBuildKeptText =
+    "The previous build of the library was put back: its files are as they were before this run";
+// Undoes Run (the previous build back, the registry as it was) and says so in the log.
+void KeepPreviousBuild(TRunJournal& Run, IRunReporter& Reporter);
+// Ends Run once the build is registered: the previous build's replaced files are deleted.
+void FinishBuild(TRunJournal& Run, IRunReporter& Reporter);

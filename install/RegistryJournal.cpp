@@ -7,7 +7,9 @@
 #include "platform/os/RegistryLayer.h"
 #include "platform/os/SpecialFolders.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <sstream>
@@ -15,7 +17,8 @@
 
 namespace {
 
-constexpr const char* JournalHeader = "ORVL registry journal 1";
+constexpr const char* JournalHeader = "ORVL registry journal 2";
+constexpr const char* FormerHeader = "ORVL registry journal 1";
 constexpr const char* RootName = "HKEY_CURRENT_USER\\";
 
 // A key or a value the plan touches: how it was before the first edit and how the plan leaves it.
@@ -26,6 +29,28 @@ struct TTouched {
     std::string Name;
     TRegValueState Before;
     TRegValueState After;
+    std::vector<TRegValueState> Between; // states written on the way to After
+};
+
+// A file of a run, of one of four kinds: set aside for a rebuild (Aside names where it waits; it
+// comes back at the end unless the run replaced it), expected new (nothing else set), a folder where
+// new files of unknown names ending with Ending are written, or a file to delete once the run is past
+// its registry step (Delete).
+struct TRunFile {
+    std::string Path;
+    std::string Aside;
+    std::string Ending;
+    bool Delete = false;
+};
+
+// Everything a journal holds.
+struct TJournal {
+    std::string Subject;
+    std::string Registry; // empty in a journal of a version that did not name it
+    bool Run = false;     // a run journal: files and registry undone together unless Done
+    bool Done = false;
+    std::vector<TRunFile> Files;
+    std::vector<TTouched> Touched;
 };
 
 // Registry names compare without regard to letter case.
@@ -159,16 +184,35 @@ bool ParseState(const std::string& Text, TRegValueState& State) {
     return Unhex(Text.substr(Colon + 1), State.Data);
 }
 
-std::string JournalText(const std::string& Subject, const std::vector<TTouched>& Touched) {
-    std::string Text = std::string(JournalHeader) + "\nsubject " + Hex(Subject) + "\n";
-    for (const TTouched& Item : Touched) {
-        if (Item.IsKey)
+std::string JournalText(const TJournal& Journal) {
+    std::string Text = std::string(JournalHeader) + "\nsubject " + Hex(Journal.Subject) + "\nregistry " +
+                       Hex(Journal.Registry) + "\n";
+    if (Journal.Run)
+        Text += "run\n";
+    for (const TRunFile& File : Journal.Files) {
+        if (!File.Ending.empty())
+            Text += "fresh " + Hex(File.Path) + " " + Hex(File.Ending) + "\n";
+        else if (File.Delete)
+            Text += "delete " + Hex(File.Path) + "\n";
+        else if (File.Aside.empty())
+            Text += "new " + Hex(File.Path) + "\n";
+        else
+            Text += "keep " + Hex(File.Path) + " " + Hex(File.Aside) + "\n";
+    }
+    for (const TTouched& Item : Journal.Touched) {
+        if (Item.IsKey) {
             Text += "key " + Hex(Item.Key) + " " + (Item.Before.Exists ? "1" : "0") + " " +
                     (Item.After.Exists ? "1" : "0") + "\n";
-        else
-            Text += "value " + Hex(Item.Key) + " " + Hex(Item.Name) + " " + StateText(Item.Before) + " " +
-                    StateText(Item.After) + "\n";
+            continue;
+        }
+        Text += "value " + Hex(Item.Key) + " " + Hex(Item.Name) + " " + StateText(Item.Before) + " " +
+                StateText(Item.After);
+        for (const TRegValueState& State : Item.Between)
+            Text += " " + StateText(State);
+        Text += "\n";
     }
+    if (Journal.Done)
+        Text += "done\n";
     return Text + "end\n";
 }
 
@@ -177,8 +221,7 @@ ERegistryException Damaged(const std::string& FileName, int Line) {
                               std::to_string(Line) + "); the registry was not changed");
 }
 
-void ParseJournal(const std::string& FileName, const std::string& Bytes, std::string& Subject,
-                  std::vector<TTouched>& Touched) {
+void ParseJournal(const std::string& FileName, const std::string& Bytes, TJournal& Journal) {
     std::istringstream In(Bytes);
     std::string Line;
     int Number = 0;
@@ -189,7 +232,7 @@ void ParseJournal(const std::string& FileName, const std::string& Bytes, std::st
         std::string Kind;
         Fields >> Kind;
         if (Number == 1) {
-            if (Line != JournalHeader)
+            if (Line != JournalHeader && Line != FormerHeader)
                 throw Damaged(FileName, Number);
             continue;
         }
@@ -197,9 +240,22 @@ void ParseJournal(const std::string& FileName, const std::string& Bytes, std::st
             throw Damaged(FileName, Number);
         TTouched Item;
         bool Good = true;
-        if (Kind == "subject") {
+        bool Extras = false; // a value line ends with the states written on the way
+        if (Kind == "subject" || Kind == "registry") {
             std::string Text;
-            Good = bool(Fields >> Text) && Unhex(Text, Subject);
+            Good =
+                bool(Fields >> Text) && Unhex(Text, Kind == "subject" ? Journal.Subject : Journal.Registry);
+        } else if (Kind == "run" || Kind == "done") {
+            (Kind == "run" ? Journal.Run : Journal.Done) = true;
+        } else if (Kind == "keep" || Kind == "new" || Kind == "fresh" || Kind == "delete") {
+            std::string Path, Second;
+            TRunFile File;
+            File.Delete = Kind == "delete";
+            std::string& Into = Kind == "fresh" ? File.Ending : File.Aside;
+            const bool Single = Kind == "new" || Kind == "delete";
+            Good = bool(Fields >> Path) && Unhex(Path, File.Path) && !File.Path.empty() &&
+                   (Single || (bool(Fields >> Second) && Unhex(Second, Into) && !Into.empty()));
+            Journal.Files.push_back(std::move(File));
         } else if (Kind == "key") {
             std::string Key, Before, After;
             Good = bool(Fields >> Key >> Before >> After) && Unhex(Key, Item.Key) &&
@@ -211,6 +267,11 @@ void ParseJournal(const std::string& FileName, const std::string& Bytes, std::st
             std::string Key, Name, Before, After;
             Good = bool(Fields >> Key >> Name >> Before >> After) && Unhex(Key, Item.Key) &&
                    Unhex(Name, Item.Name) && ParseState(Before, Item.Before) && ParseState(After, Item.After);
+            for (std::string Text; Good && Fields >> Text;) {
+                Item.Between.emplace_back();
+                Good = ParseState(Text, Item.Between.back());
+            }
+            Extras = true;
         } else if (Kind == "end") {
             Ended = true;
             continue;
@@ -218,10 +279,10 @@ void ParseJournal(const std::string& FileName, const std::string& Bytes, std::st
             Good = false;
         }
         std::string Extra;
-        if (!Good || (Fields >> Extra))
+        if (!Good || (!Extras && (Fields >> Extra)))
             throw Damaged(FileName, Number);
-        if (Kind != "subject")
-            Touched.push_back(std::move(Item));
+        if (Kind == "key" || Kind == "value")
+            Journal.Touched.push_back(std::move(Item));
     }
     // Written whole and renamed into place, a journal always ends with its end line.
     if (!Ended)
@@ -230,25 +291,61 @@ void ParseJournal(const std::string& FileName, const std::string& Bytes, std::st
 
 // ---- Putting back ----------------------------------------------------------------------------
 
-// Puts every touched value and key back as it was before the run: values last touched first, then the
-// keys the run created, when nothing else has been put into them. Lines, when given, receive one
-// line per change made.
-void Restore(const std::vector<TTouched>& Touched, std::vector<std::string>* Lines) {
+std::string Where(const TTouched& Item) {
+    return "'" + Item.Name + "' of " + FullName(Item.Key);
+}
+
+// What a touched value holds now: its former state, a state the run wrote, or something else (changed
+// since the run).
+enum class THolds { hBefore, hWritten, hOther };
+
+THolds Holds(const TTouched& Item, const TRegValueState& Now) {
+    if (SameState(Now, Item.Before))
+        return THolds::hBefore;
+    if (SameState(Now, Item.After))
+        return THolds::hWritten;
+    for (const TRegValueState& State : Item.Between)
+        if (SameState(Now, State))
+            return THolds::hWritten;
+    return THolds::hOther;
+}
+
+bool Changes(const TTouched& Item) {
+    return Item.IsKey ? Item.Before.Exists != Item.After.Exists : !SameState(Item.Before, Item.After);
+}
+
+// Names a value changed since the run in Kept and in Lines, which both may be null.
+void NoteKept(const TTouched& Item, std::vector<std::string>* Kept, std::vector<std::string>* Lines) {
+    if (Kept)
+        Kept->push_back(Item.Name + " (" + FullName(Item.Key) + ")");
+    if (Lines)
+        Lines->push_back("Kept " + Where(Item) + ", changed since the interrupted run");
+}
+
+// Puts every value the run wrote back as it was before the run, values last touched first, then
+// removes the keys the run created when nothing else has been put into them. A value changed since
+// the run is left as it is and noted in Kept. Lines, when given, receive one line per change made.
+void Restore(const std::vector<TTouched>& Touched, std::vector<std::string>* Lines,
+             std::vector<std::string>* Kept) {
     for (auto Item = Touched.rbegin(); Item != Touched.rend(); ++Item) {
-        if (Item->IsKey)
+        if (Item->IsKey || !Changes(*Item))
             continue;
         const TRegValueState Now = ReadRegValue(Item->Key, Item->Name);
-        if (SameState(Now, Item->Before))
+        const THolds State = Holds(*Item, Now);
+        if (State == THolds::hBefore)
             continue;
-        const std::string Where = "'" + Item->Name + "' of " + FullName(Item->Key);
+        if (State == THolds::hOther) {
+            NoteKept(*Item, Kept, Lines);
+            continue;
+        }
         if (Item->Before.Exists) {
             WriteValue(Item->Key, Item->Name, Item->Before.Type, Item->Before.Data);
             if (Lines)
-                Lines->push_back("Restored the former data of " + Where);
+                Lines->push_back("Restored the former data of " + Where(*Item));
         } else {
             RemoveValue(Item->Key, Item->Name);
             if (Lines)
-                Lines->push_back("Removed " + Where + ", which the interrupted run had added");
+                Lines->push_back("Removed " + Where(*Item) + ", which the interrupted run had added");
         }
     }
     for (auto Item = Touched.rbegin(); Item != Touched.rend(); ++Item) {
@@ -263,13 +360,126 @@ void Restore(const std::vector<TTouched>& Touched, std::vector<std::string>* Lin
     }
 }
 
-bool AllAsAfter(const std::vector<TTouched>& Touched) {
+// True when the step had made all its changes: no value it changed is left as before or half-way
+// and every key it created is there. Values changed since are noted in Kept and Lines.
+bool Completed(const std::vector<TTouched>& Touched, std::vector<std::string>& Kept,
+               std::vector<std::string>& Lines) {
+    std::vector<const TTouched*> Others;
     for (const TTouched& Item : Touched) {
-        if (Item.IsKey ? Item.After.Exists && !KeyExists(Item.Key)
-                       : !SameState(ReadRegValue(Item.Key, Item.Name), Item.After))
+        if (!Changes(Item))
+            continue;
+        if (Item.IsKey) {
+            if (Item.After.Exists && !KeyExists(Item.Key))
+                return false;
+            continue;
+        }
+        const TRegValueState Now = ReadRegValue(Item.Key, Item.Name);
+        const THolds State = Holds(Item, Now);
+        if (State == THolds::hBefore || (State == THolds::hWritten && !SameState(Now, Item.After)))
             return false;
+        if (State == THolds::hOther)
+            Others.push_back(&Item);
     }
+    for (const TTouched* Item : Others)
+        NoteKept(*Item, &Kept, &Lines);
     return true;
+}
+
+bool Present(const std::string& Path) {
+    return FileExists(Path) || IsLink(Path);
+}
+
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
+
+bool IsSetAside(const std::vector<TRunFile>& Files, const std::string& Path) {
+    for (const TRunFile& File : Files)
+        if (!File.Aside.empty() && SameFileName(File.Path, Path))
+            return true;
+    return false;
+}
+
+// Puts the run's files back: the new ones removed, those set aside moved back into their places.
+// Lines, when given, receive one line per file; the count of files put back is returned. A file
+// that cannot be put back raises EOSError, the journal staying.
+int RestoreFiles(const std::vector<TRunFile>& Files, std::vector<std::string>* Lines) {
+    int Count = 0;
+    for (const TRunFile& Folder : Files) {
+        if (Folder.Ending.empty())
+            continue;
+        for (const TFileEntry& Entry : ListFolder(Folder.Path, "*" + Folder.Ending)) {
+            const std::string Path = Folder.Path + "\\" + Entry.Name;
+            if (Entry.IsFolder || Entry.IsLink || IsSetAside(Files, Path))
+                continue;
+            if (!DeleteFile(Path))
+                throw EOSError("Cannot remove \"" + Path +
+                               "\", which the interrupted run wrote: " + ErrnoText());
+            if (Lines)
+                Lines->push_back("Removed " + Path + ", which the interrupted run had written");
+            ++Count;
+        }
+    }
+    for (auto File = Files.rbegin(); File != Files.rend(); ++File) {
+        if (!File->Ending.empty() || File->Delete)
+            continue;
+        if (File->Aside.empty()) {
+            if (!Present(File->Path))
+                continue;
+            if (!DeleteFile(File->Path))
+                throw EOSError("Cannot remove \"" + File->Path +
+                               "\", which the interrupted run wrote: " + ErrnoText());
+            if (Lines)
+                Lines->push_back("Removed " + File->Path + ", which the interrupted run had written");
+            ++Count;
+            continue;
+        }
+        if (!Present(File->Aside))
+            continue;
+        if (Present(File->Path) && !DeleteFile(File->Path))
+            throw EOSError("Cannot remove \"" + File->Path +
+                           "\", which the interrupted run wrote: " + ErrnoText());
+        if (!RenameFileNoReplace(File->Aside, File->Path))
+            throw EOSError("Cannot put \"" + File->Aside + "\" back as \"" + File->Path +
+                           "\": " + ErrnoText());
+        if (Lines)
+            Lines->push_back("Put back " + File->Path);
+        ++Count;
+    }
+    return Count;
+}
+
+// Ends the files of a run past its registry step: a file set aside is deleted where the run wrote its
+// replacement and put back elsewhere; with Deletions, the files the run deletes are deleted too
+// (links left alone). One line per file that could not be deleted or put back.
+std::vector<std::string> EndFiles(const std::vector<TRunFile>& Files, bool Deletions,
+                                  std::vector<std::string>* Lines) {
+    std::vector<std::string> Failed;
+    for (const TRunFile& File : Files) {
+        if (File.Delete) {
+            if (!Deletions || IsLink(File.Path) || !FileExists(File.Path))
+                continue;
+            if (!DeleteFile(File.Path))
+                Failed.push_back("Could not delete File: " + File.Path + " (" + ErrnoText() + ")");
+            else if (Lines)
+                Lines->push_back("Deleted " + File.Path + ", as the finished run would have");
+            continue;
+        }
+        if (File.Aside.empty() || !Present(File.Aside))
+            continue;
+        if (!Present(File.Path)) {
+            if (!RenameFileNoReplace(File.Aside, File.Path))
+                Failed.push_back("Could not put back File: " + File.Path + " (" + ErrnoText() + ")");
+            else if (Lines)
+                Lines->push_back("Put back " + File.Path + ", which the finished run had not rebuilt");
+            continue;
+        }
+        if (!DeleteFile(File.Aside))
+            Failed.push_back("Could not delete File: " + File.Aside + " (" + ErrnoText() + ")");
+        else if (Lines)
+            Lines->push_back("Deleted " + File.Aside + ", the former build the finished run had replaced");
+    }
+    return Failed;
 }
 
 } // namespace
@@ -334,8 +544,60 @@ std::string RegistryJournalFileName() {
     return AppData + "\\Orvalis Installer\\RegistryJournal.txt";
 }
 
+std::string RegistryIdentity() {
+    const std::string File = RegistryFileName();
+    if (!File.empty())
+        return File;
+    const char* Domain = std::getenv("USERDOMAIN");
+    const char* User = std::getenv("USERNAME");
+    std::string Text = "HKEY_CURRENT_USER of ";
+    if (Domain && *Domain)
+        Text += std::string(Domain) + "\\";
+    return Text + (User && *User ? User : "the current user");
+}
+
 std::string RecoveryMessage(const std::string& Subject) {
     return "Une opération interrompue a été annulée : le registre de " + Subject + " a été rétabli.";
+}
+
+std::string RecoveryMessage(const TRegistryRecovery& Recovery) {
+    if (Recovery.Foreign)
+        return "Le journal d'une opération interrompue (" + Recovery.Subject +
+               ") concerne un autre registre que celui-ci (" + Recovery.Registry +
+               ") : il a été laissé tel quel, sans rien rétablir.";
+    std::string Text;
+    if (Recovery.RolledBack)
+        Text = Recovery.FilesRestored > 0
+                   ? "Une opération interrompue a été annulée : le registre de " + Recovery.Subject +
+                         " et les fichiers de la librairie ont été rétablis."
+                   : RecoveryMessage(Recovery.Subject);
+    if (Recovery.Kept.empty())
+        return Text;
+    if (Text.empty())
+        Text = "Une opération interrompue sur " + Recovery.Subject + " était terminée.";
+    Text += " Ces valeurs, modifiées depuis, ont été conservées :";
+    for (std::size_t I = 0; I < Recovery.Kept.size(); ++I)
+        Text += (I == 0 ? " " : ", ") + Recovery.Kept[I];
+    return Text + ".";
+}
+
+std::string RecoveryConsoleText(const TRegistryRecovery& Recovery) {
+    if (Recovery.Foreign)
+        return "the journal of an interrupted run on " + Recovery.Subject + " belongs to another registry (" +
+               Recovery.Registry + "): it was left alone and nothing was put back";
+    std::string Text;
+    if (Recovery.RolledBack)
+        Text = Recovery.FilesRestored > 0
+                   ? "an interrupted run was undone: the registry of " + Recovery.Subject +
+                         " and the library's files are as they were before it"
+                   : "an interrupted run's registry changes were undone: the registry of " +
+                         Recovery.Subject + " is as it was before it";
+    if (Recovery.Kept.empty())
+        return Text;
+    Text += std::string(Text.empty() ? "" : "; ") + "values changed since the run were kept:";
+    for (std::size_t I = 0; I < Recovery.Kept.size(); ++I)
+        Text += (I == 0 ? " " : ", ") + Recovery.Kept[I];
+    return Text;
 }
 
 namespace {
@@ -344,7 +606,7 @@ namespace {
 using TEffectiveEdits = std::vector<std::pair<const TRegEdit*, TRegValueState>>;
 
 // Works out, edit by edit, what each touched key and value holds: the edits that change nothing are
-// dropped, and Touched learns the state before and after for the journal.
+// dropped, and Touched learns the state before and after (and on the way) for the journal.
 TEffectiveEdits WorkOut(const TRegEditPlan& Plan, std::vector<TTouched>& Touched) {
     std::map<std::string, std::size_t> Index;
     auto Touch = [&](bool IsKey, const std::string& Key, const std::string& Name) -> TTouched& {
@@ -352,7 +614,7 @@ TEffectiveEdits WorkOut(const TRegEditPlan& Plan, std::vector<TTouched>& Touched
         auto Found = Index.find(Id);
         if (Found != Index.end())
             return Touched[Found->second];
-        TTouched Item{IsKey, Key, Name, {}, {}};
+        TTouched Item{IsKey, Key, Name, {}, {}, {}};
         if (IsKey)
             Item.Before.Exists = KeyExists(Key);
         else
@@ -381,9 +643,23 @@ TEffectiveEdits WorkOut(const TRegEditPlan& Plan, std::vector<TTouched>& Touched
         if (SameState(Value.After, Next))
             continue;
         Edits.emplace_back(&Edit, Value.After);
+        if (!SameState(Value.After, Value.Before))
+            Value.Between.push_back(Value.After);
         Value.After = Next;
     }
     return Edits;
+}
+
+ERegistryException JournalLeft(const std::string& Journal) {
+    return ERegistryException("The journal of an earlier interrupted run \"" + Journal +
+                              "\" is still there; start the installer again to undo that run first");
+}
+
+void WriteJournalFile(const std::string& Journal, const TJournal& Content) {
+    const std::string Folder = ExtractFilePath(Journal);
+    if (!Folder.empty() && !ForceDirectories(Folder))
+        throw EFCreateError("Cannot create the folder \"" + Folder + "\" of the registry journal");
+    WriteFileDurably(Journal, JournalText(Content));
 }
 
 // Writes the journal of a step before its first change; refuses to write over one left by a run that
@@ -391,12 +667,12 @@ TEffectiveEdits WorkOut(const TRegEditPlan& Plan, std::vector<TTouched>& Touched
 void WriteJournal(const std::string& Journal, const std::string& Subject,
                   const std::vector<TTouched>& Touched) {
     if (FileExists(Journal))
-        throw ERegistryException("The journal of an earlier interrupted run \"" + Journal +
-                                 "\" is still there; start the installer again to undo that run first");
-    const std::string Folder = ExtractFilePath(Journal);
-    if (!Folder.empty() && !ForceDirectories(Folder))
-        throw EFCreateError("Cannot create the folder \"" + Folder + "\" of the registry journal");
-    WriteFileDurably(Journal, JournalText(Subject, Touched));
+        throw JournalLeft(Journal);
+    TJournal Content;
+    Content.Subject = Subject;
+    Content.Registry = RegistryIdentity();
+    Content.Touched = Touched;
+    WriteJournalFile(Journal, Content);
 }
 
 void MakeEdits(TRegistryBatch& Batch, const TEffectiveEdits& Edits, const TRegEditReport& Report) {
@@ -431,14 +707,26 @@ std::string ErrorText(const std::exception_ptr& Error) {
     return "unknown error";
 }
 
-// Puts the registry back after a step that failed half-way and removes the journal; the reason when
-// that fails too (the journal then stays for the next start).
-std::string Undo(TRegistryBatch& Batch, const std::vector<TTouched>& Touched, const std::string& Journal) {
+// Puts the registry back after a step that failed half-way; the reason when that fails.
+std::string UndoEdits(TRegistryBatch& Batch, const std::vector<TTouched>& Touched) {
     try {
         Batch.Drop();
         InjectRegistryUndoFault();
-        Restore(Touched, nullptr);
+        Restore(Touched, nullptr, nullptr);
         Batch.Commit();
+    } catch (...) {
+        return ErrorText(std::current_exception());
+    }
+    return {};
+}
+
+// Puts the registry back after a step that failed half-way and removes the journal; the reason when
+// that fails too (the journal then stays for the next start).
+std::string Undo(TRegistryBatch& Batch, const std::vector<TTouched>& Touched, const std::string& Journal) {
+    std::string Why = UndoEdits(Batch, Touched);
+    if (!Why.empty())
+        return Why;
+    try {
         DeleteFileDurably(Journal);
     } catch (...) {
         return ErrorText(std::current_exception());
@@ -448,6 +736,191 @@ std::string Undo(TRegistryBatch& Batch, const std::vector<TTouched>& Touched, co
 
 } // namespace
 
+struct TRunJournalState {
+    std::string FileName;
+    TJournal Content;
+    bool Ended = false; // finished, undone, or left for the next start
+    void Write() const { WriteJournalFile(FileName, Content); }
+};
+
+namespace {
+
+// The run this process goes through, which ApplyRegistryPlan joins.
+TRunJournalState* ActiveRun = nullptr;
+
+// Adds a step's touched values and keys to the run's: the earliest former state counts, the latest
+// after-state, and every state written in between.
+void Merge(std::vector<TTouched>& Run, const std::vector<TTouched>& Step) {
+    for (const TTouched& Item : Step) {
+        const std::string Id = Identity(Item.IsKey, Item.Key, Item.Name);
+        TTouched* Found = nullptr;
+        for (TTouched& Known : Run)
+            if (Identity(Known.IsKey, Known.Key, Known.Name) == Id)
+                Found = &Known;
+        if (!Found) {
+            Run.push_back(Item);
+            continue;
+        }
+        if (!Item.IsKey && !SameState(Found->After, Found->Before))
+            Found->Between.push_back(Found->After);
+        Found->Between.insert(Found->Between.end(), Item.Between.begin(), Item.Between.end());
+        Found->After = Item.After;
+    }
+}
+
+// A step inside a run: its changes go into the run's journal, which stays once they are made.
+void ApplyInRun(TRunJournalState& Run, TRegistryBatch& Batch, const std::vector<TTouched>& Touched,
+                const TEffectiveEdits& Edits, const std::string& Subject, const TRegEditReport& Report) {
+    Merge(Run.Content.Touched, Touched);
+    Run.Write();
+    try {
+        MakeEdits(Batch, Edits, Report);
+    } catch (...) {
+        const std::exception_ptr Error = std::current_exception();
+        const std::string Why = UndoEdits(Batch, Touched);
+        if (Why.empty())
+            throw;
+        Run.Ended = true;
+        if (ActiveRun == &Run)
+            ActiveRun = nullptr;
+        throw ERegistryRecoveryPending(
+            ErrorText(Error), "The registry changes could not be undone (" + Why +
+                                  "): recovery pending: the next start restores the registry of " + Subject +
+                                  " and the library's files from the journal \"" + Run.FileName + "\"");
+    }
+}
+
+} // namespace
+
+TRunJournal::TRunJournal(const std::string& Subject) : FState(new TRunJournalState) {
+    FState->FileName = RegistryJournalFileName();
+    if (FileExists(FState->FileName) || ActiveRun) {
+        delete FState;
+        throw JournalLeft(RegistryJournalFileName());
+    }
+    FState->Content.Subject = Subject;
+    FState->Content.Registry = RegistryIdentity();
+    FState->Content.Run = true;
+    try {
+        FState->Write();
+    } catch (...) {
+        delete FState;
+        throw;
+    }
+    ActiveRun = FState;
+}
+
+TRunJournal::~TRunJournal() {
+    if (!FState->Ended) {
+        try {
+            if (FState->Content.Done)
+                Finish();
+            else
+                Undo();
+        } catch (...) {
+            // The journal stays: the next start undoes or finishes the run.
+        }
+    }
+    if (ActiveRun == FState)
+        ActiveRun = nullptr;
+    delete FState;
+}
+
+void TRunJournal::ExpectNewIn(const std::string& Folder, const std::string& Ending) {
+    FState->Content.Files.push_back({Folder, std::string(), Ending, false});
+    FState->Write();
+}
+
+std::vector<std::string> TRunJournal::SetAsideForRebuild(const std::vector<std::string>& Paths) {
+    std::vector<TRunFile>& Files = FState->Content.Files;
+    const std::size_t First = Files.size();
+    auto Taken = [&](const std::string& Name) {
+        if (Present(Name))
+            return true;
+        for (const TRunFile& File : Files)
+            if (!File.Aside.empty() && SameFileName(File.Aside, Name))
+                return true;
+        return false;
+    };
+    for (const std::string& Path : Paths) {
+        if (IsLink(Path))
+            continue;
+        std::string Aside;
+        if (FileExists(Path)) {
+            Aside = Path + AsideEnding;
+            for (int I = 1; Taken(Aside); ++I)
+                Aside = Path + AsideEnding + std::to_string(I);
+        }
+        Files.push_back({Path, Aside, std::string(), false});
+    }
+    FState->Write();
+    std::vector<std::string> Failed;
+    for (std::size_t I = First; I < Files.size(); ++I) {
+        if (Files[I].Aside.empty())
+            continue;
+        if (!RenameFileNoReplace(Files[I].Path, Files[I].Aside)) {
+            Failed.push_back("Could not set aside File: " + Files[I].Path + " (" + ErrnoText() + ")");
+            continue;
+        }
+        InjectFileFault("aside");
+    }
+    return Failed;
+}
+
+void TRunJournal::ListDeletions(const std::vector<std::string>& Paths) {
+    for (const std::string& Path : Paths)
+        FState->Content.Files.push_back({Path, std::string(), std::string(), true});
+    FState->Write();
+}
+
+void TRunJournal::Commit() {
+    if (FState->Content.Done)
+        return;
+    FState->Content.Done = true;
+    FState->Write();
+    InjectFileFault("commit");
+}
+
+std::vector<std::string> TRunJournal::Finish() {
+    Commit();
+    std::vector<std::string> Failed = EndFiles(FState->Content.Files, false, nullptr);
+    FState->Ended = true;
+    if (ActiveRun == FState)
+        ActiveRun = nullptr;
+    try {
+        DeleteFileDurably(FState->FileName);
+    } catch (const std::exception& Error) {
+        throw ERegistryRecoveryPending(Error.what(), "The run is finished: recovery pending: the next start "
+                                                     "removes the journal \"" +
+                                                         FState->FileName + "\"");
+    }
+    return Failed;
+}
+
+void TRunJournal::Undo() {
+    if (FState->Content.Done)
+        throw ERegistryException("A run past its registry step cannot be undone");
+    FState->Ended = true;
+    if (ActiveRun == FState)
+        ActiveRun = nullptr;
+    try {
+        if (!FState->Content.Touched.empty()) {
+            TRegistryBatch Batch;
+            InjectRegistryUndoFault();
+            Restore(FState->Content.Touched, nullptr, nullptr);
+            Batch.Commit();
+        }
+        RestoreFiles(FState->Content.Files, nullptr);
+        DeleteFileDurably(FState->FileName);
+    } catch (const std::exception& Error) {
+        throw ERegistryRecoveryPending(
+            Error.what(), "The run could not be undone: recovery pending: the next "
+                          "start restores the registry of " +
+                              FState->Content.Subject + " and the library's files from the journal \"" +
+                              FState->FileName + "\"");
+    }
+}
+
 ERegistryRecoveryPending::ERegistryRecoveryPending(const std::string& Error, const std::string& Pending)
     : ERegistryException(Error + ". " + Pending), FPending(Pending) {}
 
@@ -456,6 +929,10 @@ void ApplyRegistryPlan(TRegistryBatch& Batch, const TRegEditPlan& Plan, const TR
     const TEffectiveEdits Edits = WorkOut(Plan, Touched);
     if (Edits.empty())
         return;
+    if (ActiveRun) {
+        ApplyInRun(*ActiveRun, Batch, Touched, Edits, Plan.Subject, Report);
+        return;
+    }
     const std::string Journal = RegistryJournalFileName();
     WriteJournal(Journal, Plan.Subject, Touched);
     try {
@@ -493,18 +970,40 @@ TRegistryRecovery RecoverInterruptedRegistryRun() {
         throw ERegistryException("The journal of an interrupted run \"" + Journal +
                                  "\" cannot be read: " + Error.what());
     }
-    std::vector<TTouched> Touched;
-    ParseJournal(Journal, Bytes, Result.Subject, Touched);
+    TJournal Content;
+    ParseJournal(Journal, Bytes, Content);
     Result.Found = true;
+    Result.Subject = Content.Subject;
+    Result.Registry = Content.Registry;
+    const std::string Here = RegistryIdentity();
+    if (!Content.Registry.empty() && Content.Registry != Here) {
+        Result.Foreign = true;
+        Result.LogLines.push_back("The journal \"" + Journal + "\" of an interrupted run on " +
+                                  Content.Subject + " belongs to the registry " + Content.Registry +
+                                  ", not to " + Here + ": it was left alone and nothing was put back");
+        return Result;
+    }
     TRegistryBatch Batch;
-    if (AllAsAfter(Touched)) {
-        Result.LogLines.push_back("An interrupted run on " + Result.Subject +
-                                  " had made all its registry changes; nothing was put back");
+    // A run killed after its registry step reached the disk but before it said so is finished too:
+    // undoing it would put the values back in another order than they were.
+    if (Content.Run && (Content.Done || (!Content.Touched.empty() &&
+                                         Completed(Content.Touched, Result.Kept, Result.LogLines)))) {
+        Result.LogLines.push_back(
+            "An interrupted run on " + Result.Subject +
+            " was past its registry step; its files are put as the finished run leaves them");
+        for (const std::string& Line : EndFiles(Content.Files, true, &Result.LogLines))
+            Result.LogLines.push_back(Line);
+    } else if (!Content.Run && Completed(Content.Touched, Result.Kept, Result.LogLines)) {
+        Result.LogLines.insert(Result.LogLines.begin(), "An interrupted run on " + Result.Subject +
+                                                            " had made all its registry changes; nothing was "
+                                                            "put back");
     } else {
-        Restore(Touched, &Result.LogLines);
+        Restore(Content.Touched, &Result.LogLines, &Result.Kept);
+        Result.FilesRestored = RestoreFiles(Content.Files, &Result.LogLines);
         if (Result.LogLines.empty())
             Result.LogLines.push_back("Nothing of an interrupted run on " + Result.Subject +
-                                      " had reached the registry");
+                                      " had reached the " +
+                                      (Content.Run ? "registry or the library's files" : "registry"));
         Result.RolledBack = true;
     }
     // The journal goes only once what it guards is on disk: on Windows the interrupted run's own

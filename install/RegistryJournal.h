@@ -92,18 +92,87 @@ void ApplyRegistryPlan(TRegistryBatch& Batch, const TRegEditPlan& Plan, const TR
 struct TRegistryRecovery {
     bool Found = false;                // a journal was there
     bool RolledBack = false;           // the interrupted run's changes were undone
-    std::string Subject;               // the plan's Subject
-    std::vector<std::string> LogLines; // one English line per value or key put back, or why none was
+    bool Foreign = false;              // the journal belongs to another registry and was left alone
+    int FilesRestored = 0;             // files of the library put back (removed new ones included)
+    std::string Subject;               // the plan's Subject (the IDE's name)
+    std::string Registry;              // the registry the journal names (ForeignRegistry: not this one)
+    std::vector<std::string> Kept;     // values changed since the run, which were left as they are
+    std::vector<std::string> LogLines; // one English line per value, key or file put back, or why none was
 };
 
 // At start-up, before anything reads the registry: when a journal is left, the run it belongs to
-// was interrupted. If the run had made all its changes, only the journal is removed; otherwise every
-// value and key it touched is put back as it was and then the journal is removed. Raises
+// was interrupted.
+//
+// A journal of a registry step alone: if no value is left as it was before the run, only the
+// journal is removed; otherwise every value the run wrote is put back as it was and the keys it
+// created are removed when empty. A run journal (TRunJournal) is undone, files and registry, unless
+// the run was past its registry step: then its files are put as the finished run leaves them.
+//
+// Either way a value that holds neither its former data nor what the run wrote was changed since
+// (by the user, by the IDE): it is kept, named in Kept and in the log lines. A journal naming another
+// registry than the one in use is left where it is, untouched, and reported with Foreign. Raises
 // ERegistryException naming the journal when it cannot be read (it then stays where it is).
 TRegistryRecovery RecoverInterruptedRegistryRun();
+
+// The files of one run (an install, a repair, an uninstall) made all or nothing together with its
+// registry changes. While it lives, the journal file names the files the run sets aside (renamed
+// beside themselves, no copy), the new files it expects and the files it deletes, and every
+// ApplyRegistryPlan of this process joins it: its changes go into the same journal, which stays after
+// the plan is applied. Commit marks the point past which the run is finished rather than undone;
+// Finish ends the run. A run that ends before Commit (an error, a stop) is undone by the destructor:
+// new files removed, the files set aside put back, the registry changes undone; a run killed
+// meanwhile is undone the same way by the next start (RecoverInterruptedRegistryRun), and one killed
+// after Commit, or once every registry change it made is on disk, is finished by it: a run makes
+// its registry changes with one ApplyRegistryPlan, last. Links are moved or removed themselves, never
+// followed.
+struct TRunJournalState;
+class TRunJournal {
+public:
+    // Writes the journal; raises ERegistryException when one of an unrecovered run is there.
+    explicit TRunJournal(const std::string& Subject);
+    TRunJournal(const TRunJournal&) = delete;
+    TRunJournal& operator=(const TRunJournal&) = delete;
+    ~TRunJournal();
+
+    // Before a build writes Paths anew: the files there are set aside (after one durable write of the
+    // journal) and the others expected new. Finish deletes a file set aside where the run wrote its
+    // replacement and puts it back elsewhere. Returns one English line per file that could not be set
+    // aside (it then stays where it is, and the build writes over it). A link is left alone.
+    std::vector<std::string> SetAsideForRebuild(const std::vector<std::string>& Paths);
+    // Names Folder as one where a tool writes files ending with Ending under names not known before:
+    // undoing removes every such file there that the run did not set aside.
+    void ExpectNewIn(const std::string& Folder, const std::string& Ending);
+    // Names the files the run deletes after Commit: a run undone leaves them where they are; the next
+    // start after a run killed past Commit deletes those still there.
+    void ListDeletions(const std::vector<std::string>& Paths);
+    // The registry changes are on disk: from here on the run is finished, never undone.
+    void Commit();
+    // Ends the run (committing it first): the files set aside are deleted where the run replaced
+    // them, put back elsewhere, and the journal is removed. Returns one English line per file that
+    // could not be deleted or put back (it is then left, renamed, beside its place).
+    std::vector<std::string> Finish();
+    // Undoes the run now (see above); raises ERegistryRecoveryPending when that fails, the journal then
+    // waiting for the next start.
+    void Undo();
+
+    // The name a file set aside has while it waits: its path with this ending (and a number when the
+    // name is taken).
+    static constexpr const char* AsideEnding = ".orvl-previous";
+
+private:
+    TRunJournalState* FState;
+};
 
 // The journal's file name, by the rule above.
 std::string RegistryJournalFileName();
 
 // The user's message after a rolled-back run.
 std::string RecoveryMessage(const std::string& Subject);
+// The user's message (French) after any recovery: the registry (and the library's files) put back,
+// values kept, a journal of another registry left alone; empty when there is nothing to tell.
+std::string RecoveryMessage(const TRegistryRecovery& Recovery);
+// The same for the console and the log (English); empty when there is nothing to tell.
+std::string RecoveryConsoleText(const TRegistryRecovery& Recovery);
+// The registry the journals of this process belong to: the registry file on Linux, the current
+// user's hive on Windows.
+std::string RegistryIdentity();

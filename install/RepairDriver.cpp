@@ -95,13 +95,18 @@ void RunRepair(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& R
         return;
     Result.Selection = RepairSelection(Ide, Request.CataloguePackages);
     Reporter.Progress().SetMax(5 * int(Result.Selection.size()) + Win64BuildCount(Request, Result.Selection));
-    if (!BuildPackages(Request, Result.Selection, Reporter, Result))
+    TRunJournal Run(Ide.Name);
+    if (!BuildPackages(Request, Result.Selection, Reporter, Result, &Run)) {
+        KeepPreviousBuild(Run, Reporter);
         return;
+    }
     if (Request.Cancel.Requested()) {
         Result.Fail(TRunOutcome::roCancelled, StoppedText);
+        KeepPreviousBuild(Run, Reporter);
         return;
     }
     RegisterRepairedPackages(Ide, Request.ExeDir, Result.Selection, Request.CataloguePackages, Reporter,
                              Request.Platforms);
+    FinishBuild(Run, Reporter);
     Reporter.Progress().SetPosition(Reporter.Progress().Max());
 }

@@ -5,6 +5,7 @@
 #include "compile/RunLog.h"
 #include "ide/DelphiCompilersUtils.h"
 #include "install/BuildPlatforms.h"
+#include "install/FaultInjection.h"
 #include "install/InstallerUtils.h"
 #include "install/PackageNames.h"
 #include "install/RegistryJournal.h"
@@ -89,8 +90,8 @@ struct TRegistryRemoval {
 class TUninstall {
 public:
     TUninstall(const TDelphiCompiler& Ide, const std::string& ExeDir,
-               const std::vector<std::string>& Packages, IRunReporter& Report)
-        : FIde(Ide), FExeDir(ExeDir), FPackages(Packages), FReport(Report),
+               const std::vector<std::string>& Packages, IRunReporter& Report, TRunJournal& Run)
+        : FRun(Run), FIde(Ide), FExeDir(ExeDir), FPackages(Packages), FReport(Report),
           FFolder(VersionFolder(Ide.Version)), FSuffix(PackageSuffix(Ide.Version)),
           FUnitFolder(UnitOutputFolder(ExeDir, FFolder)), FUnitsLinked(LinkBelow(ExeDir, "Libs\\" + FFolder)),
           FPacksLinked(LinkBelow(ExeDir, "Packages\\" + FFolder)), FWin64(HasWin64Remains(Ide, ExeDir)),
@@ -104,14 +105,30 @@ public:
     void DeleteWin64Files();
     TRegistryRemoval RemoveRegistration(const TStringList& CatalogueLines);
     void LogRegistration(const TRegistryRemoval& Removal);
+    std::vector<std::string> PlanDeletions();
+    void Finish();
     int FilesLeft() const { return FFilesLeft; }
 
 private:
+    void Say(const std::string& Line) {
+        if (!FPlanning)
+            FReport.Log(Line);
+    }
+    void Step(int Count = 1) {
+        if (!FPlanning)
+            FReport.Advance(Count);
+    }
     std::vector<std::string> Units() const;
     std::vector<std::string> Units64() const;
     void Delete(const std::string& Path, const std::string& Shown);
     void DeleteIfThere(const std::string& Path, const std::string& Shown);
 
+    // The registration goes first and the files after, so that a registered package is never missing:
+    // the journal names the files beforehand, for the next start to finish a run killed in between.
+    TRunJournal& FRun;
+    // The file groups are first gone through without a change, to name every file in the journal.
+    bool FPlanning = false;
+    std::vector<std::string> FPlanned;
     const TDelphiCompiler& FIde;
     const std::string& FExeDir;
     const std::vector<std::string>& FPackages;
@@ -141,8 +158,13 @@ std::vector<std::string> TUninstall::Units() const {
 
 // A failure is logged with the system's reason and counted.
 void TUninstall::Delete(const std::string& Path, const std::string& Shown) {
+    if (FPlanning) {
+        FPlanned.push_back(Path);
+        return;
+    }
     if (DeleteFile(Path)) {
         FReport.FileDeleted(Path);
+        InjectFileFault("delete");
         return;
     }
     const int Code = errno;
@@ -152,9 +174,9 @@ void TUninstall::Delete(const std::string& Path, const std::string& Shown) {
 
 void TUninstall::DeleteIfThere(const std::string& Path, const std::string& Shown) {
     if (IsLink(Path)) {
-        FReport.Log("Leaving link alone: " + Shown);
+        Say("Leaving link alone: " + Shown);
     } else if (FileExists(Path)) {
-        FReport.Log("Deleting File: " + Shown + "...");
+        Say("Deleting File: " + Shown + "...");
         Delete(Path, Shown);
     }
 }
@@ -175,38 +197,38 @@ void TUninstall::SizeBar() {
 }
 
 void TUninstall::DeleteCompiledPackages() {
-    FReport.Log("Deleting compiled package files...");
+    Say("Deleting compiled package files...");
     for (const std::string& Package : FPackages) {
         for (const char* Ending : {"R.bpl", "R.dcp", "Dsgn.bpl", "Dsgn.dcp"}) {
             const std::string& Folder = EndsWith(Ending, ".dcp") ? FIde.DcpOutputDir : FIde.BplOutputDir;
             DeleteIfThere(Folder + Package + FSuffix + Ending, Package + FSuffix + Ending);
         }
-        FReport.Advance(4);
+        Step(4);
     }
 }
 
 // Listed afresh: the count that sized the bar may be stale by now.
 void TUninstall::DeleteCompiledUnits() {
-    FReport.Log("Deleting compiled library files (dcu)...");
+    Say("Deleting compiled library files (dcu)...");
     if (FUnitsLinked)
-        FReport.Log("Leaving linked folder alone: " + FUnitFolder);
+        Say("Leaving linked folder alone: " + FUnitFolder);
     for (const std::string& Unit : Units()) {
         const std::string Path = FUnitFolder + "\\" + Unit + ".dcu";
         if (IsLink(Path)) {
-            FReport.Log("Leaving link alone: " + Unit + ".dcu");
+            Say("Leaving link alone: " + Unit + ".dcu");
         } else {
-            FReport.Log("Deleting File: " + Unit + ".dcu");
+            Say("Deleting File: " + Unit + ".dcu");
             Delete(Path, Unit + ".dcu");
         }
-        FReport.Advance();
+        Step();
     }
 }
 
 void TUninstall::DeleteProjectFiles() {
     const std::string Packs = PackageFolder(FExeDir, FFolder);
-    FReport.Log("Deleting package files...");
+    Say("Deleting package files...");
     if (FPacksLinked)
-        FReport.Log("Leaving linked folder alone: " + ExcludeTrailingPathDelimiter(Packs));
+        Say("Leaving linked folder alone: " + ExcludeTrailingPathDelimiter(Packs));
     for (const std::string& Package : FPackages) {
         if (!FPacksLinked) {
             for (const char* Ending : {"R.cfg", "R.dof", "R.RC", "R.RES"})
@@ -215,7 +237,7 @@ void TUninstall::DeleteProjectFiles() {
                 for (const char* Ending : {"Dsgn.cfg", "Dsgn.dof", "Dsgn.RC", "Dsgn.RES"})
                     DeleteIfThere(Packs + Package + FSuffix + Ending, Package + FSuffix + Ending);
         }
-        FReport.Advance(8);
+        Step(8);
     }
 }
 
@@ -224,7 +246,7 @@ void TUninstall::DeleteProjectFiles() {
 void TUninstall::DeleteWin64Files() {
     if (!FWin64)
         return;
-    FReport.Log("Deleting compiled Win64 package files...");
+    Say("Deleting compiled Win64 package files...");
     for (const std::string& Package : FPackages) {
         for (const char* Ending : {"R.bpl", "R.dcp", "Dsgn.bpl", "Dsgn.dcp"}) {
             const std::string& Folder =
@@ -232,27 +254,46 @@ void TUninstall::DeleteWin64Files() {
             DeleteIfThere(Folder + Package + FSuffix + Ending,
                           Package + FSuffix + Ending + " (" + Win64PlatformName + ")");
         }
-        FReport.Advance(4);
+        Step(4);
     }
-    FReport.Log("Deleting compiled Win64 library files (dcu)...");
+    Say("Deleting compiled Win64 library files (dcu)...");
     if (FUnits64Linked)
-        FReport.Log("Leaving linked folder alone: " + FUnit64Folder);
+        Say("Leaving linked folder alone: " + FUnit64Folder);
     const std::vector<std::string> Found = Units64();
     for (const std::string& Unit : Found) {
         const std::string Path = FUnit64Folder + "\\" + Unit + ".dcu";
         const std::string Shown = Unit + ".dcu (" + Win64PlatformName + ")";
         if (IsLink(Path)) {
-            FReport.Log("Leaving link alone: " + Shown);
+            Say("Leaving link alone: " + Shown);
         } else {
-            FReport.Log("Deleting File: " + Shown);
+            Say("Deleting File: " + Shown);
             Delete(Path, Shown);
         }
-        FReport.Advance();
+        Step();
     }
+}
+
+std::vector<std::string> TUninstall::PlanDeletions() {
+    FPlanning = true;
+    DeleteCompiledPackages();
+    DeleteCompiledUnits();
+    DeleteProjectFiles();
+    DeleteWin64Files();
+    FPlanning = false;
+    return std::move(FPlanned);
+}
+
+// The Win64 units' folder, which the install made, goes once it is empty.
+void TUninstall::Finish() {
+    for (const std::string& Line : FRun.Finish()) {
+        ++FFilesLeft;
+        FReport.LogError(Line);
+    }
+    if (!FWin64 || FUnits64Linked || !DirectoryExists(FUnit64Folder))
+        return;
     std::vector<std::string> Left;
-    if (!FUnits64Linked && DirectoryExists(FUnit64Folder))
-        FindFiles(FUnit64Folder, Left, false, "", "*.*");
-    if (!FUnits64Linked && DirectoryExists(FUnit64Folder) && Left.empty())
+    FindFiles(FUnit64Folder, Left, false, "", "*.*");
+    if (Left.empty())
         RemoveDir(FUnit64Folder);
 }
 
@@ -312,27 +353,27 @@ TRegistryRemoval TUninstall::RemoveRegistration(const TStringList& CatalogueLine
 }
 
 void TUninstall::LogRegistration(const TRegistryRemoval& Removal) {
-    FReport.Advance();
+    Step();
     if (Removal.ResourcesCut)
-        FReport.Log("Deleting 'Search Path' Registry Entry...");
-    FReport.Advance();
+        Say("Deleting 'Search Path' Registry Entry...");
+    Step();
     for (std::size_t I = 0; I < FPackages.size(); ++I) {
         if (IsCorePackage(FPackages[I]))
             continue;
         if (Removal.KnownDeleted[I])
-            FReport.Log("Deleting 'Known Packages' Value Entry (" + FPackages[I] + FSuffix + "Dsgn.bpl)...");
-        FReport.Advance();
+            Say("Deleting 'Known Packages' Value Entry (" + FPackages[I] + FSuffix + "Dsgn.bpl)...");
+        Step();
     }
     for (std::size_t I = 0; I < Removal.PaletteDeleted.size(); ++I) {
         if (Removal.PaletteDeleted[I])
-            FReport.Log("Deleting 'Palette' Value Entry (" + Removal.Titles[I] + ")...");
-        FReport.Advance();
+            Say("Deleting 'Palette' Value Entry (" + Removal.Titles[I] + ")...");
+        Step();
     }
     if (!FWin64)
         return;
     for (const std::string& Line : Removal.Win64Lines)
-        FReport.Log(Line);
-    FReport.Advance(int(FPackages.size()));
+        Say(Line);
+    Step(int(FPackages.size()));
 }
 
 } // namespace
@@ -345,13 +386,18 @@ int UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
                                     std::to_string(Ide.Version));
     SelectedPackageList.Clear();
     SelectedPackageList.AddStrings(OriginalPackageList);
-    TUninstall Uninstall(Ide, ExeDir, SelectedPackageList.Lines(), Report);
+    TRunJournal Run(Ide.Name);
+    TUninstall Uninstall(Ide, ExeDir, SelectedPackageList.Lines(), Report, Run);
     Uninstall.SizeBar();
+    Run.ListDeletions(Uninstall.PlanDeletions());
+    const TRegistryRemoval Removal = Uninstall.RemoveRegistration(CatalogueLines);
+    Run.Commit();
     Uninstall.DeleteCompiledPackages();
     Uninstall.DeleteCompiledUnits();
     Uninstall.DeleteProjectFiles();
     Uninstall.DeleteWin64Files();
-    Uninstall.LogRegistration(Uninstall.RemoveRegistration(CatalogueLines));
+    Uninstall.LogRegistration(Removal);
+    Uninstall.Finish();
     Report.Progress().SetPosition(Report.Progress().Max());
     const int FilesLeft = Uninstall.FilesLeft();
     if (FilesLeft > 0)

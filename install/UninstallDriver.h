@@ -28,11 +28,13 @@ struct TRunRequest;
 // Disabled Packages x64 values; the bar's maximum grows by 5 x N + D64 (D64 Win64 units).
 //
 // A key that cannot be opened is passed over in silence, and a "Search Path" that is not a string is
-// left alone; one that is keeps its type. The registry's changes are made all or nothing through the
-// registry journal (RegistryJournal.h), also when the process dies meanwhile: a refused write raises
-// ERegistryException with the registry as it was, and a damaged registry file's ERegistryFileError
-// leaves before anything in the registry changes. An IDE version without a known settings key raises
-// std::invalid_argument before anything is removed.
+// left alone; one that is keeps its type. The files and the registration go all or nothing together
+// (TRunJournal): the registry's changes are made first, all or nothing, and the files deleted only
+// once they are on disk, so that no registered package is ever missing; a refused write raises
+// ERegistryException with the files and the registry as they were, a damaged registry file's
+// ERegistryFileError leaves the same way before anything changes, and a process killed meanwhile is
+// undone (before the registry step is on disk) or finished (after it) by the next start. An IDE version
+// without a known settings key raises std::invalid_argument before anything is removed.
 int UninstallPackages(const TDelphiCompiler& Ide, const std::string& ExeDir,
                       const TStringList& OriginalPackageList, const TStringList& CatalogueLines,
                       TStringList& SelectedPackageList, IRunReporter& Report);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -115,6 +116,15 @@ bool DeleteFile(const std::string& Path) {
     NotifyFileDelete(Path, Deleted, Deleted ? std::string() : ErrnoText(Code));
     errno = Code;
     return Deleted;
+}
+
+bool RenameFileNoReplace(const std::string& From, const std::string& To) {
+    const std::string Target = ResolvePath(To);
+    if (Exists(Target)) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(ResolvePath(From).c_str(), Target.c_str()) == 0;
 }
 
 bool CreateDir(const std::string& Path) {

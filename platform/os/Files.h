@@ -56,6 +56,10 @@ bool IsLink(const std::string& Path);
 
 // Deletes a file (not a folder). Returns false when it could not be deleted; errno tells why.
 bool DeleteFile(const std::string& Path);
+// Renames a file (or a link itself, never what it points to) to To, which must not exist; false
+// when it could not be renamed or To exists, errno telling why. Within one folder tree the rename
+// takes no copy and no space.
+bool RenameFileNoReplace(const std::string& From, const std::string& To);
 // Creates one folder; false when it exists already or cannot be made.
 bool CreateDir(const std::string& Path);
 // Creates the folder and every missing parent; true when the folder exists afterwards.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
@@ -300,6 +301,111 @@ TEST(RegistryJournal, AnUninstallFailingAtAnyChangeLeavesTheRegistryAsItWas) {
             EXPECT_EQ(RegString(Box.Base + "Palette", "Orv Page 07"), "TOrvSeven");
             EXPECT_FALSE(fs::exists(Box.Journal()));
         }
+    }
+}
+
+// A value the user (or the IDE) changed between the kill and the next start is neither what the run
+// found nor what it wrote: the recovery keeps it and names it, whether it undoes the run or not.
+TEST(RegistryJournal, AValueChangedSinceAKillIsKeptAndNamed) {
+    const struct {
+        int KilledBefore;
+        bool Undone;
+    } Cases[] = {{12, true}, {RegistrationChanges + 1, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE("killed before change " + std::to_string(Case.KilledBefore));
+        TRegistrationSandbox Box;
+        const std::string Key = Box.Base + "Library";
+        {
+            TValueByValue Mode;
+            TScopedVariable Fault("ORVL_TEST_REGISTRY_FAULT", "kill:" + std::to_string(Case.KilledBefore));
+            ASSERT_EQ(InChild([&] { Box.Register(); }), 137);
+        }
+        const std::string Mine = RegString(Key, "Search Path") + ";C:\\Mine";
+        SetRegString(Key, "Search Path", Mine);
+
+        const TRegistryRecovery Recovery = RecoverInterruptedRegistryRun();
+        EXPECT_EQ(Recovery.RolledBack, Case.Undone);
+        EXPECT_EQ(RegString(Key, "Search Path"), Mine);
+        ASSERT_EQ(Recovery.Kept.size(), 1u);
+        EXPECT_EQ(Recovery.Kept[0], "Search Path (HKEY_CURRENT_USER\\" + Key + ")");
+        EXPECT_NE(std::find(Recovery.LogLines.begin(), Recovery.LogLines.end(),
+                            "Kept 'Search Path' of HKEY_CURRENT_USER\\" + Key +
+                                ", changed since the interrupted run"),
+                  Recovery.LogLines.end());
+        EXPECT_EQ(RegValueNames(Box.Base + "Known Packages").size(),
+                  Case.Undone ? 1u : std::size_t(1 + Box.DesignPackages));
+        const std::string Message = RecoveryMessage(Recovery);
+        EXPECT_NE(Message.find("Ces valeurs, modifiées depuis, ont été conservées : Search Path ("),
+                  std::string::npos)
+            << Message;
+        EXPECT_NE(RecoveryConsoleText(Recovery).find("values changed since the run were kept: Search Path"),
+                  std::string::npos);
+        EXPECT_FALSE(fs::exists(Box.Journal()));
+    }
+}
+
+// A journal beside a registry it was not written for (copied, or the registry file moved) is reported
+// and left where it is, and that registry is not touched.
+TEST(RegistryJournal, AJournalOfAnotherRegistryIsLeftAlone) {
+    std::string Journal;
+    {
+        TRegistrationSandbox Other;
+        TScopedVariable Fault("ORVL_TEST_REGISTRY_FAULT", "kill:3");
+        ASSERT_EQ(InChild([&] { Other.Register(); }), 137);
+        Journal = ReadFileBytes(Other.Journal());
+    }
+    TRegistrationSandbox Box;
+    Box.Folder.Put("HKCU.reg.journal", Journal);
+    const std::string Before = Box.RegistryBytes();
+    const TRegistryRecovery Recovery = RecoverInterruptedRegistryRun();
+    EXPECT_TRUE(Recovery.Found);
+    EXPECT_TRUE(Recovery.Foreign);
+    EXPECT_FALSE(Recovery.RolledBack);
+    EXPECT_EQ(Box.RegistryBytes(), Before);
+    EXPECT_EQ(ReadFileBytes(Box.Journal()), Journal);
+    EXPECT_NE(Recovery.Registry, Box.RegistryFile.FileName());
+    EXPECT_NE(
+        RecoveryMessage(Recovery).find("concerne un autre registre que celui-ci (" + Recovery.Registry + ")"),
+        std::string::npos);
+}
+
+// A refused registry write ends the uninstall before any file is deleted; a kill at any point leaves
+// no registered package without its file, and the next start deletes what a registry step on disk
+// (kill:23 comes after its last change) left.
+TEST(RegistryJournal, AnUninstallDeletesNoFileOfARegisteredPackage) {
+    auto Missing = [](const TRegistrationSandbox& Box) {
+        int Count = 0;
+        for (const std::string& Name : RegValueNames(Box.Base + "Known Packages"))
+            if (Name.rfind(Box.Ide.BplOutputDir, 0) == 0 && !FileExists(Name))
+                ++Count;
+        return Count;
+    };
+    const char* Faults[] = {"ORVL_TEST_REGISTRY_FAULT=fail:3",    "ORVL_TEST_REGISTRY_FAULT=kill:2",
+                            "ORVL_TEST_REGISTRY_FAULT=kill:23",   "ORVL_TEST_FILE_FAULT=kill:commit",
+                            "ORVL_TEST_FILE_FAULT=kill:delete:1", "ORVL_TEST_FILE_FAULT=kill:delete:11"};
+    for (const char* Fault : Faults) {
+        SCOPED_TRACE(Fault);
+        TRegistrationSandbox Box;
+        Box.Register();
+        const std::string Setting = Fault;
+        const std::string Name = Setting.substr(0, Setting.find('='));
+        const bool Kill = Setting.find("=kill") != std::string::npos;
+        {
+            TScopedVariable Variable(Name.c_str(), Setting.substr(Name.size() + 1));
+            EXPECT_EQ(InChild([&] { Box.Uninstall(); }), Kill ? 137 : 2);
+        }
+        EXPECT_EQ(Missing(Box), 0) << "before the next start";
+        const bool PastRegistry =
+            Setting.find("FILE") != std::string::npos || Setting.find("kill:23") != std::string::npos;
+        if (Kill)
+            RecoverInterruptedRegistryRun();
+        EXPECT_FALSE(fs::exists(Box.Journal()));
+        EXPECT_EQ(Missing(Box), 0);
+        const std::size_t Left =
+            fs::exists(Box.Folder.Path() / "Bpl")
+                ? std::distance(fs::directory_iterator(Box.Folder.Path() / "Bpl"), fs::directory_iterator())
+                : 0;
+        EXPECT_EQ(Left, PastRegistry ? 0u : std::size_t(Box.DesignPackages));
     }
 }
 

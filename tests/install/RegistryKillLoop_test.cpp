@@ -1,5 +1,6 @@
 // Registrations and uninstalls killed at random instants and at every write, each followed by a start
-// of the next run: the registry file is then byte for byte as before the killed run or as after it.
+// of the next run: the registry file and the output folder (every file's bytes) are then together as
+// before the killed run or as after it.
 #include "install/RegistryJournal.h"
 
 #include "platform/os/RegistryWriteHook.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +59,15 @@ unsigned LoopSeed() {
     return std::random_device()();
 }
 
+// Every file below Root (set-aside ones included) with its bytes.
+std::map<std::string, std::string> FolderState(const fs::path& Root) {
+    std::map<std::string, std::string> State;
+    for (const auto& Entry : fs::recursive_directory_iterator(Root))
+        if (Entry.is_regular_file())
+            State[fs::relative(Entry.path(), Root).string()] = ReadBytes(Entry.path());
+    return State;
+}
+
 struct TOutcomes {
     int Rounds = 0;
     int AsBefore = 0;
@@ -78,16 +89,22 @@ protected:
         Box.Folder.Put("HKCU.reg.reset", Bytes);
         fs::rename(Temp, Box.RegistryFile.FileName());
         fs::remove(Box.Journal());
+        fs::remove_all(Box.Folder.Path() / "Bpl");
         Box.PutPackages();
     }
+
+    // The output folder, where the compiled packages are.
+    std::map<std::string, std::string> Outputs() const { return FolderState(Box.Folder.Path() / "Bpl"); }
 
     // Runs Body to its end in a child from Start (the sandbox's first state when empty); the registry
     // file it leaves.
     template <typename TBody> std::string Run(TBody&& Body, const std::string& Start = std::string()) {
-        if (Start.empty())
+        if (Start.empty()) {
             Initial = Box.RegistryBytes();
-        else
+            Installed = Outputs();
+        } else {
             Reset(Start);
+        }
         const pid_t Child = fork();
         if (Child == 0) {
             Body();
@@ -95,6 +112,7 @@ protected:
         }
         int Status = 0;
         EXPECT_TRUE(WaitBounded(Child, Status) && WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+        Removed = Outputs();
         return Box.RegistryBytes();
     }
 
@@ -104,6 +122,9 @@ protected:
     void Round(const std::string& Start, const std::string& After, TBody&& Body, TKill&& Kill,
                TOutcomes& Counts) {
         Reset(Start);
+        const auto FilesBefore = Outputs();
+        // Only an uninstall changes the output folder.
+        const auto FilesAfter = After == Uninstalled ? Removed : FilesBefore;
         int Ready[2];
         ASSERT_EQ(pipe(Ready), 0);
         const pid_t Child = fork();
@@ -141,10 +162,11 @@ protected:
             << "the next start failed";
         EXPECT_FALSE(fs::exists(Box.Journal()));
         const std::string Now = Box.RegistryBytes();
+        const auto Files = Outputs();
         ++Counts.Rounds;
-        if (Now == Start)
+        if (Now == Start && Files == FilesBefore)
             ++Counts.AsBefore;
-        else if (Now == After)
+        else if (Now == After && Files == FilesAfter)
             ++Counts.AsAfter;
         else
             ++Counts.Half;
@@ -159,6 +181,7 @@ protected:
 
     TRegistrationSandbox Box;
     std::string Initial, Registered, Uninstalled;
+    std::map<std::string, std::string> Installed, Removed; // the output folder before and after an uninstall
     int Total = 0;
     std::chrono::microseconds LastRun{0}; // from the child's start to its end, in the last round
 };
@@ -252,6 +275,24 @@ TEST_F(RegistryKillLoop, EveryKilledRunIsWholeOrUndoneAfterTheNextStart) {
     AimedAtChanges("registration, at each change, one by one", Initial, Registered, Register, Registration,
                    true);
     AimedAtChanges("uninstall, at each change, together", Registered, Uninstalled, Uninstall, Removal, false);
+
+    // Kills aimed at the uninstall's files: once its registry step is on disk, and after each file
+    // deleted.
+    {
+        TOutcomes Counts;
+        for (int Step = 1; Step <= TRegistrationSandbox::DesignPackages + 1; ++Step)
+            Round(
+                Registered, Uninstalled,
+                [&] {
+                    const std::string Fault = Step <= TRegistrationSandbox::DesignPackages
+                                                  ? "kill:delete:" + std::to_string(Step)
+                                                  : std::string("kill:commit");
+                    setenv("ORVL_TEST_FILE_FAULT", Fault.c_str(), 1);
+                    Box.Uninstall();
+                },
+                NoKill, Counts);
+        Report("uninstall, at each file and at its end", Counts);
+    }
 
     std::printf("[ kill loop ] %d rounds in all\n", Total);
     EXPECT_GE(Total, 200);

@@ -102,6 +102,30 @@ bool DeleteFile(const std::string& Path) {
     return Deleted;
 }
 
+// Without MOVEFILE_REPLACE_EXISTING the move fails on an existing target; a reparse point is moved
+// itself.
+bool RenameFileNoReplace(const std::string& From, const std::string& To) {
+    if (MoveFileExW(NativeWide(From).c_str(), NativeWide(To).c_str(), 0))
+        return true;
+    switch (GetLastError()) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        errno = EEXIST;
+        break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        errno = ENOENT;
+        break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        errno = EACCES;
+        break;
+    default:
+        errno = EIO;
+    }
+    return false;
+}
+
 bool CreateDir(const std::string& Path) {
     return _wmkdir(Widen(ExcludeTrailingPathDelimiter(ResolvePath(Path))).c_str()) == 0;
 }
