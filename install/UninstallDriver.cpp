@@ -5,6 +5,7 @@
 #include "compile/RunLog.h"
 #include "ide/DelphiCompilersUtils.h"
 #include "install/BuildPlatforms.h"
+#include "install/IdeLoadCheck.h"
 #include "install/InstallerUtils.h"
 #include "install/PackageNames.h"
 #include "install/RegistryJournal.h"
@@ -83,6 +84,7 @@ struct TRegistryRemoval {
     std::vector<bool> PaletteDeleted;
     std::vector<std::string> Titles;
     std::vector<std::string> Win64Lines;
+    std::vector<std::string> PathLines;
 };
 
 // One uninstall, phase by phase.
@@ -307,6 +309,8 @@ TRegistryRemoval TUninstall::RemoveRegistration(const TStringList& CatalogueLine
     }
     if (FWin64)
         Removal.Win64Lines = PlanWin64Removal(Plan, FIde, FExeDir, FPackages);
+    // The install put the package folders on the IDE's PATH when they were missing there.
+    Removal.PathLines = PlanPathOverrideRemoval(Plan, FIde);
     ApplyRegistryPlan(Batch, Plan, FReport.EditReport());
     return Removal;
 }
@@ -328,6 +332,8 @@ void TUninstall::LogRegistration(const TRegistryRemoval& Removal) {
             FReport.Log("Deleting 'Palette' Value Entry (" + Removal.Titles[I] + ")...");
         FReport.Advance();
     }
+    for (const std::string& Line : Removal.PathLines)
+        FReport.Log(Line);
     if (!FWin64)
         return;
     for (const std::string& Line : Removal.Win64Lines)
