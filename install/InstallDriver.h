@@ -8,7 +8,8 @@ struct TLoadFixes;
 class TRunResult;
 struct TRunRequest;
 
-// The install: the request's packages built for its IDE (project files, resource scripts, one compiler
+// The install: first the pre-flight checks (PassesPreFlight, with the fixes the registration then
+// makes), then the request's packages built for its IDE (project files, resource scripts, one compiler
 // run per package with the compile dialog shown, stopping at the first package that fails) and, when
 // every package was built, registered with the IDE. Reports through Reporter and leaves in Result what
 // happened. Platform errors leave at once, the dialog released, for RunOperation (RunEngine.h) to

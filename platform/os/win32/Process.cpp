@@ -123,21 +123,9 @@ std::vector<std::string> SearchPathFolders() {
 bool FindProgram(const std::string& Name, std::string& Found) {
     if (Name.find_first_of("/\\:") != std::string::npos)
         return FindProgramAt(Name, Found);
-    std::wstring Search(32767, L'\0');
-    DWORD Length = GetEnvironmentVariableW(L"PATH", Search.data(), static_cast<DWORD>(Search.size()));
-    std::string List = Narrow(std::wstring_view(Search.data(), Length < Search.size() ? Length : 0));
-    std::size_t Pos = 0;
-    while (Pos < List.size()) {
-        std::size_t End = List.find(';', Pos);
-        if (End == std::string::npos)
-            End = List.size();
-        std::string Folder = List.substr(Pos, End - Pos);
-        Pos = End + 1;
-        if (Folder.size() >= 2 && Folder.front() == '"' && Folder.back() == '"')
-            Folder = Folder.substr(1, Folder.size() - 2);
-        if (!Folder.empty() && FindProgramAt(IncludeTrailingPathDelimiter(Folder) + Name, Found))
+    for (const std::string& Folder : SearchPathFolders())
+        if (FindProgramAt(IncludeTrailingPathDelimiter(Folder) + Name, Found))
             return true;
-    }
     return false;
 }
 
