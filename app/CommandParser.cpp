@@ -180,6 +180,19 @@ const TOption Options[] = {
      SetPlatforms,
      "the platforms to build for (\"win32,win64\"; win32 is always among them); without\n"
      "it, every platform the IDE has (win64 where Bin\\dcc64.exe is)"},
+    {"replace-other-copies",
+     {},
+     nullptr,
+     TCommandKind::ckWizard,
+     fSilent,
+     false,
+     nullptr,
+     [](TParse& Parse, const std::string&) {
+         Parse.Command.ReplaceOtherCopies = true;
+         return std::string();
+     },
+     "other copies of the library registered with the IDE lose their registration (their files\n"
+     "stay); without it an install that finds any stops with status 7"},
     {"log",
      {},
      "FILE",
@@ -345,6 +358,8 @@ TCommand Checked(TParse& Parse, const std::vector<const TOption*>& Given) {
     if (Parse.Command.PackagesGiven && Parse.Command.Task != TSilentTask::stInstall)
         return Refused(
             Parse, "-packages applies to an install only: the uninstall and the repair take every package");
+    if (Parse.Command.ReplaceOtherCopies && Parse.Command.Task != TSilentTask::stInstall)
+        return Refused(Parse, "-replace-other-copies applies to an install only");
     Parse.Command.Kind = Kind;
     return Parse.Command;
 }

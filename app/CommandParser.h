@@ -7,7 +7,7 @@
 // The installer's command line beyond the wizard's own start modes:
 //
 //   ORVLInstaller -silent [-uninst | -repair] [-ide NAME] [-packages LIST] [-platforms LIST]
-//                 [-log FILE] [-result FILE] [-timeout SECONDS]
+//                 [-replace-other-copies] [-log FILE] [-result FILE] [-timeout SECONDS]
 //   ORVLInstaller -list [-json]
 //   ORVLInstaller -help        (also -?, -h)
 //
@@ -28,8 +28,11 @@ enum TExitStatus : int {
     esIdeRunning = 3, // the IDE is open
     esNoIde = 4, // the IDE named is not detected, or its name fits several (none is detected); -repair: the
                  // library is not registered there
-    esOtherInstaller = 5, // another installer is running
-    esStopped = 6,        // stopped from outside (SIGINT, SIGTERM, Ctrl+C, Ctrl+Break) before its end
+    esOtherInstaller = 5,  // another installer is running
+    esStopped = 6,         // stopped from outside (SIGINT, SIGTERM, Ctrl+C, Ctrl+Break) before its end
+    esIdeWouldNotLoad = 7, // stopped before writing anything: the IDE would not load what the install leaves
+                           // (no usable command-line compiler, other copies of the library without
+                           // -replace-other-copies, a package output folder it cannot use)
 };
 
 enum class TCommandKind : std::uint8_t { ckWizard, ckSilent, ckList, ckHelp, ckUsageError };
@@ -49,9 +52,10 @@ struct TCommand {
     // -result FILE as given; empty: none. After a usage error it is kept when it was read without
     // fault, so that the refusal can be written there.
     std::string ResultFile;
-    unsigned TimeoutSeconds = 0; // -timeout: the longest one tool run may take; 0: no limit
-    bool Json = false;           // -list -json
-    std::string Error;           // why the command line is refused (ckUsageError)
+    bool ReplaceOtherCopies = false; // -replace-other-copies
+    unsigned TimeoutSeconds = 0;     // -timeout: the longest one tool run may take; 0: no limit
+    bool Json = false;               // -list -json
+    std::string Error;               // why the command line is refused (ckUsageError)
 };
 
 // Reads the arguments that follow the program's own name. The catalogue's package names are not

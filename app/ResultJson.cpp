@@ -139,6 +139,11 @@ std::string ListingJson(const std::vector<TListedIde>& Ides, const std::string& 
                         {"registered", Listed.Registered},
                         {"registeredPackages", Listed.Packages},
                         {"registeredPlatforms", Listed.Platforms}});
+        ordered_json Copies = ordered_json::array();
+        for (const TOtherCopy& Copy : Listed.OtherCopies)
+            Copies.push_back({{"place", CopyPlaceName(Copy.Place)}, {"item", Copy.Item}});
+        List.back()["otherCopies"] = Copies;
+        List.back()["outputFoldersOnPath"] = Listed.OutputOnPath;
     }
     Json["ides"] = List;
     return Dumped(Json);

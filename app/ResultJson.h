@@ -1,6 +1,8 @@
 #pragma once
 
+#include "install/IdeLoadCheck.h"
 #include <chrono>
+
 #include <string>
 #include <vector>
 
@@ -57,6 +59,10 @@ struct TListedIde {
     // The platforms the library is registered for ("Win32", "Win64"); empty when it is registered for
     // none.
     std::vector<std::string> Platforms;
+    // Other copies of the library the IDE sees, and whether the package output folders are on the PATH
+    // the IDE starts with (IdeLoadCheck.h).
+    std::vector<TOtherCopy> OtherCopies;
+    bool OutputOnPath = true;
 };
 
 std::string ListingJson(const std::vector<TListedIde>& Ides, const std::string& DistributionFolder);

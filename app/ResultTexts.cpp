@@ -126,5 +126,7 @@ std::string RunEndStepText(const TRunResult& Result) {
 }
 
 int RunExitStatus(const TRunResult& Result) {
-    return Result.Succeeded() ? 0 : 1;
+    if (Result.Succeeded())
+        return 0;
+    return Result.IdeLoadStop ? 7 : 1;
 }

@@ -21,5 +21,6 @@ std::string FailureLineText(const TRunResult& Result);
 // say, would tell of work still going on); empty after a success.
 std::string RunEndStepText(const TRunResult& Result);
 
-// The command line's exit status for a run of the engine: 0 when it succeeded, 1 otherwise.
+// The command line's exit status for a run of the engine: 0 when it succeeded, 7 when it stopped because
+// the IDE would not load what it installs (IdeLoadStop), 1 otherwise.
 int RunExitStatus(const TRunResult& Result);

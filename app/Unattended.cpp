@@ -13,6 +13,7 @@
 #include "ide/Win64Platform.h"
 #include "install/BuildPlatforms.h"
 #include "install/CleanRegistration.h"
+#include "install/IdeLoadCheck.h"
 #include "install/PackageNames.h"
 #include "install/RegistryJournal.h"
 #include "install/RepairDriver.h"
@@ -303,6 +304,7 @@ TRunRequest TSilentRun::Request() const {
     Request.CataloguePackages = FCataloguePackages.Lines();
     Request.Cancel = FCancel;
     Request.ToolTimeLimit = std::chrono::seconds(FCommand.TimeoutSeconds);
+    Request.ReplaceOtherCopies = FCommand.ReplaceOtherCopies;
     Request.Platforms = FCommand.PlatformsGiven ? FCommand.Platforms : InstalledPlatforms(*FIde);
     if (Request.Operation != TRunOperation::opInstall)
         return Request;
@@ -450,13 +452,16 @@ int ListIdes(bool Json) {
         std::vector<TListedIde> Listed;
         for (int I = 0; I < Compilers.Count(); ++I) {
             const TDelphiCompiler& Ide = *Compilers.Items(I);
-            TListedIde Entry{&Ide, IsLibraryRegistered(Ide, Folder, Catalogue.Lines()), {}, {}};
+            TListedIde Entry{&Ide, IsLibraryRegistered(Ide, Folder, Catalogue.Lines()), {}, {}, {}, true};
             if (Entry.Registered) {
                 Entry.Packages = RepairSelection(Ide, Catalogue.Lines());
                 Entry.Platforms = {Win32PlatformName};
             }
             if (IsLibraryRegisteredForWin64(Ide, Folder, Catalogue.Lines()))
                 Entry.Platforms.push_back(Win64PlatformName);
+            const std::vector<std::string> Platforms = InstalledPlatforms(Ide);
+            Entry.OtherCopies = FindOtherCopies(Ide, Folder, Catalogue.Lines(), Platforms);
+            Entry.OutputOnPath = FoldersForIdePath(Ide, Platforms, false).empty();
             Listed.push_back(Entry);
         }
         if (Json) {

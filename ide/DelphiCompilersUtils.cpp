@@ -244,6 +244,7 @@ void TDelphiCompilers::Detect() {
             const std::string commonDir =
                 CommonDir(ide.ProductKey,
                           ide.Output == TOutputPlace::opStudioDir ? "Embarcadero\\Studio" : "RAD Studio");
+            compiler->CommonDir = commonDir;
             compiler->BplOutputDir = PackageOutputFolder(
                 *compiler, compiler->LibraryKey, "Package DPL Output", "$(BDSCOMMONDIR)\\Bpl", commonDir);
             compiler->DcpOutputDir = PackageOutputFolder(

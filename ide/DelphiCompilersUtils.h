@@ -34,6 +34,8 @@ public:
     // and \Dcp), with $(BDSCOMMONDIR) and $(BDS) expanded.
     std::string BplOutputDir;
     std::string DcpOutputDir;
+    // The folder the IDE calls $(BDSCOMMONDIR), from Delphi 2009 on; empty before, or when unknown.
+    std::string CommonDir;
     // The 64-bit platform, from XE2 on (Win64Platform.h); left empty and not installed before.
     TWin64Platform Win64;
 };

@@ -3,6 +3,7 @@
 #include "ide/DelphiCompilersUtils.h"
 #include "install/BuildPlatforms.h"
 #include "install/CleanRegistration.h"
+#include "install/IdeLoadCheck.h"
 #include "install/PackageNames.h"
 #include "install/RegistryJournal.h"
 #include "install/RunReporter.h"
@@ -23,7 +24,8 @@ bool IsStringType(DWORD Type) {
 
 void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Folder,
                       const std::string& Suffix, const std::vector<std::string>& SelectedPackageList,
-                      IRunReporter& Report, const std::vector<std::string>& Platforms) {
+                      IRunReporter& Report, const std::vector<std::string>& Platforms,
+                      const TLoadFixes* Fixes) {
     const std::string BaseKey = IdeBaseKey(Ide.Version);
     if (BaseKey.empty())
         throw std::invalid_argument("No registry settings are known for the IDE version code " +
@@ -37,6 +39,7 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
     std::vector<std::string> Descriptions;
     std::vector<std::string> PathLines;
     std::vector<std::string> Win64Lines;
+    std::vector<std::string> FixLines;
     try {
         // The lock is held from the reading of "Search Path" to its writing, so that no other writer's
         // entries get lost in between.
@@ -62,6 +65,8 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
         if (HasPlatform(Platforms, Win64PlatformName))
             Win64Lines = PlanWin64Registration(Plan, Ide, ExeDir, SelectedPackageList, SelectedPackageList,
                                                TWin64Mode::wmInstall);
+        if (Fixes && !Fixes->Empty())
+            FixLines = PlanLoadFixes(Plan, Ide, *Fixes);
         ApplyRegistryPlan(Batch, Plan, Report.EditReport());
     } catch (const ERegistryRecoveryPending&) {
         throw;
@@ -80,6 +85,8 @@ void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, con
         Report.Advance();
     }
     for (const std::string& Line : Win64Lines)
+        Report.Log(Line);
+    for (const std::string& Line : FixLines)
         Report.Log(Line);
 }
 

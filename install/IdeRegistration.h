@@ -6,6 +6,7 @@
 class TDelphiCompiler;
 struct TRegEditPlan;
 class IRunReporter;
+struct TLoadFixes;
 
 // Registers a built library with the IDE in its per-user settings: appends the unit folder and the
 // resources folder to the library's "Search Path" unless it lists them already (in any letter case,
@@ -28,9 +29,13 @@ class IRunReporter;
 // When Platforms holds "Win64", the packages were built for the 64-bit platform too, and its registration
 // (Win64Registration.h) joins the same plan, so that the two are made all or nothing together; its
 // lines are logged after the 32-bit ones, with no advance of their own.
+//
+// Fixes, when given, joins the plan last (IdeLoadCheck.h): other copies' registrations removed and the
+// package folders put on the IDE's PATH; their lines are logged last.
 void RegisterPackages(const TDelphiCompiler& Ide, const std::string& ExeDir, const std::string& Folder,
                       const std::string& Suffix, const std::vector<std::string>& SelectedPackageList,
-                      IRunReporter& Report, const std::vector<std::string>& Platforms = {"Win32"});
+                      IRunReporter& Report, const std::vector<std::string>& Platforms = {"Win32"},
+                      const TLoadFixes* Fixes = nullptr);
 
 // Plans the "Known Packages" value of one design-time package: the compiled package's path named with
 // the description compiled into it ("(untitled)" when it has none), a value already there keeping its

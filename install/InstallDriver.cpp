@@ -5,6 +5,7 @@
 #include "compile/RunLog.h"
 #include "ide/DelphiCompilersUtils.h"
 #include "install/BuildPlatforms.h"
+#include "install/IdeLoadCheck.h"
 #include "install/IdeRegistration.h"
 #include "install/PackageNames.h"
 #include "install/PreFlight.h"
@@ -310,13 +311,59 @@ int Win64BuildCount(const TRunRequest& Request, const std::vector<std::string>& 
     return Count;
 }
 
-bool PassesPreFlight(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result) {
-    const TPreFlightResult Check = PreFlightCheck(*Request.Ide, Request.ExeDir, Request.Platforms);
-    if (Check.Passed)
+bool PassesPreFlight(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result,
+                     TLoadFixes* Fixes) {
+    TPreFlightResult Check = PreFlightCheck(*Request.Ide, Request.ExeDir, Request.Platforms);
+    if (Check.Passed) {
+        const TCancelToken& Cancel = Request.Cancel;
+        Check = CheckCommandLineCompiler(
+            *Request.Ide, Request.Platforms, [&Reporter] { Reporter.ProcessMessages(); },
+            [&Cancel] { return Cancel.Requested(); }, Request.ToolTimeLimit);
+        if (Cancel.Requested()) {
+            Result.Fail(TRunOutcome::roCancelled, StoppedText);
+            return false;
+        }
+    }
+    if (!Check.Passed) {
+        Reporter.Message(Check.Message);
+        Result.Fail(TRunOutcome::roRefused, Check.Reason);
+        Result.IdeLoadStop = Check.IdeLoad;
+        return false;
+    }
+    if (!Fixes)
         return true;
-    Reporter.Message(Check.Message);
-    Result.Fail(TRunOutcome::roRefused, Check.Reason);
-    return false;
+    const std::vector<TOtherCopy> Copies =
+        FindOtherCopies(*Request.Ide, Request.ExeDir, Request.CataloguePackages, Request.Platforms);
+    bool OnPath = false;
+    if (!Copies.empty()) {
+        bool Registered = false;
+        for (const TOtherCopy& Copy : Copies) {
+            RunLogWrite("check",
+                        std::string("another copy in ") + CopyPlaceName(Copy.Place) + ": " + Copy.Item);
+            Registered = Registered || Copy.Place != TCopyPlace::cpPath;
+            OnPath = OnPath || Copy.Place == TCopyPlace::cpPath;
+        }
+        bool Replace = Request.ReplaceOtherCopies;
+        if (!Replace) {
+            const std::vector<std::string> Buttons = {Registered ? "Retirer les autres copies" : "Continuer",
+                                                      "Arrêter"};
+            Replace = Reporter.Choose(OtherCopiesMessage(*Request.Ide, Copies), Buttons) == 0;
+        }
+        if (!Replace) {
+            Result.Fail(TRunOutcome::roRefused, "Pre-flight check: " + OtherCopiesReason(Copies));
+            Result.IdeLoadStop = true;
+            return false;
+        }
+        for (const TOtherCopy& Copy : Copies)
+            if (Copy.Place != TCopyPlace::cpPath)
+                Fixes->RemoveCopies.push_back(Copy);
+    }
+    Fixes->PathFolders = FoldersForIdePath(*Request.Ide, Request.Platforms, OnPath);
+    for (const std::string& Folder : Fixes->PathFolders)
+        RunLogWrite("check", "the package folder " + Folder +
+                                 (OnPath ? " goes in front of the IDE's PATH"
+                                         : " is not on the IDE's PATH: it is added"));
+    return true;
 }
 
 bool BuildPackages(const TRunRequest& Request, const std::vector<std::string>& Packages,
@@ -373,6 +420,9 @@ bool BuildPackages(const TRunRequest& Request, const std::vector<std::string>& P
 }
 
 void RunInstall(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result) {
+    TLoadFixes Fixes;
+    if (!PassesPreFlight(Request, Reporter, Result, &Fixes))
+        return;
     const TDelphiCompiler& Ide = *Request.Ide;
     Result.Selection = Request.Packages;
     Reporter.Progress().SetMax(5 * int(Request.Packages.size()) + Win64BuildCount(Request, Request.Packages));
@@ -388,7 +438,7 @@ void RunInstall(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& 
         return;
     }
     RegisterPackages(Ide, Request.ExeDir, VersionFolder(Ide.Version), PackageSuffix(Ide.Version),
-                     Request.Packages, Reporter, Request.Platforms);
+                     Request.Packages, Reporter, Request.Platforms, &Fixes);
     FinishBuild(Run, Reporter);
     Reporter.Progress().SetPosition(Reporter.Progress().Max());
 }

@@ -4,11 +4,13 @@
 #include <vector>
 
 class IRunReporter;
+struct TLoadFixes;
 class TRunJournal;
 class TRunResult;
 struct TRunRequest;
 
-// The install: the request's packages built for its IDE (project files, resource scripts, one compiler
+// The install: first the pre-flight checks (PassesPreFlight, with the fixes the registration then
+// makes), then the request's packages built for its IDE (project files, resource scripts, one compiler
 // run per package with the compile dialog shown, stopping at the first package that fails) and, when
 // every package was built, registered with the IDE. The previous build stays until then (TRunJournal):
 // a run that fails, is stopped or ends on an error puts it back whole, and so does the next start
@@ -27,7 +29,13 @@ int Win64BuildCount(const TRunRequest& Request, const std::vector<std::string>& 
 // False, after telling the user, when the pre-flight check refuses a value of the IDE or of the
 // distribution that would reach a command line, a generated file or the search path; Result then says
 // why. Nothing has been written or run by then.
-bool PassesPreFlight(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result);
+// Then the IDE's command-line compiler is tried (IdeLoadCheck.h). With Fixes given (the install), the
+// other copies of the library the IDE would see are looked for: the user chooses to remove their
+// registrations or to stop (a request with ReplaceOtherCopies removes them unasked; a front end that
+// cannot ask stops); and the package output folders missing from the IDE's PATH are noted. Fixes
+// receives what the registration is to mend. A stop of these checks sets Result's IdeLoadStop.
+bool PassesPreFlight(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Result,
+                     TLoadFixes* Fixes = nullptr);
 
 // The build of Packages for the request's IDE: project files, resource scripts, then one compiler run
 // per package file and platform with the compile dialog shown, until a package stops the build or the

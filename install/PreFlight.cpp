@@ -207,6 +207,86 @@ TPreFlightResult CheckWin64(const TDelphiCompiler& Ide, const std::string& ExeDi
     return CheckSearchPathType(Win64.LibraryKey, "Search Path");
 }
 
+// The settings an output folder is made of, by the IDE's way of choosing it: the value name shown and
+// where it lies.
+struct TOutputSetting {
+    std::string Name;
+    std::string Key;
+    std::string Value;
+};
+
+std::vector<TOutputSetting> OutputSettings(const TDelphiCompiler& Ide, bool Win64, bool Dcp) {
+    const std::string Product = IdeBaseKey(Ide.Version);
+    if (Product.empty())
+        return {};
+    const std::string Library = Win64 ? Ide.Win64.LibraryKey : Ide.LibraryKey;
+    const char* Output = Dcp ? "Package DCP Output" : "Package DPL Output";
+    if (Ide.Version <= 70)
+        return {{"RootDir", Product.substr(0, Product.size() - 1), "RootDir"}};
+    if (Ide.Version <= 110)
+        return {{"DefaultProjectsDirectory", Product + "Globals", "DefaultProjectsDirectory"}};
+    return {{std::string(Win64 ? "Library\\Win64 " : "") + Output, Library, Output},
+            {"BDSCOMMONDIR", Product + "Environment Variables", "BDSCOMMONDIR"},
+            {"RootDir", Product.substr(0, Product.size() - 1), "RootDir"}};
+}
+
+// The setting that holds Text, else the first one (the place to mend).
+std::string SettingHolding(const std::vector<TOutputSetting>& Settings, char Text) {
+    for (const TOutputSetting& Setting : Settings) {
+        std::string Raw;
+        if (RegReadString(HKEY_CURRENT_USER, Setting.Key, Setting.Value, Raw) &&
+            Raw.find(Text) != std::string::npos)
+            return Setting.Name + " : " + Raw;
+    }
+    return {};
+}
+
+// A root of a drive ("C:\\", "/"), or a folder rooted on no drive ("\\Bpl\\"): the compiler would
+// write below whatever drive the tools run on.
+bool IsAtRoot(std::string Folder) {
+    while (!Folder.empty() && IsPathDelimiter(Folder.back()))
+        Folder.pop_back();
+    if (Folder.empty() || (Folder.size() == 2 && Folder[1] == ':'))
+        return true;
+    return Folder[0] == '\\' && (Folder.size() < 2 || Folder[1] != '\\');
+}
+
+TPreFlightResult CheckOutputFolder(const TDelphiCompiler& Ide, const std::string& Folder, bool Win64,
+                                   bool Dcp) {
+    const std::vector<TOutputSetting> Settings = OutputSettings(Ide, Win64, Dcp);
+    const std::string First = Settings.empty() ? std::string("BplOutputDir") : Settings.front().Name;
+    TPreFlightResult Result;
+    if (Folder.find(';') != std::string::npos) {
+        std::string Named = SettingHolding(Settings, ';');
+        if (Named.empty())
+            Named = First + " : " + Folder;
+        Result = Refused("Le dossier des paquets compilés contient un point-virgule (;), que le compilateur "
+                         "de Delphi prendrait pour un séparateur : il ne pourrait pas y écrire les paquets. "
+                         "Retirez le point-virgule de ce réglage ; " +
+                             std::string(NotStarted) + "\n" + Named,
+                         "Pre-flight check: the package output folder " + Folder +
+                             " holds a \";\", which the compiler takes as a separator; mend " +
+                             Named.substr(0, Named.find(" : ")));
+    } else if (IsAtRoot(Folder)) {
+        Result =
+            Refused("Le dossier des paquets compilés serait « " + Folder +
+                        " », à la racine d'un disque : le réglage « " + First +
+                        " » de Delphi n'indique pas de dossier. Choisissez-en un dans Delphi ; " + NotStarted,
+                    "Pre-flight check: the package output folder " + Folder +
+                        " lies at the root of a drive; set " + First + " in the IDE");
+    }
+    Result.IdeLoad = !Result.Passed;
+    return Result;
+}
+
+TPreFlightResult CheckOutputFolders(const TDelphiCompiler& Ide, bool Win64) {
+    if (TPreFlightResult Result =
+            CheckOutputFolder(Ide, Win64 ? Ide.Win64.BplOutputDir : Ide.BplOutputDir, Win64, false);
+        !Result.Passed)
+        return Result;
+    return CheckOutputFolder(Ide, Win64 ? Ide.Win64.DcpOutputDir : Ide.DcpOutputDir, Win64, true);
+}
+
 } // namespace
 
 std::string CompilerCommandLine(const TDelphiCompiler& Ide, const std::string& Source) {
@@ -242,5 +322,11 @@ TPreFlightResult PreFlightCheck(const TDelphiCompiler& Ide, const std::string& E
         return Result;
     if (TPreFlightResult Result = CheckSearchPathType(Ide.LibraryKey, Ide.SearchPathName); !Result.Passed)
         return Result;
-    return HasPlatform(Platforms, Win64PlatformName) ? CheckWin64(Ide, ExeDir) : TPreFlightResult{};
+    const bool Win64 = HasPlatform(Platforms, Win64PlatformName);
+    if (Win64)
+        if (TPreFlightResult Result = CheckWin64(Ide, ExeDir); !Result.Passed)
+            return Result;
+    if (TPreFlightResult Result = CheckOutputFolders(Ide, false); !Result.Passed)
+        return Result;
+    return Win64 ? CheckOutputFolders(Ide, true) : TPreFlightResult{};
 }

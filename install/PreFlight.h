@@ -12,6 +12,10 @@ struct TPreFlightResult {
     bool Passed = true;
     std::string Message;
     std::string Reason;
+    // The refusal is one of the checks that the IDE will load what the install leaves (a package output
+    // folder the compiler cannot write to or that lies at a drive's root, no usable command-line
+    // compiler, other copies of the library): the command line ends with a status of its own then.
+    bool IdeLoad = false;
 };
 
 // The longest command line the system starts a program with (Windows' limit, which the IDE's tools
@@ -39,6 +43,11 @@ inline constexpr std::size_t LongestPackageSource = 64;
 // When Platforms holds "Win64", the 64-bit build's values (BuildPlatforms.h) are checked the same way
 // after the 32-bit ones: the 64-bit compiler, the Library\Win64 paths and package folders, the Win64 unit
 // folder (a list entry), the 64-bit compiler's command line and the type of Library\Win64's "Search Path".
+//
+// Then the package output folders (the Win64 ones too for a 64-bit run): one holding a ";" (which the
+// compiler takes as a separator, failing with "Could not create output file") is refused naming the
+// setting it came from (DefaultProjectsDirectory, BDSCOMMONDIR, "Package DPL Output", ...), and so is
+// one at the root of a drive or of no drive at all ("\Bpl\", what a missing projects folder leads to).
 //
 // It reads the registry but writes nothing. A damaged registry file raises ERegistryFileError.
 TPreFlightResult PreFlightCheck(const TDelphiCompiler& Ide, const std::string& ExeDir,

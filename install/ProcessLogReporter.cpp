@@ -126,6 +126,18 @@ void TProcessLogReporter::Message(const std::string& Text) {
         MessageBox(Text);
 }
 
+int TProcessLogReporter::Choose(const std::string& Text, const std::vector<std::string>& Buttons) {
+    if (OnMessage) {
+        OnMessage(Text);
+        return -1;
+    }
+    // Unanswered, the box's text went to the message sink's log or to standard output already.
+    const int Answer = ChoiceBox(Text, Buttons);
+    if (Answer >= 0)
+        RunLogWrite("message", Text + " (answered: " + Buttons[std::size_t(Answer)] + ")");
+    return Answer;
+}
+
 void TProcessLogReporter::RegistryEdited(const TRegEdit& Edit, const TRegValueState& Before) {
     if (OnRegistryEdit)
         OnRegistryEdit(Edit, Before);

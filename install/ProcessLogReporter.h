@@ -36,6 +36,8 @@ public:
     void SetInfo(const std::string& Text) override;
     void ProcessMessages() override;
     void Message(const std::string& Text) override;
+    // A question box; with OnMessage set, the text goes there and no one answers.
+    int Choose(const std::string& Text, const std::vector<std::string>& Buttons) override;
     void RegistryEdited(const TRegEdit& Edit, const TRegValueState& Before) override;
     void FileDeleted(const std::string&) override {}
     void CompilerOutput(const std::string& Output, TCompileForm& Dialog, std::string& ErrorReason,

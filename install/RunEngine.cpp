@@ -41,6 +41,9 @@ public:
     void SetInfo(const std::string& Text) override { FFront.SetInfo(Text); }
     void ProcessMessages() override { FFront.ProcessMessages(); }
     void Message(const std::string& Text) override { FFront.Message(Text); }
+    int Choose(const std::string& Text, const std::vector<std::string>& Buttons) override {
+        return FFront.Choose(Text, Buttons);
+    }
     void RegistryEdited(const TRegEdit& Edit, const TRegValueState& Before) override {
         FResult.RegistryEdits.push_back(RegistryEditText(Edit, Before));
         FResult.RegistryChanges.push_back({Edit, Before});
@@ -112,8 +115,7 @@ void Perform(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& Res
         RunRepair(Request, Reporter, Result);
         return;
     }
-    if (PassesPreFlight(Request, Reporter, Result))
-        RunInstall(Request, Reporter, Result);
+    RunInstall(Request, Reporter, Result);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "install/RegistryJournal.h"
 
 #include <string>
+#include <vector>
 
 class TCompileForm;
 class TForm;
@@ -26,6 +27,13 @@ public:
     virtual void ProcessMessages() = 0;
     // A text the user must see: a message box with one OK button in the window.
     virtual void Message(const std::string& Text) = 0;
+    // A question the user answers with one of Buttons (French captions; the last one the answer that
+    // changes nothing): the index of the answer, or -1 where no one can answer (the command line), which
+    // the run takes as the last answer.
+    virtual int Choose(const std::string& Text, const std::vector<std::string>& /*Buttons*/) {
+        Message(Text);
+        return -1;
+    }
     // A registry value or key the run wrote or deleted, with its state before.
     virtual void RegistryEdited(const TRegEdit& Edit, const TRegValueState& Before) = 0;
     // A file the run deleted.

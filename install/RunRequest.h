@@ -62,4 +62,8 @@ struct TRunRequest {
     // The longest one run of a tool may take; a tool still running then is ended and the run fails.
     // Zero: no limit.
     std::chrono::milliseconds ToolTimeLimit{0};
+    // Other copies of the library that the install finds registered with the IDE lose their registration
+    // without a question (the command line's -replace-other-copies); otherwise the user is asked, and a
+    // front end that cannot ask stops the install.
+    bool ReplaceOtherCopies = false;
 };

@@ -101,6 +101,9 @@ public:
     // Registry changes that failed and could not be undone: the next start restores them from the
     // journal. The English text ("... recovery pending: the next start restores ..."); empty when none.
     std::string RecoveryPending;
+    // The run stopped before writing anything because the IDE would not load what it installs (no usable
+    // command-line compiler, other copies of the library, an output folder it cannot use).
+    bool IdeLoadStop = false;
     // The registry edits made, as the run log tells them, and the files deleted.
     std::vector<std::string> RegistryEdits;
     // The same edits as data, in their order, for the command line's result file.

@@ -6,6 +6,7 @@
 #include "ide/DelphiCompilersUtils.h"
 #include "install/BuildPlatforms.h"
 #include "install/FaultInjection.h"
+#include "install/IdeLoadCheck.h"
 #include "install/InstallerUtils.h"
 #include "install/PackageNames.h"
 #include "install/RegistryJournal.h"
@@ -84,6 +85,7 @@ struct TRegistryRemoval {
     std::vector<bool> PaletteDeleted;
     std::vector<std::string> Titles;
     std::vector<std::string> Win64Lines;
+    std::vector<std::string> PathLines;
 };
 
 // One uninstall, phase by phase.
@@ -348,6 +350,8 @@ TRegistryRemoval TUninstall::RemoveRegistration(const TStringList& CatalogueLine
     }
     if (FWin64)
         Removal.Win64Lines = PlanWin64Removal(Plan, FIde, FExeDir, FPackages);
+    // The install put the package folders on the IDE's PATH when they were missing there.
+    Removal.PathLines = PlanPathOverrideRemoval(Plan, FIde);
     ApplyRegistryPlan(Batch, Plan, FReport.EditReport());
     return Removal;
 }
@@ -369,6 +373,8 @@ void TUninstall::LogRegistration(const TRegistryRemoval& Removal) {
             Say("Deleting 'Palette' Value Entry (" + Removal.Titles[I] + ")...");
         Step();
     }
+    for (const std::string& Line : Removal.PathLines)
+        Say(Line);
     if (!FWin64)
         return;
     for (const std::string& Line : Removal.Win64Lines)

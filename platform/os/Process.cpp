@@ -69,6 +69,22 @@ bool FindProgramAt(const std::string& Path, std::string& Found) {
 
 } // namespace
 
+std::vector<std::string> SearchPathFolders() {
+    std::vector<std::string> Folders;
+    const char* Search = std::getenv("PATH");
+    const std::string List = Search ? Search : "";
+    std::size_t Pos = 0;
+    while (Pos < List.size()) {
+        std::size_t End = List.find(':', Pos);
+        if (End == std::string::npos)
+            End = List.size();
+        if (End > Pos)
+            Folders.push_back(List.substr(Pos, End - Pos));
+        Pos = End + 1;
+    }
+    return Folders;
+}
+
 bool FindProgram(const std::string& Name, std::string& Found) {
     if (Name.find_first_of("/\\") != std::string::npos)
         return FindProgramAt(Name, Found);

@@ -14,6 +14,11 @@ std::vector<std::string> SplitCommandLine(const std::string& CommandLine);
 // inside a value, so a value holding one raises ECommandLineError naming the value.
 std::string QuoteArgument(const std::string& Value);
 
+// The folders of this process's PATH, in order, as programs started by the user's session find their
+// files: on Windows separated by ";" (a folder in double quotes loses them), elsewhere by ":". Empty
+// entries are left out.
+std::vector<std::string> SearchPathFolders();
+
 // A child process started from a command line, never through a shell, with its standard output and
 // standard error on one pipe (mixed in the order written) and its standard input on another.
 //

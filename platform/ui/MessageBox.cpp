@@ -66,6 +66,63 @@ private:
     TButton* FButton;
 };
 
+// The question box: the text above one button per answer, side by side, each as wide as its caption.
+class TChoiceForm : public TForm {
+public:
+    TChoiceForm(const std::string& text, const std::vector<std::string>& buttons, const std::string& caption)
+        : TForm(Application) {
+        SetName("ChoiceBox");
+        SetCaption(caption);
+        SetBorderStyle(TFormBorderStyle::bsDialog);
+        SetBorderIcons(biSystemMenu);
+        SetPosition(poScreenCenter);
+
+        auto* label = new TLabel(this);
+        label->SetName("ChoiceText");
+        label->SetParent(this);
+        label->SetWordWrap(true);
+        label->SetCaption(text);
+        label->SetShowAccelChar(false);
+        TCanvas& canvas = label->Canvas();
+        canvas.SetFont(label->Font());
+        TRect r{0, 0, 440, 0};
+        canvas.DrawText(text, r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        const int textHeight = std::max(r.Height(), canvas.TextHeight("Ag"));
+
+        std::vector<int> widths;
+        int row = 0;
+        for (const std::string& button : buttons) {
+            widths.push_back(std::max(75, canvas.TextWidth(button) + 24));
+            row += widths.back() + (row ? 8 : 0);
+        }
+        const int textWidth = std::max({r.Width(), 120, row});
+        label->SetBounds(16, 16, textWidth + 2, textHeight);
+        const int width = textWidth + 34;
+        int left = width - 17 - row;
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            auto* button = new TButton(this);
+            button->SetName("ChoiceButton" + std::to_string(i));
+            button->SetParent(this);
+            button->SetCaption(buttons[i]);
+            button->SetBounds(left, 16 + textHeight + 16, widths[i], 23);
+            button->SetModalResult(mrOk);
+            button->OnClick = [this, i](TObject*) { FAnswer = int(i); };
+            if (i + 1 == buttons.size()) {
+                button->SetCancel(true);
+                button->SetDefault(true);
+                SetActiveControl(button);
+            }
+            left += widths[i] + 8;
+        }
+        SetClientSize(width, 16 + textHeight + 16 + 23 + 12);
+    }
+
+    int Answer() const { return FAnswer; }
+
+private:
+    int FAnswer = -1;
+};
+
 TMessageSink& Sink() {
     static TMessageSink sink;
     return sink;
@@ -105,4 +162,28 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
 
 void ShowMessage(const std::string& text) {
     MessageBox(text);
+}
+
+int ChoiceBox(const std::string& text, const std::vector<std::string>& buttons, const std::string& caption) {
+    if (Sink()) {
+        Sink()(text);
+        return -1;
+    }
+    if (buttons.empty() || (Application->Headless() && !Application->Script())) {
+        std::printf("message box: %s\n", text.c_str());
+        std::fflush(stdout);
+        return -1;
+    }
+    auto* form = new TChoiceForm(text, buttons, caption.empty() ? Application->Title() : caption);
+    int answer = -1;
+    try {
+        form->ShowModal();
+        answer = form->Answer();
+    } catch (...) {
+        form->Free();
+        throw;
+    }
+    form->Free();
+    // Escape or the window's close box: the answer that changes nothing.
+    return answer < 0 ? int(buttons.size()) - 1 : answer;
 }

@@ -72,6 +72,9 @@ TEST(ParseCommand, ReadsEveryFormAndRefusesBadInputWithAReason) {
         {{"-silent", "-platforms"}, TCommandKind::ckUsageError, "-platforms needs a value"},
         {{"-silent", "-platforms", "win32", "-platforms", "win64"}, TCommandKind::ckUsageError, "once"},
         {{"-silent", "-uninst", "-platforms", "win64"}, TCommandKind::ckUsageError, "removes every platform"},
+        {{"/Replace-Other-Copies", "-silent"}, TCommandKind::ckSilent, ""},
+        {{"-silent", "-repair", "-replace-other-copies"}, TCommandKind::ckUsageError, "an install only"},
+        {{"-replace-other-copies"}, TCommandKind::ckUsageError, "goes with -silent, which is missing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Arguments));

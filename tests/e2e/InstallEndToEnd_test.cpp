@@ -324,6 +324,8 @@ TEST_F(InstallEndToEnd, CancelLetsTheRunningPackageFinishAndStartsNoOther) {
     EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
 }
 
+// Without its command-line tools the IDE cannot build the library: the run stops before anything is
+// written, with one box that says so and what the user can do, instead of the tools' start failure.
 TEST_F(InstallEndToEnd, AMissingCompilerFailsItsPackageInsteadOfPassingSilently) {
     MakeDemo();
     const TDelphiCompiler& Target = Ide(110);
@@ -331,21 +333,20 @@ TEST_F(InstallEndToEnd, AMissingCompilerFailsItsPackageInsteadOfPassingSilently)
     ASSERT_TRUE(DeleteFile(Target.RootDir + "\\Bin\\brcc32.exe"));
     const std::string RegistryBefore = GetFile(RegistryFile());
     TDump Dump = RunHost("Delphi 2007", {"click NextButton"});
-    // The resource compiler that cannot start stops the run at its first script: one box, with the
-    // system's reason on its second line.
     std::size_t Boxes = 0;
-    for (std::size_t At = LastRun.Output.find("message box: Fatal error: I could not execute the compiler !");
-         At != std::string::npos; At = LastRun.Output.find("message box: Fatal", At + 1))
+    for (std::size_t At = LastRun.Output.find("message box: "); At != std::string::npos;
+         At = LastRun.Output.find("message box: ", At + 1))
         ++Boxes;
     EXPECT_EQ(Boxes, 1u) << LastRun.Output;
-    EXPECT_NE(LastRun.Output.find("compiler !\nThe program \""), std::string::npos) << LastRun.Output;
-    EXPECT_TRUE(std::any_of(Dump.Log.begin(), Dump.Log.end(), [](const TLogLine& Line) {
-        return Line.Text.rfind("BRCC32 could not be started: The program ", 0) == 0 &&
-               Line.Text.find("brcc32.exe") != std::string::npos && Line.Color == "FF0000";
-    }));
-    EXPECT_FALSE(Dump.Logged("OrvCoreD11R.dpk")) << "no package is built without its resources";
-    EXPECT_TRUE(Dump.LoggedWith("FF0000", "regular"));
-    EXPECT_FALSE(Dump.Logged("OrvVISTAD11R.dpk"));
+    EXPECT_NE(LastRun.Output.find(
+                  "message box: Les outils en ligne de commande de Delphi 2007 sont introuvables ("),
+              std::string::npos)
+        << LastRun.Output;
+    EXPECT_NE(LastRun.Output.find("DCC32.EXE) : cette édition de Delphi n'en a pas"), std::string::npos)
+        << LastRun.Output;
+    EXPECT_EQ(LastRun.Output.find("I could not execute the compiler"), std::string::npos) << LastRun.Output;
+    EXPECT_FALSE(Dump.Logged("OrvCoreD11R.dpk")) << "no package is built";
+    EXPECT_FALSE(std::filesystem::exists(Dist() + "Packages/D2007/OrvCoreD11R.cfg")) << "nothing is written";
     EXPECT_EQ(GetFile(RegistryFile()), RegistryBefore);
     EXPECT_EQ(Dump.Key("MainForm.MessageLabel", "caption"), FailedText);
 }

@@ -106,6 +106,49 @@ TEST_F(PreFlight, AFaultyProjectsFolderIsNamedByItsRegistryValue) {
         << Result.Message;
 }
 
+// Package output folders the compiler cannot write to, or that would put the packages at a drive's
+// root, are refused naming the setting to mend; they are the IDE-load kind of refusal.
+TEST_F(PreFlight, AnOutputFolderTheCompilerCannotUseIsRefusedNamingItsSetting) {
+    struct TCase {
+        const char* Why;
+        int Version;
+        const char* Key;   // below the product key; null: no registry value
+        const char* Value; // the setting's value
+        const char* Bpl;   // the output folder it leads to
+        const char* Named; // what the message names
+        const char* Message;
+    } Cases[] = {
+        {"; in the projects folder", 110, "Globals", "C:\\Work;Old", "C:\\Work;Old\\Bpl\\",
+         "DefaultProjectsDirectory : C:\\Work;Old",
+         "Le dossier des paquets compilés contient un point-virgule"},
+        {"; in BDSCOMMONDIR", 120, "Environment Variables", "C:\\Common;2", "C:\\Common;2\\Bpl\\",
+         "BDSCOMMONDIR : C:\\Common;2", "Le dossier des paquets compilés contient un point-virgule"},
+        {"no projects folder: the packages would go to \\Bpl", 110, nullptr, nullptr, "\\Bpl\\",
+         "« DefaultProjectsDirectory »", "Le dossier des paquets compilés serait « \\Bpl\\ »"},
+        {"a drive's root", 120, nullptr, nullptr, "D:\\", "« Package DPL Output »",
+         "Le dossier des paquets compilés serait « D:\\ »"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Why);
+        TDelphiCompiler Spoilt = Ide;
+        Spoilt.Version = Case.Version;
+        const std::string Base = Case.Version == 110 ? Product : "Software\\CodeGear\\BDS\\6.0";
+        Spoilt.LibraryKey = Base + "\\Library";
+        if (Case.Key)
+            SetRegString(Base + "\\" + Case.Key,
+                         Case.Version == 110 ? "DefaultProjectsDirectory" : "BDSCOMMONDIR", Case.Value);
+        Spoilt.BplOutputDir = Case.Bpl;
+        Spoilt.DcpOutputDir = Case.Bpl;
+        const TPreFlightResult Result = PreFlightCheck(Spoilt, ExeDir);
+        EXPECT_FALSE(Result.Passed);
+        EXPECT_TRUE(Result.IdeLoad);
+        EXPECT_EQ(Result.Message.rfind(Case.Message, 0), 0u) << Result.Message;
+        EXPECT_NE(Result.Message.find(Case.Named), std::string::npos) << Result.Message;
+        EXPECT_EQ(Result.Reason.rfind("Pre-flight check: ", 0), 0u) << Result.Reason;
+    }
+    EXPECT_FALSE(PreFlightCheck(Ide, ExeDir).IdeLoad);
+}
+
 TEST_F(PreFlight, ASearchPathThatIsNoStringIsFoundBeforeAnythingRuns) {
     TRegistry Registry;
     ASSERT_TRUE(Registry.OpenKey(Ide.LibraryKey, TRegOpen::roCreate));

@@ -217,4 +217,41 @@ TEST_F(SilentUnderWine, TheConsoleProgramRelaysOutputAndStatus) {
         4);
 }
 
+// Another copy of the library registered with Delphi 2007 and its package folder off the IDE's PATH:
+// the install stops with status 7 until told to replace the copy, then removes its registration (not its
+// files) and puts the folder on the IDE's "Environment Variables" PATH, which the uninstall takes out.
+TEST_F(SilentUnderWine, AnotherCopyAndAPackageFolderOffThePathUnderWine) {
+    RunProgram("reg delete HKCU\\Software\\Orvalis /f");
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(" --other-copy 110 --bpl-off-path 110"));
+    const std::string Other = Demo() + "\\OtherCopy\\Bpl\\OrvAppD11Dsgn.bpl";
+    const std::string Known = "HKCU\\Software\\Borland\\BDS\\5.0\\Known Packages";
+    const std::string Environment = "HKCU\\Software\\Borland\\BDS\\5.0\\Environment Variables";
+    ASSERT_NE(RunProgram("reg query " + QuoteArgument(Known)).Output.find(Other), std::string::npos);
+    // An earlier demo's PATH may outlive the removal of the demo keys: this one has none.
+    RunProgram("reg delete " + QuoteArgument(Environment) + " /f");
+    const std::string Before = RegQueryAll();
+
+    const TRun Stopped = Installer("-silent -ide D2007 -packages OrvApp");
+    EXPECT_EQ(Stopped.ExitStatus, 7) << Stopped.Output;
+    EXPECT_NE(Stopped.Output.find("-replace-other-copies"), std::string::npos) << Stopped.Output;
+    EXPECT_EQ(RegQueryAll(), Before);
+
+    const TRun Run = Installer("-silent -ide D2007 -packages OrvApp -replace-other-copies");
+    ASSERT_EQ(Run.ExitStatus, 0) << Run.Output;
+    EXPECT_EQ(RunProgram("reg query " + QuoteArgument(Known)).Output.find(Other), std::string::npos);
+    EXPECT_TRUE(FileExists(Other));
+    const TDelphiCompiler Ide = DetectedIde(110);
+    const std::string Bpl = ExcludeTrailingPathDelimiter(Ide.BplOutputDir);
+    const std::string Path = RunProgram("reg query " + QuoteArgument(Environment) + " /v PATH").Output;
+    EXPECT_NE(Path.find(Bpl + ";$(PATH)"), std::string::npos) << Path;
+
+    const TRun Uninstalled = Installer("-silent -uninst -ide D2007");
+    ASSERT_EQ(Uninstalled.ExitStatus, 0) << Uninstalled.Output;
+    EXPECT_EQ(RunProgram("reg query " + QuoteArgument(Environment) + " /v PATH").Output.find(Bpl),
+              std::string::npos);
+    EXPECT_EQ(RunProgram("reg query " + QuoteArgument(Known)).Output.find(Other), std::string::npos);
+    EXPECT_TRUE(FileExists(Other));
+    RunProgram("reg delete HKCU\\Software\\Orvalis /f");
+}
+
 } // namespace

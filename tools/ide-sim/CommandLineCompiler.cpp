@@ -480,6 +480,10 @@ int TCommandLineCompiler::Run(const std::vector<std::string>& Arguments) {
     const bool Win64 = FPlatform == TTargetPlatform::tpWin64;
     Line(CompilerBanner(FProfile.Version, FPlatform));
     Line(CompilerCopyright(FProfile.Version));
+    if (!FProfile.CommandLine) {
+        Line("This version of the product does not support command line compiling.");
+        return 1;
+    }
     if (Win64 && FProfile.Version < 160) {
         // No release before XE2 has a 64-bit compiler: a demo laid out wrongly must not pass for one.
         Line(MessageText(FProfile.Language, FProfile.Version, TMessageKind::mkFatal, TMessageId::miSetup,

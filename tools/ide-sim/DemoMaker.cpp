@@ -440,8 +440,8 @@ void PrepareSandbox(const std::string& Sandbox) {
             throw EDemoError(Sandbox +
                              " is not empty and was not made by make-demo; choose a new or empty folder");
         // The registry layer's copies of the old file go too; its lock file stays.
-        for (const char* Part :
-             {"ORVL", "IDE", "Documents", "Public Documents", "HKCU.reg", "HKCU.reg.tmp", "HKCU.reg.prev"}) {
+        for (const char* Part : {"ORVL", "IDE", "Documents", "Public Documents", "OtherCopy", "HKCU.reg",
+                                 "HKCU.reg.tmp", "HKCU.reg.prev"}) {
             fs::remove_all(Root / Part, Error);
             if (Error)
                 throw EDemoError("Cannot remove " + (Root / Part).string() + ": " + Error.message());
@@ -534,14 +534,17 @@ void MakeDemo(const TDemoOptions& Options, std::ostream& Log) {
         MakeFolder(RootDir + "/Imports");
         MakeFolder(RootDir + "/Source/Vcl");
         MakeFolder(RootDir + "/Source/Rtl/Common");
-        CopyProgram(Options.ToolProgram, Bin + "DCC32.EXE");
+        if (!Holds(Options.NoCompiler, Version))
+            CopyProgram(Options.ToolProgram, Bin + "DCC32.EXE");
         CopyProgram(Options.ToolProgram, Bin + "brcc32.exe");
         WriteLines(Bin + "dcc32.cfg",
                    {"-aWinTypes=Windows;WinProcs=Windows;DbiProcs=BDE;DbiTypes=BDE;DbiErrs=BDE",
                     "-U\"" + Lib + "\"", "-R\"" + Lib + "\""});
-        WriteLines(Bin + ToolProfileFileName,
-                   {"[IDE]", "Version=" + std::to_string(Version),
-                    std::string("Language=") + ToolLanguageCode(Options.Language)});
+        std::vector<std::string> Profile = {"[IDE]", "Version=" + std::to_string(Version),
+                                            std::string("Language=") + ToolLanguageCode(Options.Language)};
+        if (Holds(Options.NoCommandLine, Version))
+            Profile.push_back("CommandLine=0");
+        WriteLines(Bin + ToolProfileFileName, Profile);
         for (const char* Package : IdePackages)
             WriteLines(Lib + "/" + Package + ".dcp",
                        {"ide-sim package symbols", std::string("package ") + Package});
@@ -584,7 +587,29 @@ void MakeDemo(const TDemoOptions& Options, std::ostream& Log) {
                       " Standard Components");
         SetString(Registry, Key + "\\Palette", "Standard",
                   "TFrames;TMainMenu;TPopupMenu;TLabel;TEdit;TMemo;TButton;TCheckBox;TRadioButton");
+        if (Holds(Options.OtherCopy, Version)) {
+            // Another copy, laid out as a distribution of its own and registered as an older install
+            // from that folder would have left it.
+            const std::string Other = NativePath(Root + "/OtherCopy");
+            const std::string Folder = VersionFolder(Version);
+            const std::string Suffix = PackageSuffix(Version);
+            MakeFolder(Other + "/Packages/" + Folder);
+            MakeFolder(Other + "/Libs/" + Folder);
+            MakeFolder(Other + "/Bpl");
+            WriteLines(Other + "/Packages/" + Folder + "/" + CorePackageName + Suffix + "R.dpk",
+                       {"package " + std::string(CorePackageName) + Suffix + "R;", "end."});
+            const std::string Design = Packages.size() > 1 ? Packages[1].Name : Packages[0].Name;
+            const std::string Bpl = NativePath(Other + "/Bpl/" + Design + Suffix + "Dsgn.bpl");
+            WriteLines(Bpl, {"another copy's package"});
+            SetString(Registry, Key + "\\Known Packages", Bpl, "Orvalis (another copy)");
+            SetString(Registry, Library, "Search Path",
+                      LibMacro + ";" + Macro + "\\Imports;" + Dcp + ";" +
+                          NativePath(Other + "/Libs/" + Folder));
+        }
         const bool Ide64 = Holds(Options.Ide64Versions, Version);
+        if (!Holds(Options.BplOffPath, Version))
+            SetString(Registry, Key + "\\Environment Variables", "PATH",
+                      Bpl + (Ide64 ? ";" + Bpl + "\\Win64" : std::string()) + ";$(PATH)");
         if (Ide64 || Holds(Options.Win64Versions, Version))
             LayOutWin64(Options, Ide, Root, RootDir, Ide64, Registry);
         Log << Ide.Name << ": " << RootDir << (Ide64 ? " (with Win64 and the 64-bit IDE)" : "")

@@ -25,13 +25,15 @@
 //   Documents/...               the projects folders of Delphi 2005 to 2007, with their Bpl/ folders
 //   Public Documents/RAD Studio/<n>.0/, Public Documents/Embarcadero/Studio/<n>.0/
 //                               $(BDSCOMMONDIR) of Delphi 2009 to XE5 and of XE6 to 13, with its Bpl/
-//                               and Dcp/ folders; the IDE's "Environment Variables" key points there
+//                               and Dcp/ folders; the IDE's "Environment Variables" key points there,
+//                               and its PATH there starts with the package output folder
 //   HKCU.reg                    the registry: product key with RootDir, Globals or Environment
 //                               Variables, Library (Library\Win32 from XE2 on: Search Path, Browsing
 //                               Path, Package DPL Output, Package DCP Output), Known Packages and
 //                               Palette of every IDE; with the 64-bit platform Library\Win64 (its
 //                               packages in $(BDSCOMMONDIR)\Bpl\Win64 and \Dcp\Win64), with the
 //                               64-bit IDE "App x64" and Known Packages x64
+//   OtherCopy/                  another copy of the library, for the IDEs named in OtherCopy
 //   .orvl-demo                  marks the folder as made by this generator
 //
 // Making the demo again in the same folder first removes everything listed above (and only that, with
@@ -69,6 +71,19 @@ struct TDemoOptions {
     std::vector<int> Ide64Versions;
     TToolLanguage Language = TToolLanguage::tlEnglish;
     std::string ErrorPackage; // a catalogue package whose build is to fail, or empty
+    // Those of Versions played as editions without a command-line compiler: their compilers refuse every
+    // run (NoCommandLine), or the IDE has no Bin\DCC32.EXE at all (NoCompiler).
+    std::vector<int> NoCommandLine;
+    std::vector<int> NoCompiler;
+    // Those of Versions with another copy of the library, in OtherCopy/ beside ORVL/: its own
+    // distribution layout (the core package's source, its units folder) and its compiled design-time
+    // package of the first catalogue package after the core, registered among the IDE's Known Packages
+    // and its units folder in the IDE's Search Path.
+    std::vector<int> OtherCopy;
+    // Those of Versions whose package output folder is left off the IDE's PATH. The others have it (and
+    // the Win64 one, with the 64-bit IDE) in their "Environment Variables" PATH, as the IDE's set-up puts
+    // it on the PATH.
+    std::vector<int> BplOffPath;
 };
 
 inline constexpr const char* DemoMarkFileName = ".orvl-demo";

@@ -63,6 +63,10 @@ TToolProfile LoadToolProfile(const std::string& ToolFolder) {
         if (MakeLines != "0" && MakeLines != "1")
             throw EProfileError(Path + ": MakeLines=" + MakeLines + " is not 0 or 1");
         Profile.MakeLines = MakeLines == "1";
+        const std::string CommandLine = Ini.ReadString("IDE", "CommandLine", "1");
+        if (CommandLine != "0" && CommandLine != "1")
+            throw EProfileError(Path + ": CommandLine=" + CommandLine + " is not 0 or 1");
+        Profile.CommandLine = CommandLine == "1";
     }
     if (const char* Override = std::getenv(LanguageVariable); Override && *Override)
         if (!ParseToolLanguage(Override, Profile.Language))

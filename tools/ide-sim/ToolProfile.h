@@ -11,6 +11,8 @@
 //                      (Delphi 13); default 110
 //   Language=en        en, de or fr (default en)
 //   MakeLines=0        1: the compiler also prints the lines a make-driven build adds around it
+//   CommandLine=1      0: an edition without command-line compiling: the compiler prints its banner and
+//                      the edition's refusal, and ends with status 1, whatever it is asked
 //
 // The environment variable IDE_SIM_LANGUAGE (en, de or fr) overrides the language of every run, so an
 // end-to-end test can ask for German or French output without touching the demo; IDE_SIM_MAKE_LINES
@@ -32,6 +34,8 @@ struct TToolProfile {
     // Progress lines the compiler prints before its real work, for measuring how fast the installer
     // takes a flood of output (IDE_SIM_EXTRA_LINES; 0 by default).
     long ExtraLines = 0;
+    // False for an edition whose compiler refuses to work from the command line.
+    bool CommandLine = true;
 };
 
 class EProfileError : public std::runtime_error {

@@ -98,14 +98,11 @@ bool FindProgramAt(const std::string& Path, std::string& Found) {
 
 } // namespace
 
-// A bare name is looked up in PATH only: never in the current folder, where a stray file of the
-// same name would be started instead.
-bool FindProgram(const std::string& Name, std::string& Found) {
-    if (Name.find_first_of("/\\:") != std::string::npos)
-        return FindProgramAt(Name, Found);
+std::vector<std::string> SearchPathFolders() {
     std::wstring Search(32767, L'\0');
-    DWORD Length = GetEnvironmentVariableW(L"PATH", Search.data(), static_cast<DWORD>(Search.size()));
-    std::string List = Narrow(std::wstring_view(Search.data(), Length < Search.size() ? Length : 0));
+    const DWORD Length = GetEnvironmentVariableW(L"PATH", Search.data(), static_cast<DWORD>(Search.size()));
+    const std::string List = Narrow(std::wstring_view(Search.data(), Length < Search.size() ? Length : 0));
+    std::vector<std::string> Folders;
     std::size_t Pos = 0;
     while (Pos < List.size()) {
         std::size_t End = List.find(';', Pos);
@@ -115,9 +112,20 @@ bool FindProgram(const std::string& Name, std::string& Found) {
         Pos = End + 1;
         if (Folder.size() >= 2 && Folder.front() == '"' && Folder.back() == '"')
             Folder = Folder.substr(1, Folder.size() - 2);
-        if (!Folder.empty() && FindProgramAt(IncludeTrailingPathDelimiter(Folder) + Name, Found))
-            return true;
+        if (!Folder.empty())
+            Folders.push_back(Folder);
     }
+    return Folders;
+}
+
+// A bare name is looked up in PATH only: never in the current folder, where a stray file of the
+// same name would be started instead.
+bool FindProgram(const std::string& Name, std::string& Found) {
+    if (Name.find_first_of("/\\:") != std::string::npos)
+        return FindProgramAt(Name, Found);
+    for (const std::string& Folder : SearchPathFolders())
+        if (FindProgramAt(IncludeTrailingPathDelimiter(Folder) + Name, Found))
+            return true;
     return false;
 }
 

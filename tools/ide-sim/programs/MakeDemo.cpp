@@ -1,5 +1,6 @@
 // make-demo SANDBOX [--installer PATH] [--ides 70,110] [--win64 CODES] [--ide64 CODES]
-//                   [--language en|de|fr] [--error-in PACKAGE]
+//                   [--language en|de|fr] [--error-in PACKAGE] [--no-command-line CODES]
+//                   [--no-dcc32 CODES] [--other-copy CODES] [--bpl-off-path CODES]
 // Lays out a demo distribution and a registry with installed stand-in IDEs under SANDBOX
 // (see DemoMaker.h). --win64 gives those of the IDEs the 64-bit compiler, --ide64 the 64-bit IDE too. Run the
 // installer with ORVL_REGISTRY=SANDBOX/HKCU.reg; on Windows, import SANDBOX\HKCU.reg into the registry first
@@ -17,12 +18,17 @@ int Usage(const std::string& Problem) {
         std::cerr << "make-demo: " << Problem << "\n";
     std::cerr
         << "usage: make-demo SANDBOX [--installer PATH] [--ides CODES] [--win64 CODES] [--ide64 CODES]\n"
-           "                 [--language en|de|fr] [--error-in PACKAGE]\n"
+           "                 [--language en|de|fr] [--error-in PACKAGE] [--no-command-line CODES]\n"
+           "                 [--no-dcc32 CODES] [--other-copy CODES] [--bpl-off-path CODES]\n"
            "  CODES: comma-separated IDE version codes among "
         << PlayableVersionList
         << " (default 70,110)\n"
            "  --win64 CODES: those of the IDEs (160 and later) that have the 64-bit compiler (dcc64)\n"
-           "  --ide64 CODES: those (290 and later) that have the 64-bit IDE as well\n";
+           "  --ide64 CODES: those (290 and later) that have the 64-bit IDE as well\n"
+           "  --no-command-line CODES: those whose compiler refuses to compile from the command line\n"
+           "  --no-dcc32 CODES: those without Bin\\DCC32.EXE\n"
+           "  --other-copy CODES: those with another copy of the library registered (OtherCopy/)\n"
+           "  --bpl-off-path CODES: those whose package output folder is not on the IDE's PATH\n";
     return 2;
 }
 
@@ -65,6 +71,14 @@ int main(int argc, char** argv) {
                 return Usage(std::string("--ides needs version codes among ") + PlayableVersionList);
         } else if (Argument == "--win64" || Argument == "--ide64") {
             std::vector<int>& Into = Argument == "--win64" ? Options.Win64Versions : Options.Ide64Versions;
+            if (!Value(Text) || !ParseVersions(Text, Into))
+                return Usage(Argument + " needs version codes among " + PlayableVersionList);
+        } else if (Argument == "--no-command-line" || Argument == "--no-dcc32" ||
+                   Argument == "--other-copy" || Argument == "--bpl-off-path") {
+            std::vector<int>& Into = Argument == "--no-command-line" ? Options.NoCommandLine
+                                     : Argument == "--no-dcc32"      ? Options.NoCompiler
+                                     : Argument == "--other-copy"    ? Options.OtherCopy
+                                                                     : Options.BplOffPath;
             if (!Value(Text) || !ParseVersions(Text, Into))
                 return Usage(Argument + " needs version codes among " + PlayableVersionList);
         } else if (Argument == "--language") {
