@@ -567,10 +567,9 @@ std::string RecoveryMessage(const TRegistryRecovery& Recovery) {
                ") : il a été laissé tel quel, sans rien rétablir.";
     std::string Text;
     if (Recovery.RolledBack)
-        Text = Recovery.FilesRestored > 0
-                   ? "Une opération interrompue a été annulée : le registre de " + Recovery.Subject +
-                         " et les fichiers de la librairie ont été rétablis."
-                   : RecoveryMessage(Recovery.Subject);
+        Text =
+            RecoveryMessage(Recovery.Subject) +
+            (Recovery.FilesRestored > 0 ? " Les fichiers de la librairie ont également été rétablis." : "");
     if (Recovery.Kept.empty())
         return Text;
     if (Text.empty())
@@ -587,11 +586,9 @@ std::string RecoveryConsoleText(const TRegistryRecovery& Recovery) {
                Recovery.Registry + "): it was left alone and nothing was put back";
     std::string Text;
     if (Recovery.RolledBack)
-        Text = Recovery.FilesRestored > 0
-                   ? "an interrupted run was undone: the registry of " + Recovery.Subject +
-                         " and the library's files are as they were before it"
-                   : "an interrupted run's registry changes were undone: the registry of " +
-                         Recovery.Subject + " is as it was before it";
+        Text = "an interrupted run's registry changes were undone: the registry of " + Recovery.Subject +
+               " is as it was before it" +
+               (Recovery.FilesRestored > 0 ? "; the library's files were restored too" : "");
     if (Recovery.Kept.empty())
         return Text;
     Text += std::string(Text.empty() ? "" : "; ") + "values changed since the run were kept:";
