@@ -444,8 +444,10 @@ void RunInstall(const TRunRequest& Request, IRunReporter& Reporter, TRunResult& 
 }
 
 void KeepPreviousBuild(TRunJournal& Run, IRunReporter& Reporter) {
-    Run.Undo();
-    Reporter.Log(PreviousBuildKeptText);
+    // A first install has no previous build: what it built goes without a word, the failure staying
+    // the log's last line.
+    if (Run.Undo() > 0)
+        Reporter.Log(PreviousBuildKeptText);
 }
 
 void FinishBuild(TRunJournal& Run, IRunReporter& Reporter) {

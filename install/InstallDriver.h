@@ -51,7 +51,8 @@ bool BuildPackages(const TRunRequest& Request, const std::vector<std::string>& P
 // The process log's line once a failed or stopped build has been undone.
 inline constexpr const char* PreviousBuildKeptText =
     "The previous build of the library was put back: its files are as they were before this run";
-// Undoes Run (the previous build back, the registry as it was) and says so in the log.
+// Undoes Run (the previous build back, the registry as it was) and, when there was a previous build,
+// says so in the log.
 void KeepPreviousBuild(TRunJournal& Run, IRunReporter& Reporter);
 // Ends Run once the build is registered: the previous build's replaced files are deleted.
 void FinishBuild(TRunJournal& Run, IRunReporter& Reporter);

@@ -400,11 +400,27 @@ bool IsSetAside(const std::vector<TRunFile>& Files, const std::string& Path) {
     return false;
 }
 
+// What putting a run's files back did: the new files removed and the files set aside moved back.
+struct TFilesPutBack {
+    int Removed = 0;
+    int PutBack = 0;
+    std::vector<std::string> RemovedFrom; // the folders of the removed files, each once
+};
+
+void NoteFolder(std::vector<std::string>& Folders, const std::string& Path) {
+    const std::string Folder = ExcludeTrailingPathDelimiter(ExtractFilePath(Path));
+    for (const std::string& Known : Folders)
+        if (SameFileName(Known, Folder))
+            return;
+    Folders.push_back(Folder);
+}
+
 // Puts the run's files back: the new ones removed, those set aside moved back into their places.
-// Lines, when given, receive one line per file; the count of files put back is returned. A file
-// that cannot be put back raises EOSError, the journal staying.
-int RestoreFiles(const std::vector<TRunFile>& Files, std::vector<std::string>* Lines) {
-    int Count = 0;
+// Lines, when given, receive one line for the removed files and one for those put back, so that an
+// undone run of hundreds of units stays readable. A file that cannot be put back raises EOSError,
+// the journal staying.
+TFilesPutBack RestoreFiles(const std::vector<TRunFile>& Files, std::vector<std::string>* Lines) {
+    TFilesPutBack Done;
     for (const TRunFile& Folder : Files) {
         if (Folder.Ending.empty())
             continue;
@@ -415,9 +431,8 @@ int RestoreFiles(const std::vector<TRunFile>& Files, std::vector<std::string>* L
             if (!DeleteFile(Path))
                 throw EOSError("Cannot remove \"" + Path +
                                "\", which the interrupted run wrote: " + ErrnoText());
-            if (Lines)
-                Lines->push_back("Removed " + Path + ", which the interrupted run had written");
-            ++Count;
+            NoteFolder(Done.RemovedFrom, Path);
+            ++Done.Removed;
         }
     }
     for (auto File = Files.rbegin(); File != Files.rend(); ++File) {
@@ -429,9 +444,8 @@ int RestoreFiles(const std::vector<TRunFile>& Files, std::vector<std::string>* L
             if (!DeleteFile(File->Path))
                 throw EOSError("Cannot remove \"" + File->Path +
                                "\", which the interrupted run wrote: " + ErrnoText());
-            if (Lines)
-                Lines->push_back("Removed " + File->Path + ", which the interrupted run had written");
-            ++Count;
+            NoteFolder(Done.RemovedFrom, File->Path);
+            ++Done.Removed;
             continue;
         }
         if (!Present(File->Aside))
@@ -442,11 +456,19 @@ int RestoreFiles(const std::vector<TRunFile>& Files, std::vector<std::string>* L
         if (!RenameFileNoReplace(File->Aside, File->Path))
             throw EOSError("Cannot put \"" + File->Aside + "\" back as \"" + File->Path +
                            "\": " + ErrnoText());
-        if (Lines)
-            Lines->push_back("Put back " + File->Path);
-        ++Count;
+        ++Done.PutBack;
     }
-    return Count;
+    if (Lines && Done.Removed > 0) {
+        std::string Folders;
+        for (const std::string& Folder : Done.RemovedFrom)
+            Folders += (Folders.empty() ? "" : ", ") + Folder;
+        Lines->push_back("Removed " + std::to_string(Done.Removed) +
+                         " files that the interrupted run had written, in " + Folders);
+    }
+    if (Lines && Done.PutBack > 0)
+        Lines->push_back("Put back " + std::to_string(Done.PutBack) +
+                         " files of the previous build in their places");
+    return Done;
 }
 
 // Ends the files of a run past its registry step: a file set aside is deleted where the run wrote its
@@ -894,7 +916,8 @@ std::vector<std::string> TRunJournal::Finish() {
     return Failed;
 }
 
-void TRunJournal::Undo() {
+int TRunJournal::Undo() {
+    int PutBack = 0;
     if (FState->Content.Done)
         throw ERegistryException("A run past its registry step cannot be undone");
     FState->Ended = true;
@@ -907,7 +930,7 @@ void TRunJournal::Undo() {
             Restore(FState->Content.Touched, nullptr, nullptr);
             Batch.Commit();
         }
-        RestoreFiles(FState->Content.Files, nullptr);
+        PutBack = RestoreFiles(FState->Content.Files, nullptr).PutBack;
         DeleteFileDurably(FState->FileName);
     } catch (const std::exception& Error) {
         throw ERegistryRecoveryPending(
@@ -916,6 +939,7 @@ void TRunJournal::Undo() {
                               FState->Content.Subject + " and the library's files from the journal \"" +
                               FState->FileName + "\"");
     }
+    return PutBack;
 }
 
 ERegistryRecoveryPending::ERegistryRecoveryPending(const std::string& Error, const std::string& Pending)
@@ -996,11 +1020,14 @@ TRegistryRecovery RecoverInterruptedRegistryRun() {
                                                             "put back");
     } else {
         Restore(Content.Touched, &Result.LogLines, &Result.Kept);
-        Result.FilesRestored = RestoreFiles(Content.Files, &Result.LogLines);
-        if (Result.LogLines.empty())
-            Result.LogLines.push_back("Nothing of an interrupted run on " + Result.Subject +
-                                      " had reached the " +
-                                      (Content.Run ? "registry or the library's files" : "registry"));
+        const bool RegistryAsItWas = Result.LogLines.empty();
+        const TFilesPutBack Files = RestoreFiles(Content.Files, &Result.LogLines);
+        Result.FilesRestored = Files.Removed + Files.PutBack;
+        if (RegistryAsItWas)
+            Result.LogLines.insert(
+                Result.LogLines.begin(),
+                "Nothing of an interrupted run on " + Result.Subject + " had reached the registry" +
+                    (Content.Run && Result.FilesRestored == 0 ? " or the library's files" : ""));
         Result.RolledBack = true;
     }
     // The journal goes only once what it guards is on disk: on Windows the interrupted run's own

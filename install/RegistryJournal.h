@@ -151,9 +151,9 @@ public:
     // them, put back elsewhere, and the journal is removed. Returns one English line per file that
     // could not be deleted or put back (it is then left, renamed, beside its place).
     std::vector<std::string> Finish();
-    // Undoes the run now (see above); raises ERegistryRecoveryPending when that fails, the journal then
-    // waiting for the next start.
-    void Undo();
+    // Undoes the run now (see above) and returns how many files of the previous build it put back;
+    // raises ERegistryRecoveryPending when that fails, the journal then waiting for the next start.
+    int Undo();
 
     // The name a file set aside has while it waits: its path with this ending (and a number when the
     // name is taken).

@@ -111,8 +111,10 @@ TEST(OneInstallerE2E, TheStartAfterAKilledRegistrationPutsTheRegistryBack) {
     EXPECT_FALSE(fs::exists(sandbox.Registry().string() + ".journal"));
     const std::vector<std::string> log =
         TDump(ReadText(sandbox.Step("started.txt"))).Entries("MainForm.ProcessLog");
-    ASSERT_EQ(log.size(), 1u);
+    ASSERT_EQ(log.size(), 2u);
     EXPECT_NE(log[0].find("Nothing of an interrupted run on Delphi "), std::string::npos) << log[0];
+    EXPECT_NE(log[1].find(" files that the interrupted run had written, in "), std::string::npos)
+        << "what the run built is named in one line, not file by file: " << log[1];
 }
 
 // A registration refused at its first change: the registry file stays byte for byte as it was, and

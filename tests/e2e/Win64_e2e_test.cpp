@@ -276,7 +276,8 @@ TEST(Win64E2E, AFailing64BitBuildStopsTheInstallWithNothingRegistered) {
         << Failure;
     EXPECT_NE(Failure.find("Error: E2202 Required package 'rtl' not found"), std::string::npos) << Failure;
     EXPECT_EQ(ReadText(Demo.Sandbox.Registry()), RegistryBefore);
-    EXPECT_TRUE(FileExists(Demo.Ide->BplOutputDir + "OrvCoreD16R.bpl")) << "its 32-bit build came first";
+    EXPECT_FALSE(FileExists(Demo.Ide->BplOutputDir + "OrvCoreD16R.bpl"))
+        << "its 32-bit build came first and goes with the failed run";
 }
 
 } // namespace
