@@ -178,23 +178,23 @@ TEST_F(MainFormTest, TargetSubCaptionFollowsTheChosenTask) {
     Open();
     Form->NextButtonClick(nullptr);
     ASSERT_EQ(Form->MainPageList->ActivePage(), Form->TaskPage);
+    const auto Uninstall = [](TMainForm& F) { F.DeleteIconLabelClick(nullptr); };
+    const auto Install = [](TMainForm& F) { F.InstallIconLabelClick(nullptr); };
+    const auto Repair = [](TMainForm& F) { F.RebuildIconLabelClick(nullptr); };
     const struct {
-        void (TMainForm::*Choose)(TObject*);
+        void (*Choose)(TMainForm&);
         int Mode;
         const char* SubCaption;
     } cases[] = {
-        {&TMainForm::DeleteIconLabelClick, wmUninstall,
-         "Choisissez votre version de Delphi où est installée la OrvalisVCL"},
-        {&TMainForm::InstallIconLabelClick, wmTaskChoice,
-         "Choisissez votre version de Delphi qui accueillera la OrvalisVCL"},
-        {&TMainForm::RebuildIconLabelClick, wmRepair,
-         "Choisissez votre version de Delphi où réparer la OrvalisVCL"},
-        {&TMainForm::DeleteIconLabelClick, wmUninstall, // after the repair's limited choice too
+        {Uninstall, wmUninstall, "Choisissez votre version de Delphi où est installée la OrvalisVCL"},
+        {Install, wmTaskChoice, "Choisissez votre version de Delphi qui accueillera la OrvalisVCL"},
+        {Repair, wmRepair, "Choisissez votre version de Delphi où réparer la OrvalisVCL"},
+        {Uninstall, wmUninstall, // after the repair's limited choice too
          "Choisissez votre version de Delphi où est installée la OrvalisVCL"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.SubCaption);
-        (Form->*c.Choose)(nullptr);
+        c.Choose(*Form);
         Form->NextButtonClick(nullptr);
         ASSERT_EQ(Form->MainPageList->ActivePage(), Form->TargetPage);
         EXPECT_EQ(Form->WizardMode, c.Mode);
